@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// All file access of the program. A path that starts with "~" (alone or followed by "/")
+// names the home folder; a "~" anywhere else is an ordinary character. The first eight
+// operations throw on failure, the last seven are tests that answer false instead.
+class FileSystemProtocol
+{
+public:
+    virtual ~FileSystemProtocol() = default;
+
+    virtual void createDirectory(const QString &path, bool withIntermediateDirectories) = 0;
+    virtual void writeAtomicallyToFile(const QString &path, const QString &content) = 0;
+    virtual QString getStringFromFile(const QString &path) = 0;
+    virtual QStringList getShallowContentsOfDirectory(const QString &path) = 0;
+    virtual QString getDestinationOfSymlink(const QString &path) = 0;
+    virtual void move(const QString &from, const QString &to) = 0;
+    virtual void remove(const QString &path) = 0;
+    virtual void makeExecutable(const QString &path) = 0;
+
+    virtual bool isExecutableFile(const QString &path) = 0;
+    virtual bool isWriteableFile(const QString &path) = 0;
+    virtual bool anyExists(const QString &path) = 0;
+    virtual bool fileExists(const QString &path) = 0;
+    virtual bool directoryExists(const QString &path) = 0;
+    virtual bool isSymlink(const QString &path) = 0;
+    virtual bool isDirectory(const QString &path) = 0;
+
+    // Replaces a leading "~" by `home`.
+    static QString expandTilde(const QString &path, const QString &home);
+};

@@ -1,0 +1,76 @@
+#include "foundation/Log.h"
+
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/Paths.h"
+#include "foundation/System.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+bool isRunningTests()
+{
+    return qEnvironmentVariableIsSet("TEST_MODE") || qEnvironmentVariableIsSet("XCTestConfigurationFilePath");
+}
+
+std::optional<Log::Verbosity> Log::verbosityFromRawValue(int rawValue)
+{
+    if (rawValue < int(Verbosity::error) || rawValue > int(Verbosity::cli))
+        return std::nullopt;
+    return Verbosity(rawValue);
+}
+
+Log &Log::shared()
+{
+    static Log instance;
+    return instance;
+}
+
+void Log::error(const QString &message)
+{
+    shared().log(QStringLiteral("[E] ") + message);
+}
+
+void Log::warning(const QString &message)
+{
+    if (allows(Verbosity::warning))
+        shared().log(QStringLiteral("[W] ") + message);
+}
+
+void Log::info(const QString &message)
+{
+    if (allows(Verbosity::info))
+        shared().log(message);
+}
+
+void Log::performance(const QString &message)
+{
+    if (allows(Verbosity::performance))
+        shared().log(QStringLiteral("[P] ") + message);
+}
+
+void Log::prepareLogFile()
+{
+    if (isRunningTests() || m_verbosity < Verbosity::cli)
+        return;
+    systemQuiet(QStringLiteral("mkdir -p ~/.config/kestrin 2> /dev/null"));
+    systemQuiet(QStringLiteral("rm ~/.config/kestrin/last_session.log 2> /dev/null"));
+    // The session may hold command lines and their output: readable by the user only.
+    systemQuiet(QStringLiteral("(umask 077 && touch ~/.config/kestrin/last_session.log) 2> /dev/null"));
+    m_logExists = ActiveFileSystem::shared().fileExists(logFilePath);
+}
+
+void Log::log(const QString &text)
+{
+    const QByteArray line = text.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+
+    if (!m_logExists || m_verbosity != Verbosity::cli)
+        return;
+    // One writer at a time, so that each line lands whole at the end.
+    QMutexLocker lock(&m_fileMutex);
+    QFile file(FileSystemProtocol::expandTilde(logFilePath, Paths::homePath()));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
+        file.write(line);
+}

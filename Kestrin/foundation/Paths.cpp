@@ -1,0 +1,130 @@
+#include "foundation/Paths.h"
+
+#include "KestrinBuild.h"
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/ActiveHolder.h"
+#include "foundation/Log.h"
+#include "foundation/RealFileSystem.h"
+#include "foundation/System.h"
+#include "foundation/TestableFileSystem.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QMutex>
+
+namespace {
+
+ActiveHolder<Paths> &holder()
+{
+    static ActiveHolder<Paths> instance([] { return std::make_shared<Paths>(Platform::machineName()); });
+    return instance;
+}
+
+QMutex composerMutex;
+std::optional<QString> composerPath;
+
+} // namespace
+
+namespace HomebrewDirs {
+
+QString rawValue(HomebrewDir dir)
+{
+    switch (dir) {
+    case HomebrewDir::opt:
+        return QStringLiteral("/opt/homebrew");
+    case HomebrewDir::usr:
+        return QStringLiteral("/usr/local");
+    case HomebrewDir::usr_hb:
+        return QStringLiteral("/usr/local/homebrew");
+    }
+    return {};
+}
+
+std::optional<HomebrewDir> fromRawValue(const QString &rawValue)
+{
+    for (auto dir : {HomebrewDir::opt, HomebrewDir::usr, HomebrewDir::usr_hb})
+        if (HomebrewDirs::rawValue(dir) == rawValue)
+            return dir;
+    return std::nullopt;
+}
+
+} // namespace HomebrewDirs
+
+Paths::Paths(const QString &architecture) : baseDir(HomebrewDir::opt)
+{
+    if (architecture == QLatin1String("x86_64")) {
+        baseDir = HomebrewDir::usr;
+        auto &files = ActiveFileSystem::shared();
+        if (files.directoryExists(QStringLiteral("/usr/local/homebrew"))
+            && !files.directoryExists(QStringLiteral("/usr/local/Cellar"))) {
+            Log::warning(QStringLiteral("Using /usr/local/homebrew as base directory!"));
+            baseDir = HomebrewDir::usr_hb;
+        }
+    }
+    userName = System::currentUserName();
+    preferredShell = System::userLoginShell();
+    Log::info(QStringLiteral("The current username is `") + userName + QStringLiteral("`."));
+    Log::info(QStringLiteral("The user's shell is `") + preferredShell + QStringLiteral("`."));
+}
+
+Paths &Paths::shared() { return holder().get(); }
+
+void Paths::reset() { holder().set(nullptr); }
+
+QString Paths::prefix() { return HomebrewDirs::rawValue(shared().baseDir); }
+
+QString Paths::binPath() { return prefix() + QStringLiteral("/bin"); }
+QString Paths::optPath() { return prefix() + QStringLiteral("/opt"); }
+QString Paths::etcPath() { return prefix() + QStringLiteral("/etc"); }
+QString Paths::cellarPath() { return prefix() + QStringLiteral("/Cellar"); }
+QString Paths::brew() { return binPath() + QStringLiteral("/brew"); }
+QString Paths::php() { return binPath() + QStringLiteral("/php"); }
+QString Paths::phpConfig() { return binPath() + QStringLiteral("/php-config"); }
+QString Paths::valet() { return binPath() + QStringLiteral("/valet"); }
+
+QString Paths::tapPath()
+{
+    if (shared().baseDir == HomebrewDir::usr)
+        return QStringLiteral("/usr/local/homebrew/Library/Taps");
+    return prefix() + QStringLiteral("/Library/Taps");
+}
+
+QString Paths::caskroomPath()
+{
+    const bool dev = QString::fromLatin1(KestrinBuild::bundleIdentifier).contains(QLatin1String(".dev"));
+    return prefix() + QStringLiteral("/Caskroom/") + (dev ? QStringLiteral("kestrin-dev") : QStringLiteral("kestrin"));
+}
+
+QString Paths::homePath()
+{
+    auto &files = ActiveFileSystem::shared();
+    if (dynamic_cast<RealFileSystem *>(&files))
+        return QDir::homePath();
+    if (auto *fake = dynamic_cast<TestableFileSystem *>(&files))
+        return fake->homeDirectory;
+    qFatal("A valid FileSystem must be allowed to return the home path");
+}
+
+std::optional<QString> Paths::composer()
+{
+    QMutexLocker lock(&composerMutex);
+    return composerPath;
+}
+
+void Paths::detectComposerBinary()
+{
+    std::optional<QString> found;
+    for (const auto &candidate : {QStringLiteral("/usr/local/bin/composer"), QStringLiteral("/opt/homebrew/bin/composer"),
+                                  QStringLiteral("/usr/local/homebrew/bin/composer")}) {
+        if (ActiveFileSystem::shared().fileExists(candidate)) {
+            found = candidate;
+            break;
+        }
+    }
+    {
+        QMutexLocker lock(&composerMutex);
+        composerPath = found;
+    }
+    if (!found)
+        Log::warning(QStringLiteral("Composer was not found."));
+}

@@ -1,0 +1,145 @@
+#include "foundation/RealShell.h"
+
+#include "foundation/Async.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/ProcessRun.h"
+#include "foundation/ShellError.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double slowShellDelay = 3.0;
+
+bool slowShellMode()
+{
+    return qEnvironmentVariableIsSet("SLOW_SHELL_MODE");
+}
+
+ShellOutput outputOf(const ProcessRun::Result &result)
+{
+    return {QString::fromUtf8(result.out), QString::fromUtf8(result.err), result.exitCode};
+}
+
+} // namespace
+
+RealShell::RealShell() : RealShell(Platform::commandShell(), readPathFromLoginShell(), QString()) {}
+
+RealShell::RealShell(QString launchPath, QString path, QString exports)
+    : m_launchPath(std::move(launchPath)), m_path(std::move(path)), m_exports(std::move(exports))
+{
+}
+
+QString RealShell::launchPath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_launchPath;
+}
+
+void RealShell::setLaunchPath(const QString &launchPath)
+{
+    QMutexLocker lock(&m_mutex);
+    m_launchPath = launchPath;
+}
+
+QString RealShell::exports() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_exports;
+}
+
+void RealShell::setExports(const QString &exports)
+{
+    QMutexLocker lock(&m_mutex);
+    m_exports = exports;
+}
+
+QString RealShell::PATH() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_path;
+}
+
+std::unique_ptr<QProcess> RealShell::getShellProcess(const QString &command) const
+{
+    QString line = QStringLiteral("export PATH=") + Paths::binPath() + QStringLiteral(":$PATH && ");
+    const auto extra = exports();
+    if (!extra.isEmpty())
+        line += extra + QStringLiteral(" && ");
+    line += command;
+
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(launchPath());
+    process->setArguments({QStringLiteral("--noprofile"), QStringLiteral("-norc"), QStringLiteral("--login"),
+                           QStringLiteral("-c"), line});
+    return process;
+}
+
+ShellOutput RealShell::sync(const QString &command)
+{
+    if (slowShellMode())
+        Async::sleep(slowShellDelay);
+    return runToEnd(command);
+}
+
+ShellOutput RealShell::pipe(const QString &command)
+{
+    if (slowShellMode()) {
+        Log::info(QStringLiteral("[SLOW SHELL] ") + command);
+        Async::sleep(slowShellDelay);
+    }
+    return runToEnd(command);
+}
+
+void RealShell::quiet(const QString &command)
+{
+    pipe(command);
+}
+
+ShellOutput RealShell::runToEnd(const QString &command)
+{
+    auto process = getShellProcess(command);
+    const auto output = outputOf(ProcessRun::run(*process));
+    if (Log::allows(Log::Verbosity::cli))
+        logShellOutput(*process, output);
+    return output;
+}
+
+ShellOutput RealShell::attach(const QString &command, const ShellOutputHandler &handler, double timeout)
+{
+    auto process = getShellProcess(command);
+    const auto result = ProcessRun::run(*process, handler, std::isfinite(timeout) ? std::max(timeout, 0.0) : 0.0);
+    if (result.timedOut)
+        throw ShellError::timedOut();
+    auto output = outputOf(result);
+    // An attached run reports its errors alone when there are any.
+    if (!output.err.isEmpty())
+        output.out.clear();
+    return output;
+}
+
+void RealShell::logShellOutput(const QProcess &process, const ShellOutput &output) const
+{
+    auto arguments = process.arguments();
+    arguments.last() = QLatin1Char('"') + arguments.last() + QLatin1Char('"');
+    QString block = QStringLiteral("\n<") + QString(23, QLatin1Char('~')) + QStringLiteral("\n$ ");
+    block += process.program() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    block += QStringLiteral("\n\n[OUT]:\n") + output.out;
+    if (!output.err.isEmpty())
+        block += QStringLiteral("[ERR]:\n") + output.err;
+    block += QString(24, QLatin1Char('~')) + QStringLiteral(">\n");
+    Log::info(block);
+}
+
+QString RealShell::readPathFromLoginShell()
+{
+    QProcess process;
+    process.setProgram(Platform::pathShell());
+    process.setArguments({QStringLiteral("--login"), QStringLiteral("-ilc"), QStringLiteral("echo $PATH")});
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardInputFile(QProcess::nullDevice());
+    return QString::fromUtf8(ProcessRun::run(process).out);
+}

@@ -1,0 +1,76 @@
+#include "platform/Platform.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QOperatingSystemVersion>
+
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace {
+QMutex overrideMutex;
+QString machineOverride;
+}
+
+bool Platform::isMacOS()
+{
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool Platform::usesSettingsWording()
+{
+    return isMacOS() && QOperatingSystemVersion::current() >= QOperatingSystemVersion(QOperatingSystemVersion::MacOS, 13);
+}
+
+QString Platform::machineName()
+{
+    {
+        QMutexLocker lock(&overrideMutex);
+        if (!machineOverride.isEmpty())
+            return machineOverride;
+    }
+    utsname record{};
+    if (uname(&record) != 0)
+        return {};
+    return QString::fromLatin1(record.machine);
+}
+
+void Platform::setMachineNameOverride(const QString &machine)
+{
+    QMutexLocker lock(&overrideMutex);
+    machineOverride = machine;
+}
+
+QString Platform::commandShell()
+{
+    if (isMacOS())
+        return QStringLiteral("/bin/sh");
+    const auto target = QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath();
+    return target.endsWith(QLatin1String("bash")) ? QStringLiteral("/bin/sh") : QStringLiteral("/bin/bash");
+}
+
+QString Platform::pathShell()
+{
+    if (QFileInfo(QStringLiteral("/bin/zsh")).isExecutable())
+        return QStringLiteral("/bin/zsh");
+    const passwd *entry = getpwuid(getuid());
+    const auto own = entry && entry->pw_shell ? QString::fromLocal8Bit(entry->pw_shell) : QString();
+    return !own.isEmpty() && QFileInfo(own).isExecutable() ? own : QStringLiteral("/bin/bash");
+}
+
+QString Platform::loginShellQuery()
+{
+    if (isMacOS())
+        return QStringLiteral("dscl . -read ~/ UserShell | sed 's/UserShell: //'");
+    return QStringLiteral("getent passwd \"$(id -un)\" | cut -d: -f7");
+}
+
+QString Platform::sedInPlaceFlag()
+{
+    return isMacOS() ? QStringLiteral("-i ''") : QStringLiteral("-i");
+}

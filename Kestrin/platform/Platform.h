@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// What differs between the operating systems the program runs on. Nothing else asks which
+// system this is.
+class Platform
+{
+public:
+    static bool isMacOS();
+    // macOS 13 or later names the preferences window "Settings".
+    static bool usesSettingsWording();
+
+    // The processor's machine name from uname ("x86_64", "arm64"), unless a fake machine set another.
+    static QString machineName();
+    static void setMachineNameOverride(const QString &machine);
+
+    // The program that runs command lines with "--noprofile -norc --login -c": /bin/sh where it
+    // is bash-compatible, else /bin/bash (Debian's /bin/sh is dash).
+    static QString commandShell();
+    // The login shell that prints the user's PATH: /bin/zsh where present, else the user's own.
+    static QString pathShell();
+    // A command line that prints the user's login shell (directory service or user database).
+    static QString loginShellQuery();
+    // The in-place flag of the system's sed: "-i" for GNU sed, "-i ''" for BSD sed.
+    static QString sedInPlaceFlag();
+};

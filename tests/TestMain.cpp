@@ -1,0 +1,14 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+// Tests drive windows without painting them and mark the run as a test run.
+int main(int argc, char **argv)
+{
+    qputenv("TEST_MODE", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
