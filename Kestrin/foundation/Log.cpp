@@ -53,10 +53,10 @@ void Log::prepareLogFile()
 {
     if (isRunningTests() || m_verbosity < Verbosity::cli)
         return;
-    systemQuiet(QStringLiteral("mkdir -p ~/.config/kestrin 2> /dev/null"));
-    systemQuiet(QStringLiteral("rm ~/.config/kestrin/last_session.log 2> /dev/null"));
+    System::systemQuiet(QStringLiteral("mkdir -p ~/.config/kestrin 2> /dev/null"));
+    System::systemQuiet(QStringLiteral("rm ~/.config/kestrin/last_session.log 2> /dev/null"));
     // The session may hold command lines and their output: readable by the user only.
-    systemQuiet(QStringLiteral("(umask 077 && touch ~/.config/kestrin/last_session.log) 2> /dev/null"));
+    System::systemQuiet(QStringLiteral("(umask 077 && touch ~/.config/kestrin/last_session.log) 2> /dev/null"));
     m_logExists = ActiveFileSystem::shared().fileExists(logFilePath);
 }
 

@@ -3,6 +3,8 @@
 #include "foundation/ProcessRun.h"
 #include "platform/Platform.h"
 
+#include <QStringDecoder>
+
 namespace {
 QByteArray standardOutputOf(const QString &program, const QStringList &arguments)
 {
