@@ -1,0 +1,147 @@
+#include "foundation/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Restores the shared log level and the test markers that a test changes.
+class LogTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        Log::shared().setVerbosity(Log::Verbosity::warning);
+        qputenv("TEST_MODE", "1");
+    }
+
+    static QString consoleOf(const std::function<void()> &logging)
+    {
+        testing::internal::CaptureStdout();
+        logging();
+        return QString::fromStdString(testing::internal::GetCapturedStdout());
+    }
+
+    static QString everyLevel()
+    {
+        return consoleOf([] {
+            Log::error(QStringLiteral("e"));
+            Log::warning(QStringLiteral("w"));
+            Log::info(QStringLiteral("i"));
+            Log::performance(QStringLiteral("p"));
+        });
+    }
+};
+
+TEST_F(LogTest, EachLevelWritesItsOwnLinesAndThoseBelow)
+{
+    const std::vector<std::pair<Log::Verbosity, QString>> table{
+        {Log::Verbosity::error, QStringLiteral("[E] e\n")},
+        {Log::Verbosity::warning, QStringLiteral("[E] e\n[W] w\n")},
+        {Log::Verbosity::info, QStringLiteral("[E] e\n[W] w\ni\n")},
+        {Log::Verbosity::performance, QStringLiteral("[E] e\n[W] w\ni\n[P] p\n")},
+        {Log::Verbosity::cli, QStringLiteral("[E] e\n[W] w\ni\n[P] p\n")},
+    };
+    for (const auto &[level, expected] : table) {
+        Log::shared().setVerbosity(level);
+        EXPECT_EQ(everyLevel(), expected) << int(level);
+    }
+}
+
+TEST_F(LogTest, DefaultLevelIsWarning)
+{
+    EXPECT_EQ(Log::shared().verbosity(), Log::Verbosity::warning);
+    EXPECT_EQ(everyLevel(), QStringLiteral("[E] e\n[W] w\n"));
+}
+
+TEST_F(LogTest, VerbosityFromRawValue)
+{
+    EXPECT_EQ(Log::verbosityFromRawValue(0), std::nullopt);
+    EXPECT_EQ(Log::verbosityFromRawValue(6), std::nullopt);
+    EXPECT_EQ(Log::verbosityFromRawValue(3), Log::Verbosity::info);
+    EXPECT_LT(Log::Verbosity::performance, Log::Verbosity::cli);
+}
+
+TEST_F(LogTest, RunningTestsIsTheMereEnvironmentVariable)
+{
+    qputenv("TEST_MODE", "");
+    EXPECT_TRUE(isRunningTests());
+    qunsetenv("TEST_MODE");
+    EXPECT_FALSE(isRunningTests());
+    qputenv("XCTestConfigurationFilePath", "x");
+    EXPECT_TRUE(isRunningTests());
+    qunsetenv("XCTestConfigurationFilePath");
+}
+
+// The session file is prepared in a temporary home; under tests the preparation does nothing.
+class SessionLogTest : public LogTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        previousHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        sessionFile = home.path() + QStringLiteral("/.config/kestrin/last_session.log");
+    }
+
+    void TearDown() override
+    {
+        qputenv("HOME", previousHome);
+        LogTest::TearDown();
+    }
+
+    static QString read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir home;
+    QByteArray previousHome;
+    QString sessionFile;
+};
+
+TEST_F(SessionLogTest, CliLevelReplacesThePreviousSessionAndAppendsEveryLine)
+{
+    QDir().mkpath(QFileInfo(sessionFile).path());
+    QFile old(sessionFile);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous session\n");
+    old.close();
+
+    qunsetenv("TEST_MODE");
+    Log log;
+    log.setVerbosity(Log::Verbosity::cli);
+    log.prepareLogFile();
+    ASSERT_TRUE(log.logExists());
+    testing::internal::CaptureStdout();
+    log.log(QStringLiteral("first"));
+    log.log(QStringLiteral("second"));
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(read(sessionFile), QStringLiteral("first\nsecond\n"));
+    EXPECT_EQ(QFileInfo(sessionFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+TEST_F(SessionLogTest, NoSessionFileBelowCliOrUnderTests)
+{
+    qunsetenv("TEST_MODE");
+    Log performance;
+    performance.setVerbosity(Log::Verbosity::performance);
+    performance.prepareLogFile();
+    EXPECT_FALSE(performance.logExists());
+
+    qputenv("TEST_MODE", "1");
+    Log underTests;
+    underTests.setVerbosity(Log::Verbosity::cli);
+    underTests.prepareLogFile();
+    EXPECT_FALSE(underTests.logExists());
+    EXPECT_FALSE(QFileInfo::exists(sessionFile));
+}
+
+} // namespace
