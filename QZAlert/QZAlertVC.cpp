@@ -1,6 +1,7 @@
 #include "QZAlert/QZAlertVC.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -35,11 +36,11 @@ QZAlertVC::QZAlertVC()
 
     QFont titleFont = labelTitle->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setPointSizeF(QFontInfo(titleFont).pointSizeF() * 1.3);
     labelTitle->setFont(titleFont);
 
     QFont descriptionFont = labelDescription->font();
-    descriptionFont.setPointSizeF(descriptionFont.pointSizeF() * 0.9);
+    descriptionFont.setPointSizeF(QFontInfo(descriptionFont).pointSizeF() * 0.9);
     labelDescription->setFont(descriptionFont);
     labelDescription->setForegroundRole(QPalette::PlaceholderText);
 
