@@ -129,6 +129,5 @@ QString RealShell::readPathFromLoginShell()
     process.setProgram(Platform::pathShell());
     process.setArguments({QStringLiteral("--login"), QStringLiteral("-ilc"), QStringLiteral("echo $PATH")});
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardInputFile(QProcess::nullDevice());
     return QString::fromUtf8(ProcessRun::run(process).out);
 }
