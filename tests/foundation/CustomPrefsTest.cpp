@@ -141,6 +141,7 @@ TEST_F(CustomPrefsTest, BrokenFileIsRejectedWhole)
         R"({"services": "mysql"})",
         R"({"scan_apps": ["Tower", 3]})",
         R"({"export": {"GREETING": 1}})",
+        "{\"services\": [\"my\xffsql\"]}",
         fixture("malformed-preset.json"),
     };
     for (const auto &content : broken) {
