@@ -1,0 +1,63 @@
+#include "QZAlert/FakeAlertPresenter.h"
+
+#include "QZAlert/QZAlertVC.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+
+namespace {
+
+QPushButton *buttonOf(QZAlertVC &alert, FakeAlertPresenter::Button button)
+{
+    switch (button) {
+    case FakeAlertPresenter::Button::Primary:
+        return alert.buttonPrimary;
+    case FakeAlertPresenter::Button::Secondary:
+        return alert.buttonSecondary;
+    case FakeAlertPresenter::Button::Tertiary:
+        return alert.buttonTertiary;
+    }
+    return alert.buttonPrimary;
+}
+
+} // namespace
+
+FakeAlertPresenter::FakeAlertPresenter(QList<Button> answers) : answers(std::move(answers)) {}
+
+int FakeAlertPresenter::present(QZAlertVC &alert)
+{
+    alert.setResult(0);
+    alert.show();
+
+    Record record;
+    record.title = alert.labelTitle->text();
+    record.subtitle = alert.labelSubtitle->text();
+    record.description = alert.labelDescription->text();
+    record.primaryTitle = alert.buttonPrimary->text();
+    record.secondaryTitle = alert.buttonSecondary->text();
+    record.tertiaryTitle = alert.buttonTertiary->text();
+    record.descriptionShown = alert.labelDescription->isVisible();
+    record.secondaryShown = alert.buttonSecondary->isVisible();
+    record.tertiaryShown = alert.buttonTertiary->isVisible();
+    record.tertiaryIsHelpButton = alert.buttonTertiary->property("helpButton").toBool();
+    record.primaryButtonTopMargin = alert.primaryButtonTopMargin->sizeHint().height();
+
+    // A hidden button cannot be pressed: such an answer ends the run unanswered.
+    Button next = answers.isEmpty() ? Button::Primary : answers.takeFirst();
+    while (alert.isVisible()) {
+        QPushButton *button = buttonOf(alert, next);
+        if (!button->isVisible())
+            break;
+        button->click();
+        if (!alert.isVisible() || answers.isEmpty())
+            break;
+        next = answers.takeFirst();
+    }
+    if (alert.isVisible())
+        alert.close(0);
+
+    record.response = alert.result();
+    alerts.append(record);
+    return record.response;
+}

@@ -1,0 +1,79 @@
+#include "QZAlert/QZAlert.h"
+
+#include "QZAlert/QZAlertPresenter.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QThread>
+
+QZAlert::QZAlert() : m_windowController(std::make_unique<QZAlertVC>()) {}
+
+QZAlert::~QZAlert() = default;
+
+QZAlert &QZAlert::withInformation(const QString &title, const QString &subtitle, const QString &description)
+{
+    QZAlertVC &vc = *m_windowController;
+    vc.labelTitle->setText(title);
+    vc.labelSubtitle->setText(subtitle);
+    vc.labelDescription->setText(description);
+    if (description.isEmpty()) {
+        vc.labelDescription->setHidden(true);
+        vc.primaryButtonTopMargin->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        vc.layout()->invalidate();
+    }
+    return *this;
+}
+
+QZAlert &QZAlert::withPrimary(const QString &text, QZAlertVC::Action action)
+{
+    m_windowController->buttonPrimary->setText(text);
+    m_windowController->actionPrimary = std::move(action);
+    return *this;
+}
+
+QZAlert &QZAlert::withSecondary(const QString &text, QZAlertVC::Action action)
+{
+    m_windowController->buttonSecondary->setText(text);
+    m_windowController->actionSecondary = std::move(action);
+    return *this;
+}
+
+QZAlert &QZAlert::withTertiary(const QString &text, QZAlertVC::Action action)
+{
+    QPushButton *button = m_windowController->buttonTertiary;
+    if (text.isEmpty()) {
+        button->setProperty("helpButton", true);
+        button->setText(QStringLiteral("?"));
+    } else {
+        button->setText(text);
+    }
+    m_windowController->actionTertiary = std::move(action);
+    return *this;
+}
+
+int QZAlert::runModal()
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        qFatal("You should always present alerts on the main thread!");
+    return QZAlertPresenter::shared().present(*m_windowController);
+}
+
+bool QZAlert::didSelectPrimary()
+{
+    return runModal() == QZAlertVC::FirstButton;
+}
+
+void QZAlert::show()
+{
+    runModal();
+}
+
+QPoint QZAlert::placement(const QRect &availableGeometry, const QSize &windowSize)
+{
+    const int x = availableGeometry.x() + (availableGeometry.width() - windowSize.width()) / 2;
+    const int y = availableGeometry.y() + (availableGeometry.height() - windowSize.height()) / 2 - 70;
+    return {x, y};
+}

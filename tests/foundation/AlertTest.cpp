@@ -1,0 +1,104 @@
+#include "foundation/Alert.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AlertTest : public testing::Test
+{
+protected:
+    // Shows a confirmation on the window and returns its sheet.
+    QMessageBox *confirm(const QString &secondTitle, bool destructive = false,
+                         Alert::Style style = Alert::Style::Warning)
+    {
+        Alert::confirm(&window, "Remove it?", "This cannot be undone.", "Remove", destructive, secondTitle, style,
+                       [this] { ++confirmed; });
+        return window.findChild<QMessageBox *>();
+    }
+
+    // Lets a closed sheet go, as the event loop would.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QWidget window;
+    int confirmed = 0;
+
+    void SetUp() override { window.show(); }
+};
+
+TEST_F(AlertTest, RunsTheFunctionOnlyWhenTheFirstButtonIsPressed)
+{
+    for (const int pressed : {0, 1}) {
+        confirmed = 0;
+        QMessageBox *sheet = confirm("Cancel");
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(confirmed, 0) << "the confirmation returns before an answer";
+
+        const QList<QAbstractButton *> buttons = sheet->buttons();
+        ASSERT_EQ(buttons.size(), 2);
+        const QStringList titles = {buttons[0]->text(), buttons[1]->text()};
+        EXPECT_TRUE(titles.contains("Remove") && titles.contains("Cancel"));
+        for (QAbstractButton *button : buttons)
+            if (button->text() == (pressed == 0 ? "Remove" : "Cancel"))
+                button->click();
+
+        EXPECT_EQ(confirmed, pressed == 0 ? 1 : 0);
+        EXPECT_FALSE(sheet->isVisible());
+        settle();
+        EXPECT_EQ(window.findChild<QMessageBox *>(), nullptr);
+    }
+}
+
+TEST_F(AlertTest, ShowsTheTextsStyleAndRoleItWasGiven)
+{
+    const struct
+    {
+        Alert::Style style;
+        QMessageBox::Icon icon;
+        bool destructive;
+        QMessageBox::ButtonRole role;
+    } cases[] = {
+        {Alert::Style::Warning, QMessageBox::Warning, true, QMessageBox::DestructiveRole},
+        {Alert::Style::Informational, QMessageBox::Information, false, QMessageBox::AcceptRole},
+        {Alert::Style::Critical, QMessageBox::Critical, true, QMessageBox::DestructiveRole},
+    };
+    for (const auto &c : cases) {
+        QMessageBox *sheet = confirm("Cancel", c.destructive, c.style);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->text(), "Remove it?");
+        EXPECT_EQ(sheet->informativeText(), "This cannot be undone.");
+        EXPECT_EQ(sheet->icon(), c.icon);
+        EXPECT_EQ(sheet->buttonRole(sheet->defaultButton()), c.role);
+        EXPECT_EQ(sheet->defaultButton()->text(), "Remove");
+        sheet->escapeButton()->click();
+        settle();
+    }
+    EXPECT_EQ(confirmed, 0);
+}
+
+TEST_F(AlertTest, EmptySecondTitleShowsOneButtonThatEscapeAndClosingDoNotPress)
+{
+    QMessageBox *sheet = confirm("");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->buttons().size(), 1);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &escape);
+    sheet->close();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(confirmed, 0);
+
+    sheet->buttons().first()->click();
+    EXPECT_EQ(confirmed, 1);
+    settle();
+}
+
+} // namespace
