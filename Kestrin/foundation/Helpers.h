@@ -5,3 +5,12 @@
 // The one quoting of values put into shell command lines: single quotes, with an embedded
 // single quote written as '\''.
 QString shellQuote(const QString &value);
+
+// Runs a Homebrew command through the shared shell, with "sudo " first when asked, and drops its
+// output. `arguments` is shell text: callers quote every value in it with shellQuote.
+void brew(const QString &arguments, bool sudo);
+
+// Replaces, in place, every line of `file` that is exactly `search` with `replacement`. Both
+// texts are literal: nothing in them acts as a pattern. A symbolic link is followed where the
+// Homebrew GNU sed is installed. The outcome is not reported.
+void sed(const QString &file, const QString &search, const QString &replacement);

@@ -36,6 +36,8 @@ ProcessRun::Result ProcessRun::run(QProcess &process, const ShellOutputHandler &
         result.exitCode = couldNotStart;
         return result;
     }
+    // Nothing is ever written to a command's input: it reads the end at once instead of waiting.
+    process.closeWriteChannel();
 
     // Stateful decoders hold back a multi-byte character split between two chunks.
     QStringDecoder outDecoder(QStringDecoder::Utf8);

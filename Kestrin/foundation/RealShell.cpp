@@ -1,23 +1,16 @@
 #include "foundation/RealShell.h"
 
-#include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/ProcessRun.h"
 #include "foundation/ShellError.h"
+#include "foundation/SlowShellMode.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr double slowShellDelay = 3.0;
-
-bool slowShellMode()
-{
-    return qEnvironmentVariableIsSet("SLOW_SHELL_MODE");
-}
 
 ShellOutput outputOf(const ProcessRun::Result &result)
 {
@@ -80,17 +73,13 @@ std::unique_ptr<QProcess> RealShell::getShellProcess(const QString &command) con
 
 ShellOutput RealShell::sync(const QString &command)
 {
-    if (slowShellMode())
-        Async::sleep(slowShellDelay);
+    SlowShellMode::delayBlockingRun();
     return runToEnd(command);
 }
 
 ShellOutput RealShell::pipe(const QString &command)
 {
-    if (slowShellMode()) {
-        Log::info(QStringLiteral("[SLOW SHELL] ") + command);
-        Async::sleep(slowShellDelay);
-    }
+    SlowShellMode::delayAwaitedRun(command);
     return runToEnd(command);
 }
 
@@ -140,6 +129,5 @@ QString RealShell::readPathFromLoginShell()
     process.setProgram(Platform::pathShell());
     process.setArguments({QStringLiteral("--login"), QStringLiteral("-ilc"), QStringLiteral("echo $PATH")});
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardInputFile(QProcess::nullDevice());
     return QString::fromUtf8(ProcessRun::run(process).out);
 }

@@ -1,0 +1,55 @@
+#include "foundation/Preset.h"
+
+#include "foundation/JsonCoding.h"
+
+#include <QJsonValue>
+
+Preset Preset::fromJson(const QJsonValue &value)
+{
+    const auto object = JsonCoding::asObject(value, QStringLiteral("preset"));
+    Preset preset;
+    preset.name = JsonCoding::requireString(object, QStringLiteral("name"));
+
+    const auto php = object.value(QStringLiteral("php"));
+    if (php.isString())
+        preset.version = php.toString();
+    else if (!php.isNull() && !php.isUndefined())
+        throw DecodingError(QStringLiteral("Expected a string for \"php\"."));
+
+    const auto extensions = JsonCoding::requireObject(object, QStringLiteral("extensions"));
+    for (auto it = extensions.begin(); it != extensions.end(); ++it) {
+        if (!it.value().isBool())
+            throw DecodingError(QStringLiteral("Expected a boolean for extension \"%1\".").arg(it.key()));
+        preset.extensions.insert(it.key(), it.value().toBool());
+    }
+
+    const auto configuration = JsonCoding::requireObject(object, QStringLiteral("configuration"));
+    for (auto it = configuration.begin(); it != configuration.end(); ++it) {
+        if (it.value().isNull())
+            preset.configuration.insert(it.key(), std::nullopt);
+        else if (it.value().isString())
+            preset.configuration.insert(it.key(), it.value().toString());
+        else
+            throw DecodingError(QStringLiteral("Expected a string or null for \"%1\".").arg(it.key()));
+    }
+    return preset;
+}
+
+QJsonObject Preset::toJson() const
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("name"), name);
+    if (version)
+        object.insert(QStringLiteral("php"), *version);
+
+    QJsonObject extensionsObject;
+    for (auto it = extensions.begin(); it != extensions.end(); ++it)
+        extensionsObject.insert(it.key(), it.value());
+    object.insert(QStringLiteral("extensions"), extensionsObject);
+
+    QJsonObject configurationObject;
+    for (auto it = configuration.begin(); it != configuration.end(); ++it)
+        configurationObject.insert(it.key(), it.value() ? QJsonValue(*it.value()) : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("configuration"), configurationObject);
+    return object;
+}

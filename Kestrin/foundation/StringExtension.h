@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The text to show for a localization key: in the language chosen in the settings (else the
+// system's), falling back to English, and the key itself when no table has it. Where the
+// platform names the preferences window "Settings", a translated text says so too.
+QString localized(const QString &key);
+
+// The plain text of a small HTML fragment.
+QString htmlToPlainText(const QString &html);
+
+// A year-month-day text ("2024-11-01") read in the Gregorian calendar, at local midnight.
+std::optional<QDateTime> dateFromString(const QString &text);
+
+// A duration in whole minutes as seconds; a product beyond 64 bits is a programming fault.
+double minutesInSeconds(qint64 minutes);

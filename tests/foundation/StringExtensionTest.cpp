@@ -1,0 +1,93 @@
+#include "foundation/PreferenceName.h"
+#include "foundation/Preferences.h"
+#include "foundation/StringExtension.h"
+#include "platform/Platform.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+// The tests carry a made-up language "qps" beside the shipped English table.
+class LocalizedTest : public testing::Test
+{
+protected:
+    void SetUp() override { Preferences::resetShared(folder.filePath(QStringLiteral("settings.ini"))); }
+    void TearDown() override { Preferences::resetShared(); }
+
+    static void override(const std::optional<QString> &code)
+    {
+        Preferences::update(PreferenceName::languageOverride, code ? std::optional<QVariant>(*code) : std::nullopt);
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(LocalizedTest, WithoutOverrideTheShippedTableAnswers)
+{
+    EXPECT_EQ(localized("generic.ok"), "OK");
+    override(QString());
+    EXPECT_EQ(localized("generic.ok"), "OK");
+}
+
+TEST_F(LocalizedTest, OverrideLanguageAnswersAndFallsBackToEnglish)
+{
+    override("qps");
+    EXPECT_EQ(localized("generic.ok"), "[ÖK]");
+    const auto wording = Platform::usesSettingsWording() ? QStringLiteral("[Öpen Settings, then clöse Settings]")
+                                                         : QStringLiteral("[Öpen Preferences, then clöse Preferences]");
+    EXPECT_EQ(localized("generic.preferences"), wording);
+
+    // Each lookup reads the setting again.
+    override(std::nullopt);
+    EXPECT_EQ(localized("generic.ok"), "OK");
+}
+
+TEST_F(LocalizedTest, UnknownLanguageIsIgnoredAndUnknownKeysComeBackUnchanged)
+{
+    override("zz");
+    EXPECT_EQ(localized("generic.ok"), "OK");
+    EXPECT_EQ(localized("no.such.key"), "no.such.key");
+    override("qps");
+    EXPECT_EQ(localized("no.such.key"), "no.such.key");
+}
+
+TEST(StringExtensionTest, HtmlBecomesPlainText)
+{
+    EXPECT_EQ(htmlToPlainText("Hello <b>Kestrin</b>, <i>welcome</i>!"), "Hello Kestrin, welcome!");
+    EXPECT_EQ(htmlToPlainText("A &amp; B"), "A & B");
+    EXPECT_EQ(htmlToPlainText(""), "");
+}
+
+TEST(StringExtensionTest, DateIsReadAsGregorianLocalMidnight)
+{
+    const auto previous = QLocale();
+    for (const auto &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Persian, QLocale::Iran),
+                               QLocale(QLocale::Thai, QLocale::Thailand), QLocale(QLocale::Arabic, QLocale::SaudiArabia)}) {
+        QLocale::setDefault(locale);
+        const auto date = dateFromString("2024-11-01");
+        ASSERT_TRUE(date) << locale.name().toStdString();
+        EXPECT_EQ(date->date(), QDate(2024, 11, 1)) << locale.name().toStdString();
+        EXPECT_EQ(date->time(), QTime(0, 0));
+        EXPECT_EQ(date->timeSpec(), Qt::LocalTime);
+    }
+    QLocale::setDefault(previous);
+
+    for (const auto *text : {"2024/11/01", "01-11-2024", "2024-13-01", "2024-11-01 10:00", ""})
+        EXPECT_EQ(dateFromString(text), std::nullopt) << text;
+}
+
+TEST(StringExtensionTest, MinutesInSeconds)
+{
+    EXPECT_EQ(minutesInSeconds(0), 0.0);
+    EXPECT_EQ(minutesInSeconds(5), 300.0);
+    EXPECT_EQ(minutesInSeconds(-2), -120.0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(minutesInSeconds(std::numeric_limits<qint64>::max() / 60 + 1), "do not fit in seconds");
+}
+
+} // namespace
