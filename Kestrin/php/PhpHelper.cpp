@@ -6,9 +6,9 @@
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/VersionNumber.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 namespace {
 
@@ -20,13 +20,6 @@ constexpr int maximumLinkHops = 40;
 QString expandedScriptsFolder() { return Paths::homePath() + QStringLiteral("/.config/kestrin/bin"); }
 QString scriptPath(const QString &digits) { return expandedScriptsFolder() + QStringLiteral("/ks") + digits; }
 QString linkPath(const QString &digits) { return QStringLiteral("/usr/local/bin/ks") + digits; }
-
-// The version becomes part of file paths and of the script itself: only major.minor digits.
-bool isMajorMinor(const QString &version)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+\\.[0-9]+")));
-    return pattern.match(version).hasMatch();
-}
 
 QString couldNotWrite(const QString &version, const QString &script)
 {
@@ -83,7 +76,7 @@ bool pointsAtSomething(FileSystemProtocol &files, const QString &link)
 
 void PhpHelper::generate(const QString &version)
 {
-    if (!isMajorMinor(version)) {
+    if (!VersionNumber::isMajorMinorText(version)) {
         Log::error(QStringLiteral("Not writing a Kestrin helper for '") + version
                    + QStringLiteral("': a PHP version must read as major.minor digits."));
         return;
