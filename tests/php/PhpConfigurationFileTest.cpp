@@ -220,3 +220,25 @@ TEST_F(PhpConfigurationFileTest, FileThatSetsAKeyIsTheLastOneThatDoes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PhpConfigurationFileOnDisk, ReplaceAfterAToggleKeepsTheToggle)
+{
+    RealFiles real;
+    const QString original = fixtureText(QStringLiteral("php/php.ini"));
+    const QString path = real.write("php.ini", original);
+    const auto file = PhpConfigurationFile::from(path);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->extensions().first()->toggle());
+
+    file->replace("memory_limit", "512M");
+
+    QStringList expected = original.split('\n');
+    expected[20] = "; extension=xdebug.so";
+    expected[7] = "memory_limit = 512M ; default";
+    EXPECT_EQ(RealFiles::read(path), expected.join('\n'));
+    EXPECT_FALSE(file->extensions().first()->enabled());
+}
+
+} // namespace
