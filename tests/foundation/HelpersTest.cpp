@@ -6,7 +6,7 @@
 #include "foundation/TestableFileSystem.h"
 #include "platform/Platform.h"
 
-#include "ScopedEnvironment.h"
+#include "TemporaryHome.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,7 @@
+#include "TemporaryHome.h"
 #include "foundation/Log.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,38 +78,13 @@ TEST_F(LogTest, RunningTestsIsTheMereEnvironmentVariable)
 class SessionLogTest : public LogTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        previousHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
-        sessionFile = home.path() + QStringLiteral("/.config/kestrin/last_session.log");
-    }
-
-    void TearDown() override
-    {
-        qputenv("HOME", previousHome);
-        LogTest::TearDown();
-    }
-
-    static QString read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    QTemporaryDir home;
-    QByteArray previousHome;
-    QString sessionFile;
+    TemporaryHome home;
+    const QString sessionFile = home.path(QStringLiteral(".config/kestrin/last_session.log"));
 };
 
 TEST_F(SessionLogTest, CliLevelReplacesThePreviousSessionAndAppendsEveryLine)
 {
-    QDir().mkpath(QFileInfo(sessionFile).path());
-    QFile old(sessionFile);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("previous session\n");
-    old.close();
+    home.write(QStringLiteral(".config/kestrin/last_session.log"), "previous session\n");
 
     qunsetenv("TEST_MODE");
     Log log;
@@ -123,7 +96,7 @@ TEST_F(SessionLogTest, CliLevelReplacesThePreviousSessionAndAppendsEveryLine)
     log.log(QStringLiteral("second"));
     testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(read(sessionFile), QStringLiteral("first\nsecond\n"));
+    EXPECT_EQ(home.read(QStringLiteral(".config/kestrin/last_session.log")), "first\nsecond\n");
     EXPECT_EQ(QFileInfo(sessionFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
 }

@@ -5,7 +5,8 @@
 #include "foundation/ShellError.h"
 #include "platform/Platform.h"
 
-#include "ScopedEnvironment.h"
+#include "ScopedVariable.h"
+#include "TemporaryHome.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "foundation/Helpers.h"
 #include "foundation/System.h"
 
-#include "ScopedEnvironment.h"
+#include "TemporaryHome.h"
 
 #include <QFileInfo>
 

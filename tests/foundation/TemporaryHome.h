@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "ScopedVariable.h"
+
 #include <gtest/gtest.h>
 
 // Points HOME at an empty temporary folder for the life of the object, so that "~" never
@@ -12,19 +14,7 @@
 class TemporaryHome
 {
 public:
-    TemporaryHome() : m_previous(qgetenv("HOME")), m_hadHome(qEnvironmentVariableIsSet("HOME"))
-    {
-        EXPECT_TRUE(m_folder.isValid());
-        qputenv("HOME", m_folder.path().toUtf8());
-    }
-
-    ~TemporaryHome()
-    {
-        if (m_hadHome)
-            qputenv("HOME", m_previous);
-        else
-            qunsetenv("HOME");
-    }
+    TemporaryHome() : m_home("HOME", m_folder.path().toUtf8()) { EXPECT_TRUE(m_folder.isValid()); }
 
     QString path(const QString &relative = QString()) const
     {
@@ -49,6 +39,5 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    QByteArray m_previous;
-    bool m_hadHome;
+    ScopedVariable m_home;
 };

@@ -2,7 +2,7 @@
 #include "foundation/Log.h"
 #include "foundation/TestableShell.h"
 
-#include "ScopedEnvironment.h"
+#include "ScopedVariable.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QTemporaryDir>
 
 #include <optional>
 
@@ -31,17 +30,4 @@ public:
 private:
     const char *m_name;
     std::optional<QByteArray> m_previous;
-};
-
-// Points HOME at an empty temporary folder, so that login shells and the program never read or
-// write the real user's files.
-class TemporaryHome
-{
-public:
-    TemporaryHome() : m_home("HOME", m_dir.path().toUtf8()) {}
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    ScopedVariable m_home;
 };
