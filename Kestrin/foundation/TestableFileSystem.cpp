@@ -154,6 +154,14 @@ void TestableFileSystem::makeExecutable(const QString &path)
     file->type = FakeFileType::binary;
 }
 
+void TestableFileSystem::createSymbolicLink(const QString &target, const QString &linkPath)
+{
+    const auto link = expanded(linkPath);
+    if (files.contains(link))
+        throw TestableFileSystemError(TestableFileSystemError::Kind::alreadyExists);
+    files.insert(link, std::make_shared<FakeFile>(FakeFileType::symlink, expanded(target)));
+}
+
 bool TestableFileSystem::isExecutableFile(const QString &path)
 {
     const auto file = files.value(expanded(path));
