@@ -1,5 +1,9 @@
 #include "support/MadeUpMachine.h"
 
+#include "foundation/RealCommand.h"
+#include "foundation/RealFileSystem.h"
+#include "foundation/RealShell.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -203,5 +207,22 @@ INSTANTIATE_TEST_SUITE_P(Machines, MadeUpMachinesTest, testing::ValuesIn(machine
                              auto name = QString::fromLatin1(info.param.name);
                              return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
                          });
+
+TEST(MadeUpMachineTest, LeavesTheLiveMachineAndTheDefaultSettingsBehind)
+{
+    const auto setting = PreferenceName::autoServiceRestartAfterExtensionToggle;
+    const bool before = Preferences::isEnabled(setting);
+    {
+        auto document = MadeUpMachine::document(QStringLiteral("brew-php-81-82-83"));
+        document.preferenceOverrides.insert(setting, !before);
+        MadeUpMachine machine(document);
+        ASSERT_EQ(Preferences::isEnabled(setting), !before);
+        ASSERT_TRUE(files().fileExists(QStringLiteral("/opt/homebrew/bin/brew")));
+    }
+    EXPECT_EQ(Preferences::isEnabled(setting), before);
+    EXPECT_NE(dynamic_cast<RealFileSystem *>(&files()), nullptr);
+    EXPECT_NE(dynamic_cast<RealShell *>(&ActiveShell::shared()), nullptr);
+    EXPECT_NE(dynamic_cast<RealCommand *>(&ActiveCommand::shared()), nullptr);
+}
 
 } // namespace
