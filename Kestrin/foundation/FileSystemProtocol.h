@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // All file access of the program. A path that starts with "~" (alone or followed by "/")
-// names the home folder; a "~" anywhere else is an ordinary character. The first eight
+// names the home folder; a "~" anywhere else is an ordinary character. The first nine
 // operations throw on failure, the last seven are tests that answer false instead.
 class FileSystemProtocol
 {
@@ -19,6 +19,9 @@ public:
     virtual void move(const QString &from, const QString &to) = 0;
     virtual void remove(const QString &path) = 0;
     virtual void makeExecutable(const QString &path) = 0;
+    // Makes a new link at `linkPath` that stores `target` (its leading "~" expanded, nothing else
+    // changed); an item already at `linkPath`, a dangling link included, is an error.
+    virtual void createSymbolicLink(const QString &target, const QString &linkPath) = 0;
 
     virtual bool isExecutableFile(const QString &path) = 0;
     virtual bool isWriteableFile(const QString &path) = 0;

@@ -116,6 +116,18 @@ void RealFileSystem::makeExecutable(const QString &path)
     ActiveShell::shared().sync(QStringLiteral("chmod +x ") + shellQuote(expanded(path)));
 }
 
+void RealFileSystem::createSymbolicLink(const QString &target, const QString &linkPath)
+{
+    const auto link = expanded(linkPath);
+    // The target text is stored unchanged, as getDestinationOfSymlink reads it back.
+    std::error_code error;
+    std::filesystem::create_symlink(std::filesystem::path(QFile::encodeName(expanded(target)).toStdString()),
+                                    std::filesystem::path(QFile::encodeName(link).toStdString()), error);
+    if (error)
+        fail(QStringLiteral("The symbolic link \"%1\" could not be created."), link,
+             QString::fromStdString(error.message()));
+}
+
 bool RealFileSystem::isExecutableFile(const QString &path)
 {
     const QFileInfo info(expanded(path));

@@ -22,6 +22,7 @@ public:
     void move(const QString &from, const QString &to) override;
     void remove(const QString &path) override;
     void makeExecutable(const QString &path) override;
+    void createSymbolicLink(const QString &target, const QString &linkPath) override;
 
     bool isExecutableFile(const QString &path) override;
     bool isWriteableFile(const QString &path) override;

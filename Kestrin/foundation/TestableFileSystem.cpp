@@ -42,12 +42,7 @@ std::shared_ptr<FakeFile> FakeFile::fromJson(const QJsonObject &object)
 {
     const auto type = FakeFileType(JsonCoding::decodeCase(JsonCoding::require(object, QStringLiteral("type")),
                                                           fakeFileTypeNames));
-    std::optional<QString> content;
-    const auto contentValue = object.value(QStringLiteral("content"));
-    if (contentValue.isString())
-        content = contentValue.toString();
-    else if (!contentValue.isUndefined() && !contentValue.isNull())
-        throw DecodingError(QStringLiteral("Expected a string for \"content\"."));
+    const auto content = JsonCoding::optionalString(object, QStringLiteral("content"));
     const bool readOnly = JsonCoding::requireBool(object, QStringLiteral("readOnly"));
     return std::make_shared<FakeFile>(type, content, readOnly);
 }
@@ -157,6 +152,14 @@ void TestableFileSystem::makeExecutable(const QString &path)
     if (!file)
         throw TestableFileSystemError(TestableFileSystemError::Kind::fileMissing);
     file->type = FakeFileType::binary;
+}
+
+void TestableFileSystem::createSymbolicLink(const QString &target, const QString &linkPath)
+{
+    const auto link = expanded(linkPath);
+    if (files.contains(link))
+        throw TestableFileSystemError(TestableFileSystemError::Kind::alreadyExists);
+    files.insert(link, std::make_shared<FakeFile>(FakeFileType::symlink, expanded(target)));
 }
 
 bool TestableFileSystem::isExecutableFile(const QString &path)

@@ -229,3 +229,9 @@ std::strong_ordering versionCompare(const QString &a, const QString &b)
         componentsB.append(QStringLiteral("0"));
     return numericTextCompare(componentsA.join(QLatin1Char('.')), componentsB.join(QLatin1Char('.')));
 }
+
+bool VersionNumber::isMajorMinorText(const QString &text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+\\.[0-9]+")));
+    return pattern.match(text).hasMatch();
+}

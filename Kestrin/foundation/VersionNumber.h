@@ -49,6 +49,9 @@ public:
     static std::optional<VersionNumber> parse(const QString &text, MatchType type = MatchType::versionOnly);
     // Reads the first version-like run inside longer tool output.
     static VersionNumber make(const QString &from);
+    // Whether a version text read from a folder, formula or file is exactly major.minor digits,
+    // the only form allowed into paths and command lines.
+    static bool isMajorMinorText(const QString &text);
 
     qint64 major() const { return m_major; }
     qint64 minor() const { return m_minor; }

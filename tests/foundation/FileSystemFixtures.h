@@ -18,7 +18,8 @@ class FileSystemUnderTest
 public:
     virtual ~FileSystemUnderTest() = default;
     virtual FileSystemProtocol &files() = 0;
-    // Puts a symbolic link at `path` that stores `target`; neither file system can make one.
+    // Puts a symbolic link at `path` that stores `target`, made behind the file system's back so
+    // that tests of reading links do not rest on createSymbolicLink.
     virtual void link(const QString &path, const QString &target) = 0;
 
     QString root;

@@ -137,6 +137,30 @@ TEST_P(FileSystemAlikeTest, LinkGivesItsStoredTarget)
     EXPECT_THROW(files().getDestinationOfSymlink(at("target")), KestrinError);
 }
 
+TEST_P(FileSystemAlikeTest, CreatedLinkStoresItsTargetAndNeedsAFreePath)
+{
+    files().writeAtomicallyToFile(at("target"), "text");
+    files().writeAtomicallyToFile(QStringLiteral("~/script"), "");
+
+    files().createSymbolicLink(at("target"), at("link"));
+    files().createSymbolicLink(QStringLiteral("~/script"), at("home-link"));
+    // A link to something still to come may be made.
+    files().createSymbolicLink(at("later"), at("ahead"));
+
+    EXPECT_TRUE(files().isSymlink(at("link")));
+    EXPECT_TRUE(files().fileExists(at("link")));
+    EXPECT_EQ(files().getDestinationOfSymlink(at("link")), at("target"));
+    EXPECT_EQ(files().getDestinationOfSymlink(at("home-link")), under->home + "/script");
+    EXPECT_TRUE(files().isSymlink(at("ahead")));
+
+    for (const auto *taken : {"link", "ahead", "target"}) {
+        SCOPED_TRACE(taken);
+        EXPECT_THROW(files().createSymbolicLink(at("other"), at(taken)), KestrinError);
+    }
+    EXPECT_EQ(files().getDestinationOfSymlink(at("link")), at("target"));
+    EXPECT_EQ(files().getStringFromFile(at("target")), "text");
+}
+
 TEST_P(FileSystemAlikeTest, MoveTakesTheWholeTreeAlong)
 {
     files().createDirectory(at("8.3/conf.d"), true);

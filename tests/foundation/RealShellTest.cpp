@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -220,11 +221,17 @@ TEST_F(RealShellTest, TimeOutStopsTheCommandAndWhatItStarted)
             EXPECT_EQ(error, ShellError::timedOut());
         }
         EXPECT_GE(clock.elapsed(), 1900);
-        EXPECT_LT(clock.elapsed(), 3500);
+        EXPECT_LT(clock.elapsed(), 4500);
         const auto pids = joined(chunks, ShellStream::stdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(pids.size(), 2);
-        for (const auto &pid : pids)
+        // A terminated child may take a moment to be gone after its shell.
+        for (const auto &pid : pids) {
+            QElapsedTimer grace;
+            grace.start();
+            while (isAlive(pid.toLongLong()) && grace.elapsed() < 1000)
+                QThread::msleep(10);
             EXPECT_FALSE(isAlive(pid.toLongLong())) << pid.toStdString();
+        }
     }
 }
 

@@ -324,3 +324,11 @@ TEST(VersionCompare, OrdersVersionListsNewestFirst)
     EXPECT_EQ(versions, QStringList({QStringLiteral("8.10"), QStringLiteral("8.9"), QStringLiteral("8.0"),
                                      QStringLiteral("7.4"), QStringLiteral("5.6")}));
 }
+
+TEST(VersionNumberText, OnlyMajorMinorDigitsPass)
+{
+    for (const char *good : {"8.3", "10.12", "5.6"})
+        EXPECT_TRUE(VersionNumber::isMajorMinorText(QString::fromLatin1(good))) << good;
+    for (const char *bad : {"8", "8.3.1", "8.3\n", " 8.3", "8.x", "8.3;rm", "", "８.３"})
+        EXPECT_FALSE(VersionNumber::isMajorMinorText(QString::fromUtf8(bad))) << bad;
+}

@@ -1,0 +1,32 @@
+#include "php/Xdebug.h"
+
+const QStringList &Xdebug::modes()
+{
+    static const QStringList known{QStringLiteral("develop"), QStringLiteral("coverage"), QStringLiteral("debug"),
+                                   QStringLiteral("gcstats"),  QStringLiteral("profile"),  QStringLiteral("trace")};
+    return known;
+}
+
+QStringList Xdebug::activeModes(const IniFiles &iniFiles)
+{
+    const QString key = QStringLiteral("xdebug.mode");
+    const auto file = PhpConfigurationFile::fileThatSets(iniFiles, key);
+    if (!file)
+        return {};
+    QStringList active;
+    // Pieces are taken as written: " develop" or "Debug" is no known mode, and neither is "off".
+    for (const auto &piece : file->get(key)->value.split(QLatin1Char(','))) {
+        if (modes().contains(piece))
+            active.append(piece);
+    }
+    return active;
+}
+
+QList<XdebugMenuItem> Xdebug::asMenuItems(const IniFiles &iniFiles)
+{
+    const QStringList active = activeModes(iniFiles);
+    QList<XdebugMenuItem> items;
+    for (const auto &mode : modes())
+        items.append({mode, mode, active.contains(mode)});
+    return items;
+}

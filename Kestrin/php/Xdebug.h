@@ -1,0 +1,25 @@
+#pragma once
+
+#include "php/PhpConfigurationFile.h"
+#include "php/XdebugMenuItem.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
+// The Xdebug modes that xdebug.mode sets in the linked PHP's ini files. Those files are passed
+// in: the linked installation's list, or an empty one when no PHP is linked.
+class Xdebug
+{
+public:
+    using IniFiles = QList<std::shared_ptr<PhpConfigurationFile>>;
+
+    // The known modes in menu order.
+    static const QStringList &modes();
+
+    // The known modes that the file setting xdebug.mode names, in the order it names them.
+    static QStringList activeModes(const IniFiles &iniFiles);
+    // One item per known mode, checked when the mode is active.
+    static QList<XdebugMenuItem> asMenuItems(const IniFiles &iniFiles);
+};
