@@ -3,9 +3,12 @@
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "php/CreatedFromFile.h"
 
 #include <QRegularExpression>
 #include <QStringList>
+
+static_assert(CreatedFromFile<NginxConfigurationFile>);
 
 NginxConfigurationFile::NginxConfigurationFile(const QString &filePath, QString contents)
     : contents(std::move(contents))
