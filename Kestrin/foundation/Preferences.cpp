@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -35,11 +36,13 @@ SharedStore &sharedStore()
     return store;
 }
 
-// Under tests the shared store keeps its settings here, never in the user's own.
+// Under tests each shared store keeps its settings in a fresh file of its own, never in the
+// user's, so that no test sees what an earlier one stored.
 QString temporarySettingsFile()
 {
     static QTemporaryDir folder;
-    return folder.filePath(QStringLiteral("settings.ini"));
+    static std::atomic<int> created{0};
+    return folder.filePath(QStringLiteral("settings-%1.ini").arg(++created));
 }
 
 std::unique_ptr<QSettings> openSettings(const QString &settingsFile)

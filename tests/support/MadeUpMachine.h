@@ -25,7 +25,7 @@ public:
     explicit MadeUpMachine(const QString &name) : MadeUpMachine(document(name)) {}
 
     // For a test that changes a document before it is installed.
-    explicit MadeUpMachine(const TestableConfiguration &machine) : m_forced(machine.preferenceOverrides.keys())
+    explicit MadeUpMachine(const TestableConfiguration &machine)
     {
         Preferences::resetShared();
         machine.install(QString::fromLatin1(home));
@@ -33,9 +33,6 @@ public:
 
     ~MadeUpMachine()
     {
-        // The test settings file outlives the store, so forced settings go back to their defaults.
-        for (const auto name : m_forced)
-            Preferences::update(name, std::nullopt);
         ActiveShell::reset();
         ActiveFileSystem::reset();
         ActiveCommand::reset();
@@ -46,7 +43,4 @@ public:
 
     MadeUpMachine(const MadeUpMachine &) = delete;
     MadeUpMachine &operator=(const MadeUpMachine &) = delete;
-
-private:
-    QList<PreferenceName> m_forced;
 };
