@@ -22,11 +22,16 @@ QStringList Xdebug::activeModes(const IniFiles &iniFiles)
     return active;
 }
 
-QList<XdebugMenuItem> Xdebug::asMenuItems(const IniFiles &iniFiles)
+QList<XdebugMenuItem *> Xdebug::asMenuItems(const IniFiles &iniFiles)
 {
     const QStringList active = activeModes(iniFiles);
-    QList<XdebugMenuItem> items;
-    for (const auto &mode : modes())
-        items.append({mode, mode, active.contains(mode)});
+    QList<XdebugMenuItem *> items;
+    for (const auto &mode : modes()) {
+        auto *item = new XdebugMenuItem(mode, QByteArrayLiteral("toggleXdebugMode"));
+        item->setCheckable(true);
+        item->setChecked(active.contains(mode));
+        item->mode = mode;
+        items.append(item);
+    }
     return items;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/XdebugMenuItem.h"
 #include "php/PhpConfigurationFile.h"
-#include "php/XdebugMenuItem.h"
 
 #include <QList>
 #include <QStringList>
@@ -20,6 +20,7 @@ public:
 
     // The known modes that the file setting xdebug.mode names, in the order it names them.
     static QStringList activeModes(const IniFiles &iniFiles);
-    // One item per known mode, checked when the mode is active.
-    static QList<XdebugMenuItem> asMenuItems(const IniFiles &iniFiles);
+    // One item per known mode, checked when the mode is active. The caller owns the items (a
+    // menu takes them with MenuItem::addItems).
+    static QList<XdebugMenuItem *> asMenuItems(const IniFiles &iniFiles);
 };

@@ -41,8 +41,13 @@ TEST(XdebugTest, ActiveModesComeFromTheLastFileThatSetsTheMode)
         ASSERT_EQ(items.size(), 6) << c.description;
         for (qsizetype i = 0; i < items.size(); ++i) {
             const QString mode = Xdebug::modes().at(i);
-            EXPECT_EQ(items[i], (XdebugMenuItem{mode, mode, c.active.contains(mode)})) << c.description;
+            EXPECT_EQ(items[i]->mode, mode) << c.description;
+            EXPECT_EQ(items[i]->text(), mode) << c.description;
+            EXPECT_EQ(items[i]->actionName(), "toggleXdebugMode") << c.description;
+            EXPECT_TRUE(items[i]->shortcut().isEmpty()) << c.description;
+            EXPECT_EQ(items[i]->isChecked(), c.active.contains(mode)) << mode.toStdString() << " " << c.description;
         }
+        qDeleteAll(items);
     }
 }
 
