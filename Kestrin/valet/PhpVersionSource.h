@@ -1,0 +1,4 @@
+#pragma once
+
+// Where a site's PHP requirement comes from.
+enum class PhpVersionSource { unknown, require, platform, valetphprc, valetrc };
