@@ -10,6 +10,7 @@
 #include "valet/ValetAlerts.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -93,6 +94,18 @@ std::optional<VersionNumber> Valet::version() const
 void Valet::setVersion(const std::optional<VersionNumber> &version)
 {
     publish([&] { m_version = version; }, {&Valet::versionChanged});
+}
+
+std::optional<VersionNumber> Valet::readVersion(const QString &output)
+{
+    const auto name = QStringLiteral("Laravel Valet");
+    if (!output.contains(name))
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral(R"((?<version>(\d+)(.)(\d+)((.)(\d+))?))"));
+    const auto match = pattern.match(output.trimmed().split(name).at(1).trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return VersionNumber::parse(match.captured(QStringLiteral("version")));
 }
 
 std::optional<Valet::Configuration> Valet::config() const

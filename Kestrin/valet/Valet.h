@@ -60,8 +60,10 @@ public:
     bool installed();
 
     std::optional<VersionNumber> version() const;
-    // Stores the version read from `valet --version`.
     void setVersion(const std::optional<VersionNumber> &version);
+    // The version that the output of `valet --version` names ("Laravel Valet 4.7.1"); none when
+    // it does not name Laravel Valet or gives no version number after it.
+    static std::optional<VersionNumber> readVersion(const QString &output);
     // The last configuration read successfully; none before the first.
     std::optional<Configuration> config() const;
     QList<std::shared_ptr<ValetSite>> sites() const;
