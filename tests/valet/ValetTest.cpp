@@ -1,19 +1,14 @@
 #include "QZAlert/FakeAlertPresenter.h"
-#include "foundation/ActiveCommand.h"
-#include "foundation/ActiveFileSystem.h"
-#include "foundation/ActiveShell.h"
 #include "foundation/Async.h"
 #include "foundation/LogCapture.h"
-#include "foundation/Paths.h"
-#include "foundation/Preferences.h"
 #include "foundation/RealFileSystem.h"
 #include "foundation/TemporaryHome.h"
-#include "foundation/TestableConfiguration.h"
-#include "platform/Platform.h"
+#include "support/MadeUpMachine.h"
 #include "valet/Valet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -23,13 +18,9 @@
 
 namespace {
 
-const QString home = QStringLiteral("/Users/user");
-const QString configFile = QStringLiteral("~/.config/valet/config.json");
+using Tree = QMap<QString, std::shared_ptr<FakeFile>>;
 
-TestableConfiguration machine(const char *name)
-{
-    return TestableConfiguration::loadFromFile(QStringLiteral(KESTRIN_FIXTURES "/valet/") + QString::fromLatin1(name));
-}
+const QString home = QString::fromLatin1(MadeUpMachine::home);
 
 TestableFileSystem &files() { return *ActiveFileSystem::sharedAs<TestableFileSystem>(); }
 
@@ -39,28 +30,22 @@ void writeConfig(const QString &content)
                          std::make_shared<FakeFile>(FakeFileType::text, content));
 }
 
+QString fixture(const char *name)
+{
+    QFile file(QStringLiteral(KESTRIN_FIXTURES "/valet/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 class ValetTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Preferences::resetShared();
-        Valet::resetShared();
-    }
+    void SetUp() override { Valet::resetShared(); }
 
     void TearDown() override
     {
         Valet::resetShared();
         QZAlertPresenter::reset();
-        Platform::setMachineNameOverride({});
-        ActiveShell::reset();
-        ActiveFileSystem::reset();
-        ActiveCommand::reset();
-        Paths::reset();
-        Preferences::resetShared();
     }
-
-    static void install(const char *name) { machine(name).install(home); }
 
     // Runs what the alerts and other posted steps left for the GUI thread.
     static void runPostedSteps() { QCoreApplication::sendPostedEvents(); }
@@ -74,44 +59,41 @@ TEST_F(ValetTest, InstalledNeedsTheExecutableAsAFileAndTheConfigurationFolder)
     {
         const char *what;
         const char *architecture;
-        std::function<void(QMap<QString, std::shared_ptr<FakeFile>> &)> change;
+        std::function<void(Tree &)> change;
         bool installed;
     };
     const QList<Case> cases{
-        {"both present", "arm64", [](auto &) {}, true},
-        {"no executable", "arm64", [](auto &tree) { tree.remove("/opt/homebrew/bin/valet"); }, false},
+        {"both present", "arm64", [](Tree &) {}, true},
+        {"no executable", "arm64", [](Tree &tree) { tree.remove("/opt/homebrew/bin/valet"); }, false},
         {"executable is a folder", "arm64",
-         [](auto &tree) { tree.insert("/opt/homebrew/bin/valet", std::make_shared<FakeFile>(FakeFileType::directory)); }, false},
-        {"no configuration folder", "arm64",
-         [](auto &tree) {
-             tree.remove("~/.config/valet");
-             tree.remove("~/.config/valet/config.json");
-         },
+         [](Tree &tree) { tree.insert("/opt/homebrew/bin/valet", std::make_shared<FakeFile>(FakeFileType::directory)); },
          false},
+        {"no configuration folder", "arm64",
+         [](Tree &tree) { tree.removeIf([](auto entry) { return entry.key().startsWith("~/.config/valet"); }); }, false},
         {"configuration is a file", "arm64",
-         [](auto &tree) { tree.insert("~/.config/valet", std::make_shared<FakeFile>(FakeFileType::text, QString())); }, true},
+         [](Tree &tree) { tree.insert("~/.config/valet", std::make_shared<FakeFile>(FakeFileType::text, QString())); }, true},
         // On Intel the executable is looked for under /usr/local, not /opt/homebrew.
-        {"other prefix", "x86_64", [](auto &) {}, false},
+        {"other prefix", "x86_64", [](Tree &) {}, false},
         {"executable in the Intel prefix", "x86_64",
-         [](auto &tree) { tree.insert("/usr/local/bin/valet", std::make_shared<FakeFile>(FakeFileType::binary)); }, true},
+         [](Tree &tree) { tree.insert("/usr/local/bin/valet", std::make_shared<FakeFile>(FakeFileType::binary)); }, true},
     };
     for (const auto &c : cases) {
-        auto configuration = machine("valet-installed.json");
-        configuration.architecture = QString::fromLatin1(c.architecture);
-        c.change(configuration.filesystem);
-        configuration.install(home);
+        auto document = MadeUpMachine::document(QStringLiteral("valet3-php-81-82-83"));
+        document.architecture = QString::fromLatin1(c.architecture);
+        c.change(document.filesystem);
+        MadeUpMachine machine(document);
         Valet::resetShared();
         EXPECT_EQ(Valet::shared().installed(), c.installed) << c.what;
     }
 
-    install("no-valet.json");
+    MadeUpMachine machine(QStringLiteral("brew-php-81-82-83"));
     Valet::resetShared();
     EXPECT_FALSE(Valet::shared().installed());
 }
 
 TEST_F(ValetTest, InstalledIsWorkedOutOnceAndKeptForTheLifeOfTheObject)
 {
-    install("valet-installed.json");
+    MadeUpMachine machine(QStringLiteral("valet3-php-81-82-83"));
     ASSERT_TRUE(Valet::shared().installed());
 
     files().files.remove(QStringLiteral("/opt/homebrew/bin/valet"));
@@ -125,7 +107,8 @@ TEST_F(ValetTest, InstalledIsWorkedOutOnceAndKeptForTheLifeOfTheObject)
 
 TEST_F(ValetTest, LoadsTheConfigurationAndIgnoresMembersItDoesNotRead)
 {
-    install("valet-installed.json");
+    MadeUpMachine machine(QStringLiteral("valet3-php-81-82-83"));
+    writeConfig(fixture("config.json"));
     EXPECT_EQ(Valet::shared().config(), std::nullopt);
 
     Valet::shared().loadConfiguration();
@@ -140,7 +123,7 @@ TEST_F(ValetTest, LoadsTheConfigurationAndIgnoresMembersItDoesNotRead)
 
 TEST_F(ValetTest, LoopbackAndDefaultMayBeMissingOrNull)
 {
-    install("valet-installed.json");
+    MadeUpMachine machine(QStringLiteral("valet3-php-81-82-83"));
     for (const char *content : {R"({"tld": "localhost", "paths": []})",
                                 R"({"tld": "localhost", "paths": [], "loopback": null, "default": null})"}) {
         Valet::resetShared();
@@ -152,7 +135,7 @@ TEST_F(ValetTest, LoopbackAndDefaultMayBeMissingOrNull)
 
 TEST_F(ValetTest, ABrokenOrMissingFileIsLoggedAndKeepsThePreviousConfiguration)
 {
-    install("valet-installed.json");
+    MadeUpMachine machine(QStringLiteral("valet3-php-81-82-83"));
     Valet::shared().loadConfiguration();
     const auto previous = Valet::shared().config();
     ASSERT_TRUE(previous.has_value());
@@ -188,7 +171,7 @@ TEST_F(ValetTest, ABrokenOrMissingFileIsLoggedAndKeepsThePreviousConfiguration)
 
 TEST_F(ValetTest, WithoutASuccessfulReadThereIsNoConfiguration)
 {
-    install("no-valet.json");
+    MadeUpMachine machine(QStringLiteral("brew-php-81-82-83"));
     LogCapture log;
     Valet::shared().loadConfiguration();
     EXPECT_EQ(Valet::shared().config(), std::nullopt);
@@ -205,9 +188,50 @@ TEST_F(ValetTest, AFileThatIsNotUtf8CannotBeRead)
     Valet::shared().loadConfiguration();
     EXPECT_EQ(Valet::shared().config(), std::nullopt);
     EXPECT_EQ(log.lines().filter(QStringLiteral("[E] ")).size(), 1);
+    ActiveFileSystem::reset();
 }
 
 // features and version
+
+TEST_F(ValetTest, TheVersionIsReadFromWhatValetPrints)
+{
+    const QList<std::pair<const char *, std::optional<VersionNumber>>> cases{
+        {"Laravel Valet 4.7.1\n", VersionNumber(4, 7, 1)},
+        {"  Laravel Valet 2.16  ", VersionNumber(2, 16)},
+        {"Composer detected issues in your platform: php 8.2 required\nLaravel Valet 3.3.2\n", VersionNumber(3, 3, 2)},
+        {"Laravel Valet v3.0.0 (dev)", VersionNumber(3, 0, 0)},
+        {"Laravel Valet\n", std::nullopt},
+        {"Laravel Valet version unknown", std::nullopt},
+        {"Valet 3.3.2", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[output, version] : cases)
+        EXPECT_EQ(Valet::readVersion(QString::fromLatin1(output)), version) << output;
+}
+
+// What the start-up does with each made-up Valet: read the version, then validate it with PHP linked.
+TEST_F(ValetTest, EachValetMachineGetsTheFeaturesOfItsMajorVersion)
+{
+    auto presenter = std::make_shared<FakeAlertPresenter>();
+    QZAlertPresenter::set(presenter);
+    const QList<std::tuple<const char *, VersionNumber, bool>> cases{
+        {"valet2-php-81-82-83", VersionNumber(2, 18, 10), false},
+        {"valet3-php-81-82-83", VersionNumber(3, 3, 2), true},
+        {"valet4-php-81-82-83", VersionNumber(4, 7, 1), true},
+    };
+    for (const auto &[name, version, isolation] : cases) {
+        MadeUpMachine machine(QString::fromLatin1(name));
+        Valet::resetShared();
+        ASSERT_TRUE(Valet::shared().installed()) << name;
+        Valet::shared().setVersion(Valet::readVersion(ActiveShell::shared().pipe(QStringLiteral("valet --version")).out));
+        ASSERT_EQ(Valet::shared().version(), version) << name;
+
+        Valet::shared().validateVersion(true);
+        runPostedSteps();
+        EXPECT_EQ(Valet::shared().features().contains(Valet::FeatureFlag::isolatedSites), isolation) << name;
+    }
+    EXPECT_TRUE(presenter->alerts.isEmpty());
+}
 
 TEST_F(ValetTest, FeaturesFollowTheMajorVersion)
 {
@@ -297,7 +321,7 @@ TEST_F(ValetTest, ValidationDeterminesTheFeaturesOnlyWithALinkedPhpVersion)
 
 TEST_F(ValetTest, ReloadingSitesIsBusyWhileItRunsAndListsNothingWithoutAScanner)
 {
-    install("valet-installed.json");
+    MadeUpMachine machine(QStringLiteral("valet3-php-81-82-83"));
     Valet::shared().loadConfiguration();
     QList<bool> busyStates;
     QObject::connect(&Valet::shared(), &Valet::isBusyChanged, [&] { busyStates.append(Valet::shared().isBusy()); });
@@ -319,27 +343,26 @@ TEST_F(ValetTest, ReloadingSitesIsBusyWhileItRunsAndListsNothingWithoutAScanner)
 
 TEST_F(ValetTest, PhpFpmPoolIsCheckedByTheLinkedVersion)
 {
-    install("valet-installed.json");
+    auto document = MadeUpMachine::document(QStringLiteral("valet3-php-81-82-83"));
+    document.filesystem.insert("/opt/homebrew/etc/php/8.0/php-fpm.d/valet-fpm.conf",
+                               std::make_shared<FakeFile>(FakeFileType::directory));
+    document.shellOutput.insert("cat '/opt/homebrew/etc/php/5.6/php-fpm.conf'",
+                                BatchFakeShellOutput{{FakeShellOutput{0, "listen = ~/.config/valet/valet.sock\n"}}});
+    MadeUpMachine machine(document);
     struct Case
     {
         std::optional<VersionNumber> linked;
         bool valid;
     };
     const QList<Case> cases{
-        {std::nullopt, true},
-        {VersionNumber(8, 3, 1), true},
-        {VersionNumber(8, 2, 0), false}, // its php-fpm.d folder holds no valet-fpm.conf
-        {VersionNumber(8, 1), false},
+        {VersionNumber(8, 3, 14), true},
+        {VersionNumber(8, 1), true},
+        {VersionNumber(8, 4, 1), false}, // no pool file
+        {VersionNumber(8, 0, 30), false}, // the pool "file" is a folder
         {VersionNumber(5, 6, 40), true}, // judged by the text of php-fpm.conf
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Valet::shared().phpFpmConfigurationValid(c.linked), c.valid)
-            << (c.linked ? c.linked->text().toStdString() : "none");
-
-    // A pool file that is a folder does not count.
-    files().files.insert(QStringLiteral("/opt/homebrew/etc/php/8.1/php-fpm.d/valet-fpm.conf"),
-                         std::make_shared<FakeFile>(FakeFileType::directory));
-    EXPECT_FALSE(Valet::shared().phpFpmConfigurationValid(VersionNumber(8, 1)));
+        EXPECT_EQ(Valet::shared().phpFpmConfigurationValid(c.linked), c.valid) << c.linked->text().toStdString();
 
     LogCapture log;
     EXPECT_TRUE(Valet::shared().phpFpmConfigurationValid(std::nullopt));
@@ -348,9 +371,7 @@ TEST_F(ValetTest, PhpFpmPoolIsCheckedByTheLinkedVersion)
 
 TEST_F(ValetTest, PhpFiveSixWithoutTheValetSocketInItsConfigurationIsBroken)
 {
-    auto configuration = machine("valet-installed.json");
-    configuration.shellOutput.remove(QStringLiteral("cat '/opt/homebrew/etc/php/5.6/php-fpm.conf'"));
-    configuration.install(home);
+    MadeUpMachine machine(QStringLiteral("valet3-php-81-82-83"));
     EXPECT_FALSE(Valet::shared().phpFpmConfigurationValid(VersionNumber(5, 6)));
 }
 
@@ -358,7 +379,7 @@ TEST_F(ValetTest, PhpFiveSixWithoutTheValetSocketInItsConfigurationIsBroken)
 
 TEST_F(ValetTest, WorkOnAWorkerIsPublishedOnTheGuiThread)
 {
-    install("valet-installed.json");
+    MadeUpMachine machine(QStringLiteral("valet3-php-81-82-83"));
     QThread *const gui = QThread::currentThread();
     std::atomic<bool> done{false};
     QList<QThread *> signalThreads;
