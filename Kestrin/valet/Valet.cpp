@@ -160,7 +160,8 @@ void Valet::determineFeatures()
     case 3:
     case 4:
         Log::info(QStringLiteral("You are running Valet v%1. Support for site isolation is available.").arg(current->major()));
-        publish([this] { m_features.append(FeatureFlag::isolatedSites); }, {&Valet::featuresChanged});
+        // Set rather than appended, so that validating again lists each feature once.
+        publish([this] { m_features = {FeatureFlag::isolatedSites}; }, {&Valet::featuresChanged});
         break;
     case 2:
         Log::info(QStringLiteral("You are running Valet v2. Support for site isolation is disabled."));

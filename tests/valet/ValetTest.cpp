@@ -258,6 +258,8 @@ TEST_F(ValetTest, FeaturesFollowTheMajorVersion)
         Valet::shared().determineFeatures();
         EXPECT_EQ(Valet::shared().features(), c.features) << c.line.toStdString();
         EXPECT_EQ(log.lines(), QStringList{c.line});
+        Valet::shared().determineFeatures();
+        EXPECT_EQ(Valet::shared().features(), c.features) << "determined twice";
     }
 }
 
