@@ -109,3 +109,11 @@ double minutesInSeconds(qint64 minutes)
         qFatal("minutesInSeconds: %lld minutes do not fit in seconds", static_cast<long long>(minutes));
     return double(minutes * secondsPerMinute);
 }
+
+QString describedList(const QStringList &texts)
+{
+    QStringList quoted;
+    for (const auto &text : texts)
+        quoted.append(QLatin1Char('"') + text + QLatin1Char('"'));
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -9,6 +10,9 @@
 // system's), falling back to English, and the key itself when no table has it. Where the
 // platform names the preferences window "Settings", a translated text says so too.
 QString localized(const QString &key);
+
+// The texts written as a list for the log: ["8.3", "8.2"], and [] when there are none.
+QString describedList(const QStringList &texts);
 
 // The plain text of a small HTML fragment.
 QString htmlToPlainText(const QString &html);

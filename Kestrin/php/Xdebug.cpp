@@ -1,5 +1,7 @@
 #include "php/Xdebug.h"
 
+#include "php/PhpEnvironments.h"
+
 const QStringList &Xdebug::modes()
 {
     static const QStringList known{QStringLiteral("develop"), QStringLiteral("coverage"), QStringLiteral("debug"),
@@ -34,4 +36,20 @@ QList<XdebugMenuItem *> Xdebug::asMenuItems(const IniFiles &iniFiles)
         items.append(item);
     }
     return items;
+}
+
+QStringList Xdebug::activeModes()
+{
+    return activeModes(linkedIniFiles());
+}
+
+QList<XdebugMenuItem *> Xdebug::asMenuItems()
+{
+    return asMenuItems(linkedIniFiles());
+}
+
+Xdebug::IniFiles Xdebug::linkedIniFiles()
+{
+    const auto install = PhpEnvironments::shared().currentInstall();
+    return install ? install->iniFiles() : IniFiles();
 }

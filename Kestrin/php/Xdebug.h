@@ -8,8 +8,7 @@
 
 #include <memory>
 
-// The Xdebug modes that xdebug.mode sets in the linked PHP's ini files. Those files are passed
-// in: the linked installation's list, or an empty one when no PHP is linked.
+// The Xdebug modes that xdebug.mode sets in the linked PHP's ini files.
 class Xdebug
 {
 public:
@@ -23,4 +22,11 @@ public:
     // One item per known mode, checked when the mode is active. The caller owns the items (a
     // menu takes them with MenuItem::addItems).
     static QList<XdebugMenuItem *> asMenuItems(const IniFiles &iniFiles);
+
+    // The same two for the linked PHP's ini files; no mode is active when no PHP is linked.
+    static QStringList activeModes();
+    static QList<XdebugMenuItem *> asMenuItems();
+
+private:
+    static IniFiles linkedIniFiles();
 };

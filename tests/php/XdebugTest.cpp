@@ -1,4 +1,5 @@
 #include "IniFixtures.h"
+#include "PhpMachine.h"
 
 #include "php/Xdebug.h"
 
@@ -49,6 +50,24 @@ TEST(XdebugTest, ActiveModesComeFromTheLastFileThatSetsTheMode)
         }
         qDeleteAll(items);
     }
+}
+
+TEST(XdebugTest, WithoutFilesTheLinkedPhpsIniFilesAreRead)
+{
+    {
+        PhpMachine machine(QStringLiteral("brew-php-unlinked"));
+        EXPECT_TRUE(Xdebug::activeModes().isEmpty());
+    }
+    auto document = MadeUpMachine::document(QStringLiteral("brew-php-81-82-83"));
+    const QString conf = QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/ext-opcache.ini");
+    document.filesystem.insert(conf, std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("xdebug.mode = trace,debug\n")));
+    PhpMachine machine(document);
+    EXPECT_EQ(Xdebug::activeModes(), QStringList({"trace", "debug"}));
+    const auto items = Xdebug::asMenuItems();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_TRUE(items[2]->isChecked());
+    EXPECT_FALSE(items[0]->isChecked());
+    qDeleteAll(items);
 }
 
 TEST(XdebugTest, ModesAreInMenuOrder)

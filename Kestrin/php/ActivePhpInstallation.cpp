@@ -1,0 +1,51 @@
+#include "php/ActivePhpInstallation.h"
+
+#include "foundation/ActiveCommand.h"
+#include "foundation/Paths.h"
+#include "php/PhpEnvironments.h"
+
+#include <QRegularExpression>
+
+ActivePhpInstallation::ActivePhpInstallation()
+{
+    getVersion();
+    if (m_hasErrorState) {
+        const QString unknown = QStringLiteral("???");
+        m_limits = Limits{unknown, unknown, unknown};
+        return;
+    }
+    m_limits = Limits{getByteCount(QStringLiteral("memory_limit")), getByteCount(QStringLiteral("upload_max_filesize")),
+                      getByteCount(QStringLiteral("post_max_size"))};
+    m_iniFiles = PhpInstallation::loadIniFiles(Paths::php());
+}
+
+std::optional<QString> ActivePhpInstallation::formula() const
+{
+    if (!m_version)
+        return std::nullopt;
+    return PhpEnvironments::formulaFor(m_version->shortText());
+}
+
+void ActivePhpInstallation::getVersion()
+{
+    const QString output = ActiveCommand::shared().execute(Paths::phpConfig(), {QStringLiteral("--version")}, true);
+    m_hasErrorState = output.isEmpty() || output.contains(QLatin1String("Warning")) || output.contains(QLatin1String("Error"));
+    try {
+        m_version = VersionNumber::make(output);
+    } catch (const VersionParseError &) {
+        // No version-like run: the version stays unknown.
+    }
+}
+
+QString ActivePhpInstallation::getByteCount(const QString &key)
+{
+    const QString code = QStringLiteral("echo ini_get('") + key + QStringLiteral("');");
+    const QString output = ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-r"), code}, false);
+    if (output == QLatin1String("-1"))
+        return QStringLiteral("\u221E");
+    // Anchored at the very ends, so that a line end or a warning around the value is no size.
+    static const QRegularExpression size(QRegularExpression::anchoredPattern(QStringLiteral("([0-9]*)(K|M|G|)")));
+    if (!output.isEmpty() && size.match(output).hasMatch())
+        return output + QLatin1Char('B');
+    return QStringLiteral("\u26A0\uFE0F");
+}

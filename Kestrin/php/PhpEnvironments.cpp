@@ -1,0 +1,277 @@
+#include "php/PhpEnvironments.h"
+
+#include "foundation/ActiveCommand.h"
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/ActiveShell.h"
+#include "foundation/Async.h"
+#include "foundation/Constants.h"
+#include "foundation/JsonCoding.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/Preferences.h"
+#include "foundation/StringExtension.h"
+#include "foundation/VersionNumber.h"
+#include "php/PhpHelper.h"
+#include "valet/Valet.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+QMutex sharedMutex;
+std::unique_ptr<PhpEnvironments> sharedInstance;
+
+QMutex aliasMutex;
+QString alias;
+
+void setAlias(const QString &version)
+{
+    QMutexLocker lock(&aliasMutex);
+    alias = version;
+}
+
+// The version the package's first alias names (php@8.3 gives 8.3). Homebrew's answer is outside
+// input that goes into paths and command lines, so only major.minor digits count.
+std::optional<QString> aliasVersion(const HomebrewPackage &package)
+{
+    if (package.aliases.isEmpty())
+        return std::nullopt;
+    const QString version = QString(package.aliases.first()).remove(QStringLiteral("php@"));
+    if (!VersionNumber::isMajorMinorText(version))
+        return std::nullopt;
+    return version;
+}
+
+std::optional<HomebrewPackage> readPhpPackage()
+{
+    const QString output = ActiveShell::shared().pipe(Paths::brew() + QStringLiteral(" info php --json")).out;
+    try {
+        const auto packages = JsonCoding::decodeArray(JsonCoding::parse(output.toUtf8()), QStringLiteral("packages"),
+                                                      HomebrewPackage::fromJson);
+        if (!packages.isEmpty())
+            return packages.first();
+        Log::error(QStringLiteral("Homebrew does not describe the `php` formula."));
+    } catch (const DecodingError &error) {
+        Log::error(QStringLiteral("Homebrew's description of the `php` formula could not be read: ") + error.message());
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<ActivePhpInstallation> linkedInstallation()
+{
+    if (!ActiveFileSystem::shared().fileExists(Paths::phpConfig()))
+        return nullptr;
+    return std::make_shared<ActivePhpInstallation>();
+}
+
+} // namespace
+
+PhpEnvironments::PhpEnvironments() : m_currentInstall(linkedInstallation())
+{
+    // Made on whichever thread asks first; its signals belong to the GUI thread.
+    if (auto *app = QCoreApplication::instance())
+        moveToThread(app->thread());
+}
+
+PhpEnvironments::~PhpEnvironments() = default;
+
+PhpEnvironments &PhpEnvironments::shared()
+{
+    QMutexLocker lock(&sharedMutex);
+    if (!sharedInstance)
+        sharedInstance.reset(new PhpEnvironments());
+    return *sharedInstance;
+}
+
+void PhpEnvironments::resetShared()
+{
+    QMutexLocker lock(&sharedMutex);
+    sharedInstance.reset();
+    setAlias(QString());
+}
+
+QString PhpEnvironments::brewPhpAlias()
+{
+    QMutexLocker lock(&aliasMutex);
+    return alias;
+}
+
+QString PhpEnvironments::formulaFor(const QString &version)
+{
+    return version == brewPhpAlias() ? QStringLiteral("php") : QStringLiteral("php@") + version;
+}
+
+void PhpEnvironments::publish(const std::function<void()> &assign, void (PhpEnvironments::*changed)())
+{
+    Async::onMainAndWait([&] {
+        {
+            QMutexLocker lock(&m_mutex);
+            assign();
+        }
+        if (changed)
+            emit(this->*changed)();
+    });
+}
+
+void PhpEnvironments::setBusy(bool busy)
+{
+    publish([&] { m_isBusy = busy; }, &PhpEnvironments::isBusyChanged);
+}
+
+QStringList PhpEnvironments::availablePhpVersions() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_availablePhpVersions;
+}
+
+QStringList PhpEnvironments::incompatiblePhpVersions() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_incompatiblePhpVersions;
+}
+
+PhpEnvironments::Installations PhpEnvironments::cachedPhpInstallations() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cachedPhpInstallations;
+}
+
+std::shared_ptr<ActivePhpInstallation> PhpEnvironments::currentInstall() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_currentInstall;
+}
+
+void PhpEnvironments::setCurrentInstall(std::shared_ptr<ActivePhpInstallation> install)
+{
+    publish([&] { m_currentInstall = std::move(install); }, &PhpEnvironments::currentInstallChanged);
+}
+
+std::optional<HomebrewPackage> PhpEnvironments::homebrewPackage() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_homebrewPackage;
+}
+
+void PhpEnvironments::determinePhpAlias()
+{
+    const auto package = readPhpPackage();
+    std::optional<QString> version = package ? aliasVersion(*package) : std::nullopt;
+    if (version)
+        Log::info(QStringLiteral("[BREW] On your system, the `php` formula means version ") + *version + QStringLiteral("."));
+    else if (package)
+        Log::error(QStringLiteral("Homebrew names no major.minor alias for the `php` formula."));
+
+    const QString phpConfig = Paths::optPath() + QStringLiteral("/php/bin/php-config");
+    if (ActiveFileSystem::shared().fileExists(phpConfig)) {
+        const QString output = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, false).trimmed();
+        try {
+            const QString installed = VersionNumber::make(output).shortText();
+            if (version && installed != *version)
+                Log::info(QStringLiteral("[BREW] An older version of `php` is actually installed (") + installed
+                          + QStringLiteral(")."));
+            version = installed;
+        } catch (const VersionParseError &) {
+            Log::warning(QStringLiteral("Could not determine the actual version of the php binary; assuming Homebrew is correct."));
+        }
+    }
+
+    publish([&] {
+        if (package)
+            m_homebrewPackage = package;
+        if (version)
+            setAlias(*version);
+    });
+}
+
+QSet<QString> PhpEnvironments::reloadPhpVersions()
+{
+    const QString listing = ActiveShell::shared().pipe(QStringLiteral("ls ") + Paths::optPath() + QStringLiteral(" | grep php@")).out;
+    const QSet<QString> detected = extractPhpVersions(listing.split(QLatin1Char('\n')), true, true);
+
+    auto &valet = Valet::shared();
+    const auto valetVersion = valet.version();
+    const QSet<QString> supported = valetVersion ? Constants::valetPhpVersionSupport().value(valetVersion->major())
+                                                 : Constants::detectablePhpVersions();
+    QSet<QString> available = valet.installed() ? detected & supported : detected;
+
+    // The plain `php` keg counts even when the listing does not name it. A version the listing
+    // did name but Valet does not support stays out.
+    const auto package = homebrewPackage();
+    const auto aliased = package ? aliasVersion(*package) : std::nullopt;
+    std::shared_ptr<PhpInstallation> aliasInstallation;
+    if (aliased && !detected.contains(*aliased)
+        && ActiveFileSystem::shared().fileExists(Paths::optPath() + QStringLiteral("/php/bin/php"))) {
+        auto installation = std::make_shared<PhpInstallation>(*aliased);
+        if (!installation->isMissingBinary()) {
+            available.insert(*aliased);
+            aliasInstallation = std::move(installation);
+        }
+    }
+
+    const QStringList availableVersions = newestFirst(available);
+    const QStringList incompatibleVersions = newestFirst(detected - supported);
+    Log::info(QStringLiteral("The PHP versions that were detected are: ") + describedList(availableVersions));
+    Log::info(QStringLiteral("The PHP versions that were unsupported are: ") + describedList(incompatibleVersions));
+
+    Installations installations;
+    for (const auto &version : availableVersions) {
+        installations.insert(version, aliasInstallation && version == *aliased ? aliasInstallation
+                                                                              : std::make_shared<PhpInstallation>(version));
+    }
+
+    publish([&] {
+        m_availablePhpVersions = availableVersions;
+        m_incompatiblePhpVersions = incompatibleVersions;
+        m_cachedPhpInstallations = installations;
+    });
+    return available;
+}
+
+QSet<QString> PhpEnvironments::extractPhpVersions(const QStringList &lines, bool checkBinaries, bool generateHelpers)
+{
+    QSet<QString> versions;
+    for (const auto &line : lines) {
+        if (!line.startsWith(QLatin1String("php@")))
+            continue;
+        const QString version = line.split(QStringLiteral("php@")).value(1);
+        // Only a detectable version, and so only major.minor digits, is put into a path.
+        if (versions.contains(version) || !Constants::detectablePhpVersions().contains(version))
+            continue;
+        if (checkBinaries
+            && !ActiveFileSystem::shared().fileExists(Paths::optPath() + QStringLiteral("/php@") + version + QStringLiteral("/bin/php")))
+            continue;
+        versions.insert(version);
+    }
+    if (generateHelpers) {
+        for (const auto &version : versions)
+            PhpHelper::generate(version);
+    }
+    return versions;
+}
+
+QStringList PhpEnvironments::newestFirst(const QSet<QString> &versions)
+{
+    QStringList ordered(versions.begin(), versions.end());
+    std::sort(ordered.begin(), ordered.end(),
+              [](const QString &a, const QString &b) { return versionCompare(a, b) == std::strong_ordering::greater; });
+    return ordered;
+}
+
+bool PhpEnvironments::validateSwitch(const QString &version) const
+{
+    const auto install = currentInstall();
+    if (!install) {
+        Log::info(QStringLiteral("It appears as if no PHP installation is currently active."));
+        return false;
+    }
+    if (!install->version() || install->version()->shortText() != version)
+        return false;
+    Log::info(QStringLiteral("Switching to version ") + version + QStringLiteral(" seems to have succeeded. Validation passed."));
+    Log::info(QStringLiteral("Keeping track that this is the new version!"));
+    Preferences::shared().setValue(QStringLiteral("last_global_php_version"), version);
+    return true;
+}

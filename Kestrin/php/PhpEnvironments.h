@@ -1,0 +1,89 @@
+#pragma once
+
+#include "homebrew/HomebrewPackage.h"
+#include "php/ActivePhpInstallation.h"
+#include "php/PhpInstallation.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The PHP versions Homebrew has installed: which one the plain `php` formula stands for, which
+// can be switched to and which the installed Valet does not support, one installation record per
+// switchable version, the linked PHP, and the busy flag the status menu watches.
+//
+// Background work builds each new value on its own and assigns it once, on the GUI thread, where
+// the signals are emitted. Readers on any thread get a copy.
+class PhpEnvironments : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Keyed by the major.minor text.
+    using Installations = QMap<QString, std::shared_ptr<PhpInstallation>>;
+
+    ~PhpEnvironments() override;
+
+    static PhpEnvironments &shared();
+    // Forgets the shared instance and the alias (tests only); the next use starts again.
+    static void resetShared();
+
+    // The version the plain `php` formula stands for; empty until determinePhpAlias() has run.
+    static QString brewPhpAlias();
+    // The Homebrew formula of a major.minor version: "php" for the alias, else "php@" + version.
+    static QString formulaFor(const QString &version);
+
+    bool isBusy() const { return m_isBusy; }
+    // Every assignment emits isBusyChanged, also of the value the flag already has.
+    void setBusy(bool busy);
+
+    QStringList availablePhpVersions() const;
+    QStringList incompatiblePhpVersions() const;
+    Installations cachedPhpInstallations() const;
+    std::shared_ptr<ActivePhpInstallation> currentInstall() const;
+    // None when no PHP is linked.
+    void setCurrentInstall(std::shared_ptr<ActivePhpInstallation> install);
+    std::optional<HomebrewPackage> homebrewPackage() const;
+
+    // Asks Homebrew what the plain `php` formula is and its keg which version it really holds.
+    // What cannot be read is logged and leaves the earlier value. Blocks: call it from a worker.
+    void determinePhpAlias();
+    // Lists the installed kegs and replaces the version lists and installation records whole.
+    // Returns the switchable versions. Blocks: call it from a worker.
+    QSet<QString> reloadPhpVersions();
+    // The detectable versions that lines of the opt folder's listing name ("php@8.2"), when
+    // `checkBinaries` only those whose keg has bin/php; `generateHelpers` writes each one's
+    // terminal helper script.
+    static QSet<QString> extractPhpVersions(const QStringList &lines, bool checkBinaries, bool generateHelpers);
+    // Newest first, component by component as numbers (8.10 before 8.9).
+    static QStringList newestFirst(const QSet<QString> &versions);
+    // Whether the linked PHP is `version` after a switch; when it is, remembers it as the last
+    // globally linked version.
+    bool validateSwitch(const QString &version) const;
+
+signals:
+    void isBusyChanged();
+    void currentInstallChanged();
+
+private:
+    PhpEnvironments();
+
+    // Runs `assign` under the lock on the GUI thread, then emits `changed` there, if given.
+    void publish(const std::function<void()> &assign, void (PhpEnvironments::*changed)() = nullptr);
+
+    mutable QMutex m_mutex;
+    std::atomic<bool> m_isBusy{false};
+    QStringList m_availablePhpVersions;
+    QStringList m_incompatiblePhpVersions;
+    Installations m_cachedPhpInstallations;
+    std::shared_ptr<ActivePhpInstallation> m_currentInstall;
+    std::optional<HomebrewPackage> m_homebrewPackage;
+};

@@ -1,0 +1,90 @@
+#include "php/PhpInstallation.h"
+
+#include "foundation/ActiveCommand.h"
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/ActiveShell.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/StringExtension.h"
+#include "php/PhpEnvironments.h"
+
+namespace {
+
+VersionNumber majorMinor(const QString &version)
+{
+    if (!VersionNumber::isMajorMinorText(version))
+        throw VersionParseError();
+    if (const auto parsed = VersionNumber::parse(version))
+        return *parsed;
+    throw VersionParseError();
+}
+
+} // namespace
+
+PhpInstallation::PhpInstallation(const QString &version) : m_versionNumber(majorMinor(version))
+{
+    const QString keg = Paths::optPath() + QStringLiteral("/php@") + version + QStringLiteral("/bin/");
+    determineVersion(keg + QStringLiteral("php-config"));
+    determineHealth(keg + QStringLiteral("php"));
+    m_iniFiles = loadIniFiles(keg + QStringLiteral("php"));
+
+    QStringList enabled;
+    for (const auto &extension : extensions()) {
+        if (extension->enabled())
+            enabled.append(extension->name());
+    }
+    Log::info(QStringLiteral("PHP ") + m_versionNumber.shortText()
+              + QStringLiteral(" has the following extensions enabled: ") + describedList(enabled));
+}
+
+QString PhpInstallation::formula() const
+{
+    return PhpEnvironments::formulaFor(m_versionNumber.shortText());
+}
+
+void PhpInstallation::determineVersion(const QString &phpConfig)
+{
+    if (!ActiveFileSystem::shared().fileExists(phpConfig)) {
+        m_isMissingBinary = true;
+        return;
+    }
+    const QString output = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, false).trimmed();
+    try {
+        m_versionNumber = VersionNumber::make(output);
+    } catch (const VersionParseError &) {
+        // The keg is there but does not say which patch it holds: it keeps the version it was made for.
+        Log::warning(QStringLiteral("Could not read the version that ") + phpConfig + QStringLiteral(" reports."));
+    }
+}
+
+void PhpInstallation::determineHealth(const QString &php)
+{
+    if (!ActiveFileSystem::shared().fileExists(php))
+        return;
+    const QString output = ActiveCommand::shared().execute(php, {QStringLiteral("-v")}, false, true).trimmed();
+    if (output.contains(QLatin1String("Library not loaded")) && output.contains(QLatin1String("dyld"))) {
+        m_isHealthy = false;
+        Log::error(QStringLiteral("The PHP installation of ") + m_versionNumber.shortText()
+                   + QStringLiteral(" is not healthy!"));
+    }
+}
+
+PhpInstallation::IniFiles PhpInstallation::loadIniFiles(const QString &php)
+{
+    const QString listing =
+        ActiveShell::shared().sync(php + QStringLiteral(" --ini | grep -E -o '(/[^ ]+\\.ini)'")).out;
+    IniFiles files;
+    for (const auto &path : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (auto file = PhpConfigurationFile::from(path))
+            files.append(std::move(file));
+    }
+    return files;
+}
+
+QList<std::shared_ptr<PhpExtension>> PhpInstallation::extensionsOf(const IniFiles &iniFiles)
+{
+    QList<std::shared_ptr<PhpExtension>> extensions;
+    for (const auto &file : iniFiles)
+        extensions.append(file->extensions());
+    return extensions;
+}
