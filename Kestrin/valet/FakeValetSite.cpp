@@ -1,6 +1,6 @@
 #include "valet/FakeValetSite.h"
 
-#include "valet/ServingPhpVersions.h"
+#include "php/PhpEnvironments.h"
 
 FakeValetSite::FakeValetSite(QString name, QString tld, bool secure, QString path, bool linked, QString driver,
                              QString constraint, std::optional<QString> isolated)
@@ -13,8 +13,8 @@ FakeValetSite::FakeValetSite(QString name, QString tld, bool secure, QString pat
     driverDeterminedByComposer = true;
     if (linked)
         aliasPath = path;
-    if (isolated && VersionNumber::isMajorMinorText(*isolated))
-        isolatedPhpVersion = VersionNumber::parse(*isolated);
-    if (ServingPhpVersions::linked())
+    if (isolated)
+        isolatedPhpVersion = std::make_shared<PhpInstallation>(*isolated);
+    if (PhpEnvironments::shared().currentInstall())
         evaluateCompatibility();
 }

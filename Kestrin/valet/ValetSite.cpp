@@ -3,13 +3,13 @@
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "php/PhpEnvironments.h"
 #include "php/PhpVersionNumberCollection.h"
 #include "valet/ComposerJson.h"
 #include "valet/Favorites.h"
 #include "valet/NginxConfigurationFile.h"
 #include "valet/ProjectType.h"
 #include "valet/RcFile.h"
-#include "valet/ServingPhpVersions.h"
 #include "valet/Valet.h"
 
 #include <QRegularExpression>
@@ -30,6 +30,13 @@ QString relativeToHome(const QString &path)
 }
 
 QString missingVersion() { return QStringLiteral("???"); }
+
+// None when no PHP is linked or its version could not be read: there is nothing to judge by.
+std::optional<VersionNumber> linkedVersion()
+{
+    const auto install = PhpEnvironments::shared().currentInstall();
+    return install ? install->version() : std::nullopt;
+}
 
 } // namespace
 
@@ -64,11 +71,11 @@ void ValetSite::determineIsolated()
         if (const auto file = NginxConfigurationFile::from(path))
             version = file->isolatedVersion();
     }
-    isolatedPhpVersion = std::nullopt;
+    isolatedPhpVersion = nullptr;
     unavailableIsolatedVersion = std::nullopt;
     if (!version)
         return;
-    isolatedPhpVersion = ServingPhpVersions::installed(*version);
+    isolatedPhpVersion = PhpEnvironments::shared().cachedPhpInstallations().value(*version);
     if (!isolatedPhpVersion) {
         Log::error(QStringLiteral("The PHP version ") + *version + QStringLiteral(" is isolated for the site ") + name
                    + QStringLiteral(" but that PHP version is unavailable."));
@@ -166,7 +173,7 @@ void ValetSite::evaluateCompatibility()
 {
     if (preferredPhpVersion == missingVersion())
         return;
-    const auto linked = ServingPhpVersions::linked();
+    const auto linked = linkedVersion();
     if (!linked) {
         isCompatibleWithPreferredPhpVersion = false;
         return;
@@ -176,7 +183,7 @@ void ValetSite::evaluateCompatibility()
         isCompatibleWithPreferredPhpVersion = false;
         return;
     }
-    const auto serving = isolatedPhpVersion ? isolatedPhpVersion->shortText() : linked->longText();
+    const auto serving = isolatedPhpVersion ? isolatedPhpVersion->versionNumber().shortText() : linked->longText();
     const auto versions = PhpVersionNumberCollection::make({serving});
     bool compatible = false;
     for (const auto &piece : preferredPhpVersion.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
@@ -195,10 +202,10 @@ bool ValetSite::getListableSecured() const { return secured; }
 QString ValetSite::getListablePhpVersion() const
 {
     if (isolatedPhpVersion)
-        return isolatedPhpVersion->shortText();
+        return isolatedPhpVersion->versionNumber().shortText();
     if (unavailableIsolatedVersion)
         return missingVersion();
-    if (const auto linked = ServingPhpVersions::linked())
+    if (const auto linked = linkedVersion())
         return linked->shortText();
     return missingVersion();
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "foundation/VersionNumber.h"
 #include "valet/PhpVersionSource.h"
 #include "valet/ValetListable.h"
 
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class PhpInstallation;
 
 // One site Valet serves: a folder in a parked folder, or a link that `valet link` made. Besides
 // its name and folder it knows whether Valet holds a certificate for it, which PHP version
@@ -30,7 +32,7 @@ public:
     QString absolutePathRelative;
     QString tld;
     // The installed PHP version Valet runs this site with.
-    std::optional<VersionNumber> isolatedPhpVersion;
+    std::shared_ptr<PhpInstallation> isolatedPhpVersion;
     // The version the site's nginx file isolates it to when that version is not installed: the
     // site is then served by no PHP at all, not by the linked one.
     std::optional<QString> unavailableIsolatedVersion;

@@ -1,7 +1,5 @@
-#include "InMemoryFiles.h"
 #include "QtPrinters.h"
-#include "ServedBy.h"
-#include "TemporarySettings.h"
+#include "SitesMachine.h"
 
 #include "foundation/LogCapture.h"
 #include "valet/FakeValetSite.h"
@@ -15,8 +13,8 @@
 
 namespace {
 
-const QString home = InMemoryFiles::home;
-const QString project = home + QStringLiteral("/Code/app");
+const QString home = SitesMachine::home;
+const QString project = home + QStringLiteral("/Work/app");
 const QString nginx = home + QStringLiteral("/.config/valet/Nginx/");
 
 QString sourceName(PhpVersionSource source)
@@ -46,18 +44,22 @@ QString isolatedFile(const QString &version)
 class ValetSiteTest : public testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Favorites::resetShared(); }
+    void TearDown() override { Favorites::resetShared(); }
+
+    static ValetSite site(const QString &name = QStringLiteral("app"))
     {
-        Valet::resetShared();
-        // The first read of the settings logs a line of its own.
-        Favorites::shared();
+        return ValetSite(name, "test", project, std::nullopt, true);
     }
-    void TearDown() override { Valet::resetShared(); }
 
-    ValetSite site(const QString &name = QStringLiteral("app")) { return ValetSite(name, "test", project, std::nullopt, true); }
-
-    TemporarySettings settings;
-    InMemoryFiles files;
+    // The project folder holding only `projectFiles` (name → content).
+    static void projectHolding(const QMap<QString, QString> &projectFiles)
+    {
+        SitesMachine::files().remove(project);
+        SitesMachine::folder(project);
+        for (auto it = projectFiles.begin(); it != projectFiles.end(); ++it)
+            SitesMachine::text(project + QLatin1Char('/') + it.key(), it.value());
+    }
 };
 
 TEST_F(ValetSiteTest, TheRequirementComesFromComposerOverriddenByTheRcFiles)
@@ -91,12 +93,10 @@ TEST_F(ValetSiteTest, TheRequirementComesFromComposerOverriddenByTheRcFiles)
         {"composer without php", {{"composer.json", composer(R"("require": {"laravel/framework": "^10.0"})")}}, "???",
          PhpVersionSource::unknown},
     };
+    SitesMachine machine;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        files.fileSystem->files.clear();
-        files.folder(project);
-        for (auto it = c.projectFiles.begin(); it != c.projectFiles.end(); ++it)
-            files.text(project + QLatin1Char('/') + it.key(), it.value());
+        projectHolding(c.projectFiles);
         const auto found = site();
         EXPECT_EQ(found.preferredPhpVersion, c.requirement);
         EXPECT_EQ(sourceName(found.preferredPhpVersionSource), sourceName(c.source));
@@ -105,8 +105,9 @@ TEST_F(ValetSiteTest, TheRequirementComesFromComposerOverriddenByTheRcFiles)
 
 TEST_F(ValetSiteTest, ABrokenComposerFileIsLoggedAndChangesNothing)
 {
-    files.folder(project);
-    files.text(project + "/composer.json", composer(R"("require": [], "config": {"platform": {"php": "8.0.2"}})"));
+    SitesMachine machine;
+    projectHolding({{"composer.json", composer(R"("require": [], "config": {"platform": {"php": "8.0.2"}})")}});
+    Favorites::shared();
     LogCapture log;
     const auto found = site();
     EXPECT_EQ(log.lines(), QStringList{"[E] Something went wrong reading the Composer JSON file."});
@@ -116,8 +117,8 @@ TEST_F(ValetSiteTest, ABrokenComposerFileIsLoggedAndChangesNothing)
 
 TEST_F(ValetSiteTest, APlainParkedFolderHasNothingToShow)
 {
-    ServedBy php("8.3.14");
-    files.folder(project);
+    SitesMachine machine;
+    projectHolding({});
     const auto found = site();
     EXPECT_EQ(found.preferredPhpVersion, "???");
     EXPECT_FALSE(found.isCompatibleWithPreferredPhpVersion);
@@ -147,16 +148,14 @@ TEST_F(ValetSiteTest, TheDriverComesFromTheSpecificPackagesFirstThenTheCommonOne
         {"composer before markers",
          {{"composer.json", composer(R"("require": {"slim/slim": "^4.0"})")}, {"wp-config.php", "<?php"}}, "Slim"},
     };
+    SitesMachine machine;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        files.fileSystem->files.clear();
-        files.folder(project);
-        for (auto it = c.projectFiles.begin(); it != c.projectFiles.end(); ++it)
-            files.text(project + QLatin1Char('/') + it.key(), it.value());
+        projectHolding(c.projectFiles);
         EXPECT_EQ(site().driver, c.driver);
     }
-    files.fileSystem->files.clear();
-    files.folder(project + "/public/typo3");
+    projectHolding({});
+    SitesMachine::folder(project + "/public/typo3");
     EXPECT_EQ(site().driver, "Typo3");
 }
 
@@ -197,17 +196,17 @@ TEST_F(ValetSiteTest, CompatibilityOfRequirementsWithServingVersions)
         {"8.1.12", "8.3.14", "8.1", true},
         {">=8.1.5", "8.3.14", "8.1", true},
         {"^8.1", {}, {}, false},
-        {"^7.4", {}, "7.4", false},
+        {"^8.1", {}, "8.1", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 served by %2 / isolated %3")
                          .arg(c.requirement, c.linked.value_or("none"), c.isolated.value_or("none"))
                          .toStdString());
-        ServedBy php(c.linked);
+        SitesMachine machine(c.linked);
         ValetSite found("app", "test", project, std::nullopt, false);
         found.preferredPhpVersion = c.requirement;
         if (c.isolated)
-            found.isolatedPhpVersion = VersionNumber::parse(*c.isolated);
+            found.isolatedPhpVersion = PhpEnvironments::shared().cachedPhpInstallations().value(*c.isolated);
         found.isCompatibleWithPreferredPhpVersion = !c.compatible;
         found.evaluateCompatibility();
         EXPECT_EQ(found.isCompatibleWithPreferredPhpVersion, c.compatible);
@@ -216,7 +215,7 @@ TEST_F(ValetSiteTest, CompatibilityOfRequirementsWithServingVersions)
 
 TEST_F(ValetSiteTest, WithoutARequirementTheCompatibilityIsLeftAsItWas)
 {
-    ServedBy php("8.3.14");
+    SitesMachine machine;
     ValetSite found("app", "test", project, std::nullopt, false);
     found.isCompatibleWithPreferredPhpVersion = true;
     found.evaluateCompatibility();
@@ -225,27 +224,26 @@ TEST_F(ValetSiteTest, WithoutARequirementTheCompatibilityIsLeftAsItWas)
 
 TEST_F(ValetSiteTest, AnIsolatedSiteIsJudgedAndShownByItsOwnVersion)
 {
-    ServedBy php("8.3.14", {"8.1.31", "8.3.14"});
-    files.folder(project);
-    files.text(project + "/composer.json", composer(R"("require": {"php": "^8.2"})"));
-    files.text(nginx + "app.test", isolatedFile("8.1"));
+    SitesMachine machine;
+    projectHolding({{"composer.json", composer(R"("require": {"php": "^8.2"})")}});
+    SitesMachine::text(nginx + "app.test", isolatedFile("8.1"));
     const auto found = site();
-    EXPECT_EQ(found.isolatedPhpVersion, VersionNumber(8, 1, 31));
+    ASSERT_TRUE(found.isolatedPhpVersion);
+    EXPECT_EQ(found.isolatedPhpVersion->versionNumber(), VersionNumber(8, 1, 31));
     EXPECT_EQ(found.getListablePhpVersion(), "8.1");
     EXPECT_FALSE(found.isCompatibleWithPreferredPhpVersion);
 }
 
 TEST_F(ValetSiteTest, ASiteIsolatedToAVersionThatIsNotInstalledShowsNoVersionAndFitsNothing)
 {
-    ServedBy php("8.3.14", {"8.1.31", "8.3.14"});
-    files.folder(project);
-    files.text(project + "/composer.json", composer(R"("require": {"php": "^8.0"})"));
-    files.text(nginx + "app.test", isolatedFile("8.1"));
+    SitesMachine machine;
+    projectHolding({{"composer.json", composer(R"("require": {"php": "^8.0"})")}});
+    SitesMachine::text(nginx + "app.test", isolatedFile("8.1"));
     auto found = site();
     ASSERT_TRUE(found.isolatedPhpVersion);
 
     // Isolated again, to a version that is not there: the earlier 8.1 must not stay.
-    files.text(nginx + "app.test", isolatedFile("7.4"));
+    SitesMachine::text(nginx + "app.test", isolatedFile("7.4"));
     LogCapture log;
     found.determineIsolated();
     found.evaluateCompatibility();
@@ -256,7 +254,7 @@ TEST_F(ValetSiteTest, ASiteIsolatedToAVersionThatIsNotInstalledShowsNoVersionAnd
     EXPECT_FALSE(found.isCompatibleWithPreferredPhpVersion);
 
     // Without isolation the linked version serves it again.
-    files.fileSystem->files.remove(nginx + "app.test");
+    SitesMachine::files().remove(nginx + "app.test");
     found.determineIsolated();
     found.evaluateCompatibility();
     EXPECT_FALSE(found.unavailableIsolatedVersion);
@@ -266,7 +264,7 @@ TEST_F(ValetSiteTest, ASiteIsolatedToAVersionThatIsNotInstalledShowsNoVersionAnd
 
 TEST_F(ValetSiteTest, WithoutAnyPhpTheVersionIsUnknown)
 {
-    ServedBy php(std::nullopt);
+    SitesMachine machine(std::nullopt);
     EXPECT_EQ(ValetSite("app", "test", project, std::nullopt, false).getListablePhpVersion(), "???");
 }
 
@@ -279,16 +277,19 @@ TEST_F(ValetSiteTest, OnlyAWholeLeadingHomeFolderIsShownAsTilde)
         {"/Volumes/backup" + home + "/app", "/Volumes/backup" + home + "/app"},
         {"/srv/www/app", "/srv/www/app"},
     };
+    SitesMachine machine;
     for (const auto &[path, relative] : cases)
         EXPECT_EQ(ValetSite("app", "test", path, std::nullopt, false).absolutePathRelative, relative);
 }
 
 TEST_F(ValetSiteTest, AnswersTheRowQuestionsWithTheCurrentTopLevelDomain)
 {
-    files.text(home + "/.config/valet/config.json", R"({"tld": "localhost", "paths": []})");
+    SitesMachine machine;
+    SitesMachine::files().remove(home + "/.config/valet/config.json");
+    SitesMachine::text(home + "/.config/valet/config.json", R"({"tld": "localhost", "paths": []})");
     Valet::shared().loadConfiguration();
-    files.folder(project);
-    files.text(home + "/.config/valet/Certificates/app.test.key", "key");
+    projectHolding({});
+    SitesMachine::text(home + "/.config/valet/Certificates/app.test.key", "key");
 
     ValetSite linked("app", "test", project, home + "/.config/valet/Sites/app", true);
     EXPECT_EQ(linked.favoriteSignature(), "site:domain:app.test|path:" + project);
@@ -307,7 +308,7 @@ TEST_F(ValetSiteTest, AnswersTheRowQuestionsWithTheCurrentTopLevelDomain)
 
 TEST_F(ValetSiteTest, ADemonstrationSiteTakesItsValuesAsGiven)
 {
-    ServedBy php("8.3.14");
+    SitesMachine machine;
     const FakeValetSite linked("concord", "test", false, "~/Code/concord", true, "Laravel (^8.0)", "^7.4", "7.4");
     EXPECT_EQ(linked.aliasPath, "~/Code/concord");
     EXPECT_EQ(linked.getListableKind(), "linked");
