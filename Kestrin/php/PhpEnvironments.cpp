@@ -198,12 +198,12 @@ QSet<QString> PhpEnvironments::reloadPhpVersions()
                                                  : Constants::detectablePhpVersions();
     QSet<QString> available = valet.installed() ? detected & supported : detected;
 
-    // The plain `php` keg counts even when the listing does not name it. A version the listing
-    // did name but Valet does not support stays out.
+    // The plain `php` keg counts even when the listing does not name it, past Valet's filter:
+    // the version Homebrew's `php` means is always offered.
     const auto package = homebrewPackage();
     const auto aliased = package ? aliasVersion(*package) : std::nullopt;
     std::shared_ptr<PhpInstallation> aliasInstallation;
-    if (aliased && !detected.contains(*aliased)
+    if (aliased && !available.contains(*aliased)
         && ActiveFileSystem::shared().fileExists(Paths::optPath() + QStringLiteral("/php/bin/php"))) {
         auto installation = std::make_shared<PhpInstallation>(*aliased);
         if (!installation->isMissingBinary()) {

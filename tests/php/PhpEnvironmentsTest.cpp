@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     Machines, PhpEnvironmentsValetTest,
     testing::Values(
         ValetCase{"brew-php-81-82-83", true, {"8.3", "8.2", "8.1", "7.0", "5.6"}, {}},
-        // Valet 2 does not support 8.3; that the plain `php` keg holds it does not make it switchable.
-        ValetCase{"valet2-php-81-82-83", true, {"8.2", "8.1", "7.0", "5.6"}, {"8.3"}},
+        // Valet 2 does not support 8.3, but the plain `php` keg holds it and is always offered.
+        ValetCase{"valet2-php-81-82-83", true, {"8.3", "8.2", "8.1", "7.0", "5.6"}, {"8.3"}},
         ValetCase{"valet3-php-81-82-83", true, {"8.3", "8.2", "8.1", "7.0"}, {"5.6"}},
         ValetCase{"valet4-php-81-82-83", true, {"8.3", "8.2", "8.1"}, {"7.0", "5.6"}},
         // Before Valet's version is known every detectable version counts as supported.
@@ -70,15 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
         return (info.param.readValetVersion ? name : name + QStringLiteral("_unknown_version")).toStdString();
     });
 
-TEST(PhpEnvironmentsTest, AValetMajorWithoutARowSupportsNothing)
+TEST(PhpEnvironmentsTest, AValetMajorWithoutARowLeavesOnlyThePhpAlias)
 {
     PhpMachine machine(QStringLiteral("valet3-php-81-82-83"));
     Valet::shared().setVersion(VersionNumber(5, 0, 0));
     PhpMachine::loadVersions();
 
-    EXPECT_TRUE(PhpMachine::environments().availablePhpVersions().isEmpty());
+    EXPECT_EQ(PhpMachine::environments().availablePhpVersions(), QStringList({"8.3"}));
     EXPECT_EQ(PhpMachine::environments().incompatiblePhpVersions(), QStringList({"8.3", "8.2", "8.1"}));
-    EXPECT_TRUE(PhpMachine::environments().cachedPhpInstallations().isEmpty());
+    EXPECT_EQ(keysOf(PhpMachine::environments().cachedPhpInstallations()), QStringList({"8.3"}));
 }
 
 TEST(PhpEnvironmentsTest, ThePlainPhpKegCountsWhenTheListingDoesNotNameIt)
