@@ -1,7 +1,6 @@
 #include "homebrew/Brew.h"
 
 #include "foundation/ActiveShell.h"
-#include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 
@@ -42,7 +41,7 @@ void Brew::setVersion(const std::optional<VersionNumber> &version)
 
 void Brew::determineVersion()
 {
-    const auto output = ActiveShell::shared().pipe(shellQuote(Paths::brew()) + QStringLiteral(" --version")).out;
+    const auto output = ActiveShell::shared().pipe(Paths::brew() + QStringLiteral(" --version")).out;
     std::optional<VersionNumber> version;
     try {
         version = VersionNumber::make(output);
