@@ -26,6 +26,12 @@ bool isFile(const QString &path) { return ActiveFileSystem::shared().fileExists(
 
 ShellOutput run(const QString &command) { return ActiveShell::shared().pipe(command); }
 
+// Whether the sudoers file names `program`, which Valet's entries let run without a password.
+bool sudoersNames(const QString &file, const QString &program)
+{
+    return run(QStringLiteral("cat ") + shellQuote(file)).out.contains(program);
+}
+
 // What `valet --version` prints, run by the path of the executable found; nothing without one.
 QString valetVersionOutput()
 {
@@ -46,13 +52,16 @@ EnvironmentCheck errorCheck(std::function<bool()> command, const QString &name, 
         subtitle = subtitle.arg(*subtitleArgument);
     if (descriptionArgument)
         description = description.arg(*descriptionArgument);
-    return EnvironmentCheck{std::move(command), name, localized(key + QStringLiteral(".title")), subtitle, description,
-                            QStringLiteral("OK"), false};
+    return EnvironmentCheck{
+        std::move(command),   name, localized(key + QStringLiteral(".title")), subtitle, description,
+        QStringLiteral("OK"), false};
 }
 
 QString architectureName()
 {
-    return App::architecture().replace(QStringLiteral("x86_64"), QStringLiteral("Intel")).replace(QStringLiteral("arm64"), QStringLiteral("Apple Silicon"));
+    return App::architecture()
+        .replace(QStringLiteral("x86_64"), QStringLiteral("Intel"))
+        .replace(QStringLiteral("arm64"), QStringLiteral("Apple Silicon"));
 }
 
 } // namespace
@@ -81,9 +90,13 @@ Startup::Startup(ExitProcess exitProcess)
             [] { return true; },
             {
                 homebrewMissing,
-                errorCheck([opt] { return !run(QStringLiteral("ls ") + shellQuote(opt) + QStringLiteral(" | grep php")).out.contains(QLatin1String("php")); },
-                           QStringLiteral("`ls ") + opt + QStringLiteral(" | grep php` returned php result"),
-                           QStringLiteral("php_opt"), opt),
+                errorCheck(
+                    [opt] {
+                        return !run(QStringLiteral("ls ") + shellQuote(opt) + QStringLiteral(" | grep php"))
+                                    .out.contains(QLatin1String("php"));
+                    },
+                    QStringLiteral("`ls ") + opt + QStringLiteral(" | grep php` returned php result"),
+                    QStringLiteral("php_opt"), opt),
             },
         },
         EnvironmentCheckGroup{
@@ -92,16 +105,25 @@ Startup::Startup(ExitProcess exitProcess)
             {
                 errorCheck([php] { return !isFile(php); }, QStringLiteral("`") + php + QStringLiteral("` exists"),
                            QStringLiteral("php_binary"), std::nullopt, php),
-                errorCheck([php] { return run(shellQuote(php) + QStringLiteral(" -v")).err.contains(QLatin1String("Library not loaded")); },
-                           QStringLiteral("no `dyld` issue (`Library not loaded`) detected"), QStringLiteral("dyld_library"), opt),
+                errorCheck(
+                    [php] {
+                        return run(shellQuote(php) + QStringLiteral(" -v"))
+                            .err.contains(QLatin1String("Library not loaded"));
+                    },
+                    QStringLiteral("no `dyld` issue (`Library not loaded`) detected"), QStringLiteral("dyld_library"),
+                    opt),
                 errorCheck([] { return !valetExecutable(); }, QStringLiteral("`valet` binary exists"),
                            QStringLiteral("valet_executable"), std::nullopt, valet),
-                errorCheck([brew] { return !run(QStringLiteral("cat ") + shellQuote(QStringLiteral("/private/etc/sudoers.d/brew"))).out.contains(brew); },
-                           QStringLiteral("`/private/etc/sudoers.d/brew` contains brew"), QStringLiteral("sudoers_brew")),
-                errorCheck([valet] { return !run(QStringLiteral("cat ") + shellQuote(QStringLiteral("/private/etc/sudoers.d/valet"))).out.contains(valet); },
-                           QStringLiteral("`/private/etc/sudoers.d/valet` contains valet"), QStringLiteral("sudoers_valet")),
-                errorCheck([] { return !ActiveFileSystem::shared().directoryExists(QStringLiteral("~/.config/valet")); },
-                           QStringLiteral("`.config/valet` not empty (Valet installed)"), QStringLiteral("valet_not_installed")),
+                errorCheck([brew] { return !sudoersNames(QStringLiteral("/private/etc/sudoers.d/brew"), brew); },
+                           QStringLiteral("`/private/etc/sudoers.d/brew` contains brew"),
+                           QStringLiteral("sudoers_brew")),
+                errorCheck([valet] { return !sudoersNames(QStringLiteral("/private/etc/sudoers.d/valet"), valet); },
+                           QStringLiteral("`/private/etc/sudoers.d/valet` contains valet"),
+                           QStringLiteral("sudoers_valet")),
+                errorCheck(
+                    [] { return !ActiveFileSystem::shared().directoryExists(QStringLiteral("~/.config/valet")); },
+                    QStringLiteral("`.config/valet` not empty (Valet installed)"),
+                    QStringLiteral("valet_not_installed")),
                 errorCheck(
                     [] {
                         Paths::detectComposerBinary();
@@ -114,16 +136,22 @@ Startup::Startup(ExitProcess exitProcess)
                         BrewDiagnostics::loadInstalledTaps();
                         return BrewDiagnostics::cannotLoadService(QStringLiteral("dnsmasq"));
                     },
-                    QStringLiteral("`sudo ") + brew + QStringLiteral(" services info` JSON loaded"), QStringLiteral("services_json_error")),
+                    QStringLiteral("`sudo ") + brew + QStringLiteral(" services info` JSON loaded"),
+                    QStringLiteral("services_json_error")),
                 errorCheck(
                     [] {
                         const auto output = run(QStringLiteral("which node")).out;
-                        return App::architecture() == QLatin1String("x86_64") && isFile(QStringLiteral("/usr/local/bin/which"))
-                               && output.contains(QLatin1String("env: node: No such file or directory"));
+                        return App::architecture() == QLatin1String("x86_64")
+                            && isFile(QStringLiteral("/usr/local/bin/which"))
+                            && output.contains(QLatin1String("env: node: No such file or directory"));
                     },
                     QStringLiteral("`env: node` issue does not apply"), QStringLiteral("which_alias_issue")),
-                errorCheck([] { return Workspace::shared().runningApplicationIdentifiers().contains(QStringLiteral("de.beyondco.herd")); },
-                           QStringLiteral("Herd is not running"), QStringLiteral("herd_running")),
+                errorCheck(
+                    [] {
+                        return Workspace::shared().runningApplicationIdentifiers().contains(
+                            QStringLiteral("de.beyondco.herd"));
+                    },
+                    QStringLiteral("Herd is not running"), QStringLiteral("herd_running")),
                 errorCheck(hasComposerPlatformIssues, QStringLiteral("no global composer issues"),
                            QStringLiteral("global_composer_platform_issues")),
                 errorCheck(
@@ -161,7 +189,8 @@ bool Startup::checkEnvironment()
             const bool failed = check.command();
             const QString elapsed = formatElapsed(double(timer.nsecsElapsed()) / 1e9);
             if (!failed) {
-                Log::info(QStringLiteral("[PASS] ") + check.name + QStringLiteral(" (") + elapsed + QStringLiteral(" ms)"));
+                Log::info(QStringLiteral("[PASS] ") + check.name + QStringLiteral(" (") + elapsed
+                          + QStringLiteral(" ms)"));
                 continue;
             }
             Log::info(QStringLiteral("[FAIL] ") + check.name + QStringLiteral(" (") + elapsed + QStringLiteral(" ms)"));
@@ -181,7 +210,8 @@ void Startup::presentAlert(const EnvironmentCheck &check)
     if (check.requiresAppRestart)
         alert.withPrimary(check.buttonText, [this](QZAlertVC &) { m_exitProcess(1); });
     else
-        alert.withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
+        alert.withPrimary(localized(QStringLiteral("generic.ok")),
+                          [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
     alert.show();
 }
 

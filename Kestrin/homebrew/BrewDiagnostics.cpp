@@ -61,7 +61,8 @@ bool BrewDiagnostics::cannotLoadService(const QString &name)
                                   + shellQuote(name) + QStringLiteral(" --json"))
                             .out;
     try {
-        JsonCoding::decodeArray(JsonCoding::parse(output.toUtf8()), QStringLiteral("services"), HomebrewService::fromJson);
+        JsonCoding::decodeArray(JsonCoding::parse(output.toUtf8()), QStringLiteral("services"),
+                                HomebrewService::fromJson);
         return false;
     } catch (const DecodingError &) {
         return true;
@@ -76,7 +77,7 @@ bool BrewDiagnostics::installedViaCask()
             return *viaCask;
     }
     const bool found = installedTaps().contains(QStringLiteral("maelstrand/cask"))
-                       && ActiveFileSystem::shared().directoryExists(Paths::caskroomPath());
+        && ActiveFileSystem::shared().directoryExists(Paths::caskroomPath());
     QMutexLocker lock(&stateMutex);
     if (!viaCask)
         viaCask = found;
@@ -137,7 +138,8 @@ void BrewDiagnostics::verifyAndRepairSymlinks()
         try {
             destination = files.getDestinationOfSymlink(path);
         } catch (const KestrinError &) {
-            Log::warning(QStringLiteral("Could not read symlink at: ") + path + QStringLiteral("! Symlink check skipped."));
+            Log::warning(QStringLiteral("Could not read symlink at: ") + path
+                         + QStringLiteral("! Symlink check skipped."));
             continue;
         }
         if (destination.contains(QStringLiteral("Cellar/php/") + version)
@@ -147,9 +149,11 @@ void BrewDiagnostics::verifyAndRepairSymlinks()
         Log::error(QStringLiteral("Symlink for ") + entry + QStringLiteral(" is incorrect. Removing..."));
         try {
             files.remove(path);
-            Log::info(QStringLiteral("Incorrect symlink for ") + entry + QStringLiteral(" has been successfully removed."));
+            Log::info(QStringLiteral("Incorrect symlink for ") + entry
+                      + QStringLiteral(" has been successfully removed."));
         } catch (const KestrinError &) {
-            Log::error(QStringLiteral("Symlink for ") + entry + QStringLiteral(" was incorrect but could not be removed!"));
+            Log::error(QStringLiteral("Symlink for ") + entry
+                       + QStringLiteral(" was incorrect but could not be removed!"));
         }
     }
 }
@@ -172,11 +176,13 @@ bool BrewDiagnostics::hasAliasConflict()
     }
     const auto coreVersion = PhpEnvironments::brewPhpAlias();
     if (*tapVersion == coreVersion) {
-        Log::info(QStringLiteral("All seems to be OK. No conflicts, both are PHP ") + *tapVersion + QStringLiteral("."));
+        Log::info(QStringLiteral("All seems to be OK. No conflicts, both are PHP ") + *tapVersion
+                  + QStringLiteral("."));
         return false;
     }
 
-    Log::warning(QStringLiteral("The `php` formula alias seems to be the different between the tap and core. This could be a problem!"));
+    Log::warning(QStringLiteral(
+        "The `php` formula alias seems to be the different between the tap and core. This could be a problem!"));
     Log::info(QStringLiteral("Determining whether both of these versions are installed..."));
     const auto available = PhpEnvironments::shared().availablePhpVersions();
     if (available.contains(*tapVersion) && available.contains(coreVersion)) {
@@ -192,7 +198,8 @@ void BrewDiagnostics::showAliasConflictAlert()
     QZAlert()
         .withInformation(localized(QStringLiteral("alert.php_alias_conflict.title")),
                          localized(QStringLiteral("alert.php_alias_conflict.info")), QString())
-        .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+        .withPrimary(localized(QStringLiteral("generic.ok")),
+                     [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
         .show();
 }
 

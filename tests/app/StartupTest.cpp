@@ -15,8 +15,8 @@
 
 namespace {
 
-using MachineEdit::printLine;
 using MachineEdit::printedBy;
+using MachineEdit::printLine;
 
 const QString opt = QStringLiteral("/opt/homebrew/opt");
 const QString brewPath = QStringLiteral("/opt/homebrew/bin/brew");
@@ -33,7 +33,8 @@ const QString whichNode = QStringLiteral("which node");
 const QString valetVersion = QStringLiteral("'/opt/homebrew/bin/valet' --version");
 
 // The names of the checks in the order they run, as their log lines give them.
-const QStringList coreChecks{"`/opt/homebrew/bin/brew` exists", "`ls /opt/homebrew/opt | grep php` returned php result"};
+const QStringList coreChecks{"`/opt/homebrew/bin/brew` exists",
+                             "`ls /opt/homebrew/opt | grep php` returned php result"};
 const QStringList valetChecks{
     "`/opt/homebrew/bin/php` exists",
     "no `dyld` issue (`Library not loaded`) detected",
@@ -55,7 +56,8 @@ void printError(TestableConfiguration &machine, const QString &line, const QStri
     machine.shellOutput.insert(line, BatchFakeShellOutput{{FakeShellOutput{0, output, ShellStream::stdErr}}});
 }
 
-void addFile(TestableConfiguration &machine, const QString &path, FakeFileType type, const std::optional<QString> &content = {})
+void addFile(TestableConfiguration &machine, const QString &path, FakeFileType type,
+             const std::optional<QString> &content = {})
 {
     machine.filesystem.insert(path, std::make_shared<FakeFile>(type, content));
 }
@@ -68,11 +70,17 @@ TestableConfiguration passingMachine(const QString &name)
     auto machine = MadeUpMachine::document(name);
     printLine(machine, optListing, QStringLiteral("php\nphp@8.1\nphp@8.2\nphp@8.3\n"));
     printLine(machine, phpVersion, QStringLiteral("PHP 8.3.14 (cli) (built: Nov 19 2024 15:14:34) (NTS)\n"));
-    printLine(machine, brewSudoers, QStringLiteral("Cmnd_Alias BREW = /opt/homebrew/bin/brew *\n%admin ALL=(root) NOPASSWD:SETENV: BREW\n"));
-    printLine(machine, valetSudoers, QStringLiteral("Cmnd_Alias VALET = /opt/homebrew/bin/valet *\n%admin ALL=(root) NOPASSWD:SETENV: VALET\n"));
-    printLine(machine, QStringLiteral("/opt/homebrew/bin/brew tap"), QStringLiteral("homebrew/services\norvandel/php\n"));
-    printLine(machine, dnsmasqInfo,
-              QStringLiteral(R"([{"name": "dnsmasq", "service_name": "homebrew.mxcl.dnsmasq", "running": true, "loaded": true}])"));
+    printLine(machine, brewSudoers,
+              QStringLiteral("Cmnd_Alias BREW = /opt/homebrew/bin/brew *\n%admin ALL=(root) NOPASSWD:SETENV: BREW\n"));
+    printLine(
+        machine, valetSudoers,
+        QStringLiteral("Cmnd_Alias VALET = /opt/homebrew/bin/valet *\n%admin ALL=(root) NOPASSWD:SETENV: VALET\n"));
+    printLine(machine, QStringLiteral("/opt/homebrew/bin/brew tap"),
+              QStringLiteral("homebrew/services\norvandel/php\n"));
+    printLine(
+        machine, dnsmasqInfo,
+        QStringLiteral(
+            R"([{"name": "dnsmasq", "service_name": "homebrew.mxcl.dnsmasq", "running": true, "loaded": true}])"));
     printLine(machine, whichNode, QStringLiteral("/opt/homebrew/bin/node\n"));
     printLine(machine, valetVersion, printedBy(machine, QStringLiteral("valet --version")));
     return machine;
@@ -81,8 +89,10 @@ TestableConfiguration passingMachine(const QString &name)
 // The same machine on an Intel processor, with Homebrew under /usr/local.
 TestableConfiguration onIntel(const TestableConfiguration &machine)
 {
-    auto moved = TestableConfiguration::fromJson(
-        QString::fromUtf8(machine.toJson()).replace(QStringLiteral("/opt/homebrew"), QStringLiteral("/usr/local")).toUtf8());
+    auto moved
+        = TestableConfiguration::fromJson(QString::fromUtf8(machine.toJson())
+                                              .replace(QStringLiteral("/opt/homebrew"), QStringLiteral("/usr/local"))
+                                              .toUtf8());
     moved.architecture = QStringLiteral("x86_64");
     return moved;
 }
@@ -90,7 +100,7 @@ TestableConfiguration onIntel(const TestableConfiguration &machine)
 class RunningApplications : public Workspace
 {
 public:
-    explicit RunningApplications(QStringList identifiers) : identifiers(std::move(identifiers)) {}
+    explicit RunningApplications(QStringList identifiers) : identifiers(std::move(identifiers)) { }
     QStringList runningApplicationIdentifiers() override { return identifiers; }
     QStringList identifiers;
 };
@@ -221,7 +231,8 @@ TEST_P(StartupFailureTest, TheFirstFailingCheckShowsItsAlertAndEndsTheRun)
     EXPECT_EQ(Valet::shared().version().has_value(), failed > checks.indexOf("`valet --version` was loaded"));
 }
 
-const auto removeFile = [](const QString &path) { return [path](TestableConfiguration &machine) { machine.filesystem.remove(path); }; };
+const auto removeFile
+    = [](const QString &path) { return [path](TestableConfiguration &machine) { machine.filesystem.remove(path); }; };
 const auto print = [](const QString &line, const QString &output) {
     return [line, output](TestableConfiguration &machine) { printLine(machine, line, output); };
 };
@@ -230,15 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
     Checks, StartupFailureTest,
     testing::Values(
         FailureCase{"`/opt/homebrew/bin/brew` exists", "alert.homebrew_missing", removeFile(brewPath), "Apple Silicon"},
-        FailureCase{"`ls /opt/homebrew/opt | grep php` returned php result", "startup.errors.php_opt", print(optListing, ""), opt},
+        FailureCase{"`ls /opt/homebrew/opt | grep php` returned php result", "startup.errors.php_opt",
+                    print(optListing, ""), opt},
         FailureCase{"`/opt/homebrew/bin/php` exists", "startup.errors.php_binary", removeFile(phpPath), phpPath},
         FailureCase{"no `dyld` issue (`Library not loaded`) detected", "startup.errors.dyld_library",
                     [](TestableConfiguration &machine) {
-                        printError(machine, phpVersion, "dyld[1234]: Library not loaded: /opt/homebrew/opt/icu4c/lib/libicuio.74.dylib\n");
+                        printError(machine, phpVersion,
+                                   "dyld[1234]: Library not loaded: /opt/homebrew/opt/icu4c/lib/libicuio.74.dylib\n");
                     },
                     opt},
         // Valet was seen when the program started and has gone since.
-        FailureCase{"`valet` binary exists", "startup.errors.valet_executable", [](TestableConfiguration &) {}, valetPath,
+        FailureCase{"`valet` binary exists", "startup.errors.valet_executable", [](TestableConfiguration &) {},
+                    valetPath,
                     [] {
                         ASSERT_TRUE(Valet::shared().installed());
                         fakeFiles().remove(valetPath);
@@ -249,25 +263,43 @@ INSTANTIATE_TEST_SUITE_P(
                     print(valetSudoers, "Cmnd_Alias VALET = /usr/local/bin/valet *\n")},
         FailureCase{"`.config/valet` not empty (Valet installed)", "startup.errors.valet_not_installed",
                     [](TestableConfiguration &machine) {
-                        machine.filesystem.removeIf([](const auto &entry) { return entry.key().startsWith("~/.config/valet"); });
+                        machine.filesystem.removeIf(
+                            [](const auto &entry) { return entry.key().startsWith("~/.config/valet"); });
                         addFile(machine, "~/.config/valet", FakeFileType::text, QString());
                     }},
         FailureCase{"`config.json` was valid", "startup.errors.valet_json_invalid",
-                    [](TestableConfiguration &machine) { addFile(machine, "~/.config/valet/config.json", FakeFileType::text, "{\"tld\": "); }},
+                    [](TestableConfiguration &machine) {
+                        addFile(machine, "~/.config/valet/config.json", FakeFileType::text, "{\"tld\": ");
+                    }},
         FailureCase{"`sudo /opt/homebrew/bin/brew services info` JSON loaded", "startup.errors.services_json_error",
                     print(dnsmasqInfo, "sudo: a password is required\n")},
-        FailureCase{"`env: node` issue does not apply", "startup.errors.which_alias_issue",
+        FailureCase{"`env: node` issue does not apply",
+                    "startup.errors.which_alias_issue",
                     [](TestableConfiguration &machine) {
                         addFile(machine, "/usr/local/bin/which", FakeFileType::binary);
                         printLine(machine, whichNode, "env: node: No such file or directory\n");
                     },
-                    {}, {}, true},
-        FailureCase{"Herd is not running", "startup.errors.herd_running", [](TestableConfiguration &) {}, {},
-                    [] { Workspace::set(std::make_shared<RunningApplications>(QStringList{"org.example.editor", "de.beyondco.herd"})); }},
-        FailureCase{"no global composer issues", "startup.errors.global_composer_platform_issues",
-                    print(valetVersion, "PHP Fatal error: Composer detected issues in your platform: Your Composer dependencies require a PHP version \">= 8.4.0\".\n")},
-        FailureCase{"`valet --version` was loaded", "startup.errors.valet_version_unknown", print(valetVersion, "Laravel Valet\n")},
-        FailureCase{"valet version is supported", "startup.errors.valet_version_not_supported", print(valetVersion, "Laravel Valet 5.0.0\n")}),
+                    {},
+                    {},
+                    true},
+        FailureCase{"Herd is not running",
+                    "startup.errors.herd_running",
+                    [](TestableConfiguration &) {},
+                    {},
+                    [] {
+                        Workspace::set(std::make_shared<RunningApplications>(
+                            QStringList{"org.example.editor", "de.beyondco.herd"}));
+                    }},
+        FailureCase{
+            "no global composer issues", "startup.errors.global_composer_platform_issues",
+            print(
+                valetVersion,
+                "PHP Fatal error: Composer detected issues in your platform: Your Composer dependencies require a PHP "
+                "version \">= 8.4.0\".\n")},
+        FailureCase{"`valet --version` was loaded", "startup.errors.valet_version_unknown",
+                    print(valetVersion, "Laravel Valet\n")},
+        FailureCase{"valet version is supported", "startup.errors.valet_version_not_supported",
+                    print(valetVersion, "Laravel Valet 5.0.0\n")}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::to_string(info.index); });
 
 TEST_F(StartupTest, EveryCheckPassesOnAValetMachineOfASupportedMajor)
@@ -287,7 +319,8 @@ TEST_F(StartupTest, EveryCheckPassesOnAValetMachineOfASupportedMajor)
         EXPECT_EQ(outcome.lines.mid(outcome.lines.size() - 2),
                   QStringList({"Kestrin has determined the application has successfully passed all checks.",
                                "=================================="}));
-        EXPECT_EQ(Valet::shared().version(), Valet::readVersion(printedBy(MadeUpMachine::document(name), "valet --version")));
+        EXPECT_EQ(Valet::shared().version(),
+                  Valet::readVersion(printedBy(MadeUpMachine::document(name), "valet --version")));
         EXPECT_TRUE(Valet::shared().config().has_value());
         EXPECT_EQ(BrewDiagnostics::installedTaps(), QStringList({"homebrew/services", "orvandel/php"}));
     }
@@ -311,9 +344,10 @@ TEST_F(StartupTest, AGroupWithoutChecksOnlyLogsThatItRuns)
     LogCapture log;
     startup.groups = {EnvironmentCheckGroup{QStringLiteral("empty"), [] { return true; }, {}}};
     EXPECT_TRUE(startup.checkEnvironment());
-    EXPECT_EQ(log.lines(), QStringList({"The user is running Kestrin with the architecture: arm64", "Now running 0 empty checks!",
-                                        "Kestrin has determined the application has successfully passed all checks.",
-                                        "=================================="}));
+    EXPECT_EQ(log.lines(),
+              QStringList({"The user is running Kestrin with the architecture: arm64", "Now running 0 empty checks!",
+                           "Kestrin has determined the application has successfully passed all checks.",
+                           "=================================="}));
 }
 
 TEST_F(StartupTest, TheValetThatComposerInstalledServesWhenHomebrewHasNone)
@@ -346,7 +380,8 @@ TEST_F(StartupTest, TheNodeIssueAppliesOnlyToIntelWithTheOldWhich)
         {true, true, "/usr/local/bin/node\n", false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.intel ? "Intel" : "Apple silicon") + (c.oldWhich ? ", old which, " : ", ") + c.output);
+        SCOPED_TRACE(std::string(c.intel ? "Intel" : "Apple silicon") + (c.oldWhich ? ", old which, " : ", ")
+                     + c.output);
         resetShared();
         auto document = passingMachine(QStringLiteral("valet4-php-81-82-83"));
         printLine(document, whichNode, QString::fromLatin1(c.output));
@@ -356,7 +391,8 @@ TEST_F(StartupTest, TheNodeIssueAppliesOnlyToIntelWithTheOldWhich)
 
         const auto outcome = check();
         const QString name = QStringLiteral("`env: node` issue does not apply");
-        EXPECT_TRUE(outcome.checkLines().contains((c.fails ? QStringLiteral("[FAIL] ") : QStringLiteral("[PASS] ")) + name));
+        EXPECT_TRUE(
+            outcome.checkLines().contains((c.fails ? QStringLiteral("[FAIL] ") : QStringLiteral("[PASS] ")) + name));
         EXPECT_EQ(outcome.passed, !c.fails);
         if (c.fails)
             EXPECT_EQ(outcome.alerts.value(0).title, localized("startup.errors.which_alias_issue.title"));
@@ -370,16 +406,17 @@ TEST_F(StartupTest, OnIntelTheTextsNameTheIntelPaths)
     MadeUpMachine machine(document);
     const auto outcome = check();
     ASSERT_EQ(outcome.alerts.size(), 1);
-    EXPECT_EQ(outcome.alerts.first().description, localized("alert.homebrew_missing.info").arg("Intel", "/usr/local/bin/brew"));
+    EXPECT_EQ(outcome.alerts.first().description,
+              localized("alert.homebrew_missing.info").arg("Intel", "/usr/local/bin/brew"));
     EXPECT_EQ(outcome.checkLines(), QStringList{"[FAIL] `/usr/local/bin/brew` exists"});
 }
 
 TEST_F(StartupTest, TheComposerProbeReadsWhatValetPrints)
 {
-    for (const auto &[output, issues] : QList<QPair<QString, bool>>{
-             {"PHP Fatal error: Composer detected issues in your platform: ...\n", true},
-             {"Laravel Valet 4.7.1\n", false},
-             {"", false}}) {
+    for (const auto &[output, issues] :
+         QList<QPair<QString, bool>>{{"PHP Fatal error: Composer detected issues in your platform: ...\n", true},
+                                     {"Laravel Valet 4.7.1\n", false},
+                                     {"", false}}) {
         SCOPED_TRACE(output.toStdString());
         auto document = passingMachine(QStringLiteral("valet4-php-81-82-83"));
         printLine(document, valetVersion, output);
@@ -391,8 +428,8 @@ TEST_F(StartupTest, TheComposerProbeReadsWhatValetPrints)
 TEST(StartupElapsedTest, MillisecondsKeepAtMostThreeDecimalsAndAtLeastOne)
 {
     const QList<QPair<double, QString>> cases{
-        {0.0004, "0.4"},       {2, "2000.0"},   {0.012345678, "12.346"}, {0.25, "250.0"},
-        {2.5e-6, "0.003"},     {0, "0.0"},      {3.0000005, "3000.001"}, {0.0000625, "0.063"},
+        {0.0004, "0.4"},   {2, "2000.0"}, {0.012345678, "12.346"}, {0.25, "250.0"},
+        {2.5e-6, "0.003"}, {0, "0.0"},    {3.0000005, "3000.001"}, {0.0000625, "0.063"},
     };
     for (const auto &[seconds, text] : cases)
         EXPECT_EQ(Startup::formatElapsed(seconds), text) << seconds;

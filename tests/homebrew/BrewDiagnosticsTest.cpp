@@ -15,7 +15,8 @@ using MachineEdit::printLine;
 const QString tapLine = QStringLiteral("/opt/homebrew/bin/brew tap");
 const QString tapInfoLine = QStringLiteral("brew info orvandel/php/php --json");
 
-void addFile(TestableConfiguration &machine, const QString &path, FakeFileType type, const std::optional<QString> &content = {})
+void addFile(TestableConfiguration &machine, const QString &path, FakeFileType type,
+             const std::optional<QString> &content = {})
 {
     machine.filesystem.insert(path, std::make_shared<FakeFile>(type, content));
 }
@@ -49,7 +50,9 @@ TEST_F(BrewDiagnosticsTest, AServiceThatDoesNotAnswerWithJsonCannotBeLoaded)
 {
     const QString line = QStringLiteral("sudo /opt/homebrew/bin/brew services info 'dnsmasq' --json");
     const QList<QPair<QString, bool>> answers{
-        {QStringLiteral(R"([{"name": "dnsmasq", "service_name": "homebrew.mxcl.dnsmasq", "running": true, "loaded": true}])"), false},
+        {QStringLiteral(
+             R"([{"name": "dnsmasq", "service_name": "homebrew.mxcl.dnsmasq", "running": true, "loaded": true}])"),
+         false},
         {QStringLiteral("[]"), false},
         {QStringLiteral("sudo: a password is required\n"), true},
         {QStringLiteral(R"([{"name": "dnsmasq"}])"), true},
@@ -108,7 +111,8 @@ TEST_F(BrewDiagnosticsTest, TheBootInformationNamesTheInstallationAndTheNginxFor
         BrewDiagnostics::reset();
         auto edited = document;
         if (c.nginxLink) {
-            addFile(edited, QStringLiteral("/opt/homebrew/bin/nginx"), FakeFileType::symlink, QString::fromLatin1(c.nginxLink));
+            addFile(edited, QStringLiteral("/opt/homebrew/bin/nginx"), FakeFileType::symlink,
+                    QString::fromLatin1(c.nginxLink));
             addFile(edited, QString::fromLatin1(c.nginxLink), FakeFileType::binary);
         }
         if (c.viaCask) {
@@ -189,19 +193,21 @@ TEST_F(BrewDiagnosticsTest, OnlyVersionedPhpLinksIntoAnotherVersionAreRemoved)
     BrewDiagnostics::verifyAndRepairSymlinks();
     const auto lines = log.lines();
 
-    for (const char *kept : {"php@8.1", "php@8.2", "php@8.3", "php@7.4", "php@7.2", "php@8", "php@8.2.1", "php@7.1", "php"})
+    for (const char *kept :
+         {"php@8.1", "php@8.2", "php@8.3", "php@7.4", "php@7.2", "php@8", "php@8.2.1", "php@7.1", "php"})
         EXPECT_TRUE(files->files.contains(opt + kept)) << kept;
     for (const char *removed : {"php@8.0", "PHP@7.3", "php@8.0/bin/php"})
         EXPECT_FALSE(files->files.contains(opt + removed)) << removed;
 
     // In the order the in-memory file system lists the folder.
-    EXPECT_EQ(lines, QStringList({"[E] Symlink for PHP@7.3 is incorrect. Removing...",
-                                  "Incorrect symlink for PHP@7.3 has been successfully removed.",
-                                  "[W] Could not read symlink at: /opt/homebrew/opt/php@7.1! Symlink check skipped.",
-                                  "[E] Symlink for php@7.2 is incorrect. Removing...",
-                                  "[E] Symlink for php@7.2 was incorrect but could not be removed!",
-                                  "[E] Symlink for php@8.0 is incorrect. Removing...",
-                                  "Incorrect symlink for php@8.0 has been successfully removed."}));
+    EXPECT_EQ(lines,
+              QStringList({"[E] Symlink for PHP@7.3 is incorrect. Removing...",
+                           "Incorrect symlink for PHP@7.3 has been successfully removed.",
+                           "[W] Could not read symlink at: /opt/homebrew/opt/php@7.1! Symlink check skipped.",
+                           "[E] Symlink for php@7.2 is incorrect. Removing...",
+                           "[E] Symlink for php@7.2 was incorrect but could not be removed!",
+                           "[E] Symlink for php@8.0 is incorrect. Removing...",
+                           "Incorrect symlink for php@8.0 has been successfully removed."}));
 }
 
 TEST_F(BrewDiagnosticsTest, AnUnreadableOptFolderEndsTheRepairSilently)
@@ -219,7 +225,8 @@ TEST_F(BrewDiagnosticsTest, AnUnreadableOptFolderEndsTheRepairSilently)
 
 QString tapAnswer(const QString &alias)
 {
-    return QStringLiteral(R"([{"name": "php", "full_name": "orvandel/php/php", "aliases": ["%1"], "installed": []}])").arg(alias);
+    return QStringLiteral(R"([{"name": "php", "full_name": "orvandel/php/php", "aliases": ["%1"], "installed": []}])")
+        .arg(alias);
 }
 
 struct ConflictCase
@@ -258,13 +265,21 @@ const QString notTapped = QStringLiteral("The user does not appear to have tappe
 INSTANTIATE_TEST_SUITE_P(
     Answers, BrewAliasConflictTest,
     testing::Values(
-        ConflictCase{"brew-php-81-82-83", tapAnswer("php@8.3"), false, "All seems to be OK. No conflicts, both are PHP 8.3."},
-        ConflictCase{"brew-php-81-82-83", tapAnswer("php@8.4"), false, "Conflicting aliases are not both installed, seems fine!"},
-        ConflictCase{"brew-php-alias-84", tapAnswer("php@8.3"), true, "[W] Both conflicting aliases seem to be installed, warning the user!"},
-        ConflictCase{"brew-php-81-82-83", "Error: No available formula with the name \"orvandel/php/php\".\nPlease tap it and then try again: brew tap orvandel/php\n", false, notTapped},
+        ConflictCase{"brew-php-81-82-83", tapAnswer("php@8.3"), false,
+                     "All seems to be OK. No conflicts, both are PHP 8.3."},
+        ConflictCase{"brew-php-81-82-83", tapAnswer("php@8.4"), false,
+                     "Conflicting aliases are not both installed, seems fine!"},
+        ConflictCase{"brew-php-alias-84", tapAnswer("php@8.3"), true,
+                     "[W] Both conflicting aliases seem to be installed, warning the user!"},
+        ConflictCase{
+            "brew-php-81-82-83",
+            "Error: No available formula with the name \"orvandel/php/php\".\nPlease tap it and then try again: brew "
+            "tap orvandel/php\n",
+            false, notTapped},
         ConflictCase{"brew-php-81-82-83", QString(), false, notTapped},
         ConflictCase{"brew-php-81-82-83", "[]", false, "[W] The `php` formula of orvandel/php could not be read."},
-        ConflictCase{"brew-php-81-82-83", "not json", false, "[W] The `php` formula of orvandel/php could not be read."}));
+        ConflictCase{"brew-php-81-82-83", "not json", false,
+                     "[W] The `php` formula of orvandel/php could not be read."}));
 
 TEST_F(BrewDiagnosticsTest, TheAliasConflictAlertHasOneButtonAndNoDescription)
 {

@@ -37,16 +37,19 @@ TEST_P(BrewVersionTest, KeepsTheFirstVersionHomebrewNames)
     const auto lines = log.lines();
 
     EXPECT_EQ(Brew::shared().version(), c.version);
-    const QString outdated = QStringLiteral("[W] Managing PHP versions is only officially supported with Homebrew 4 or newer!");
+    const QString outdated
+        = QStringLiteral("[W] Managing PHP versions is only officially supported with Homebrew 4 or newer!");
     EXPECT_EQ(lines.contains(outdated), c.olderThanFour);
     if (c.version)
-        EXPECT_TRUE(lines.contains(QStringLiteral("The user has Homebrew ") + c.version->text() + QStringLiteral(" installed.")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("The user has Homebrew ") + c.version->text()
+                                   + QStringLiteral(" installed.")));
     else
         EXPECT_TRUE(lines.contains(QStringLiteral("[W] The Homebrew version could not be determined.")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, BrewVersionTest,
-                         testing::Values(VersionCase{"Homebrew 4.2.1\nHomebrew/homebrew-core (git revision 1a2b)\n", VersionNumber(4, 2, 1), false},
+                         testing::Values(VersionCase{"Homebrew 4.2.1\nHomebrew/homebrew-core (git revision 1a2b)\n",
+                                                     VersionNumber(4, 2, 1), false},
                                          VersionCase{"Homebrew 4.2.1-52-gabc\n", VersionNumber(4, 2, 1), false},
                                          VersionCase{"Homebrew 3.6.21\n", VersionNumber(3, 6, 21), true},
                                          VersionCase{"Homebrew 4.0.0\n", VersionNumber(4, 0, 0), false},

@@ -29,7 +29,8 @@ struct PhpFormulaCase
 
 void PrintTo(const PhpFormulaCase &c, std::ostream *out)
 {
-    *out << c.machine << " linked " << (c.linkedVersion ? c.linkedVersion : "as made") << (c.aliasRead ? "" : ", alias unread");
+    *out << c.machine << " linked " << (c.linkedVersion ? c.linkedVersion : "as made")
+         << (c.aliasRead ? "" : ", alias unread");
 }
 
 class HomebrewFormulaPhpTest : public testing::TestWithParam<PhpFormulaCase>
@@ -41,7 +42,8 @@ TEST_P(HomebrewFormulaPhpTest, NamesTheLinkedPhpsFormula)
     const auto &c = GetParam();
     auto document = MadeUpMachine::document(QString::fromLatin1(c.machine));
     if (c.linkedVersion)
-        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"), QString::fromLatin1(c.linkedVersion));
+        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
+                                      QString::fromLatin1(c.linkedVersion));
     PhpMachine machine(document);
     if (c.aliasRead)
         PhpMachine::environments().determinePhpAlias();
