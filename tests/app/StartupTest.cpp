@@ -425,6 +425,20 @@ TEST_F(StartupTest, TheComposerProbeReadsWhatValetPrints)
     }
 }
 
+TEST(StartupTextsTest, EveryTextHasAnEnglishEntry)
+{
+    QStringList keys{"alert.homebrew_missing.title", "alert.homebrew_missing.subtitle", "alert.homebrew_missing.info",
+                     "alert.homebrew_missing.quit"};
+    for (const char *id : {"php_opt", "php_binary", "dyld_library", "valet_executable", "sudoers_brew", "sudoers_valet",
+                           "valet_not_installed", "valet_json_invalid", "services_json_error", "which_alias_issue",
+                           "herd_running", "global_composer_platform_issues", "valet_version_unknown",
+                           "valet_version_not_supported"})
+        for (const char *part : {".title", ".subtitle", ".desc"})
+            keys.append(QStringLiteral("startup.errors.") + QLatin1String(id) + QLatin1String(part));
+    for (const auto &key : keys)
+        EXPECT_NE(localized(key), key);
+}
+
 TEST(StartupElapsedTest, MillisecondsKeepAtMostThreeDecimalsAndAtLeastOne)
 {
     const QList<QPair<double, QString>> cases{
