@@ -65,6 +65,7 @@ TestableFileSystem::TestableFileSystem(QMap<QString, std::shared_ptr<FakeFile>> 
 
 void TestableFileSystem::createDirectory(const QString &path, bool)
 {
+    QMutexLocker lock(&m_mutex);
     const auto target = expanded(path);
     if (files.contains(target))
         throw TestableFileSystemError(TestableFileSystemError::Kind::alreadyExists);
@@ -81,6 +82,7 @@ void TestableFileSystem::createDirectory(const QString &path, bool)
 
 void TestableFileSystem::writeAtomicallyToFile(const QString &path, const QString &content)
 {
+    QMutexLocker lock(&m_mutex);
     const auto target = expanded(path);
     if (files.contains(target))
         throw TestableFileSystemError(TestableFileSystemError::Kind::alreadyExists);
@@ -89,6 +91,7 @@ void TestableFileSystem::writeAtomicallyToFile(const QString &path, const QStrin
 
 QString TestableFileSystem::getStringFromFile(const QString &path)
 {
+    QMutexLocker lock(&m_mutex);
     const auto file = files.value(expanded(path));
     if (!file)
         throw TestableFileSystemError(TestableFileSystemError::Kind::fileMissing);
@@ -97,6 +100,7 @@ QString TestableFileSystem::getStringFromFile(const QString &path)
 
 QStringList TestableFileSystem::getShallowContentsOfDirectory(const QString &path)
 {
+    QMutexLocker lock(&m_mutex);
     auto folder = expanded(path);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -114,6 +118,7 @@ QStringList TestableFileSystem::getShallowContentsOfDirectory(const QString &pat
 
 QString TestableFileSystem::getDestinationOfSymlink(const QString &path)
 {
+    QMutexLocker lock(&m_mutex);
     const auto file = files.value(expanded(path));
     if (!file)
         throw TestableFileSystemError(TestableFileSystemError::Kind::fileMissing);
@@ -126,6 +131,7 @@ QString TestableFileSystem::getDestinationOfSymlink(const QString &path)
 
 void TestableFileSystem::move(const QString &from, const QString &to)
 {
+    QMutexLocker lock(&m_mutex);
     const auto source = expanded(from);
     const auto destination = expanded(to);
     QMap<QString, std::shared_ptr<FakeFile>> moved;
@@ -143,11 +149,13 @@ void TestableFileSystem::move(const QString &from, const QString &to)
 
 void TestableFileSystem::remove(const QString &path)
 {
+    QMutexLocker lock(&m_mutex);
     files.removeIf([&path](const auto &entry) { return isAtOrBelow(entry.key(), path); });
 }
 
 void TestableFileSystem::makeExecutable(const QString &path)
 {
+    QMutexLocker lock(&m_mutex);
     const auto file = files.value(expanded(path));
     if (!file)
         throw TestableFileSystemError(TestableFileSystemError::Kind::fileMissing);
@@ -156,6 +164,7 @@ void TestableFileSystem::makeExecutable(const QString &path)
 
 void TestableFileSystem::createSymbolicLink(const QString &target, const QString &linkPath)
 {
+    QMutexLocker lock(&m_mutex);
     const auto link = expanded(linkPath);
     if (files.contains(link))
         throw TestableFileSystemError(TestableFileSystemError::Kind::alreadyExists);
@@ -164,32 +173,41 @@ void TestableFileSystem::createSymbolicLink(const QString &target, const QString
 
 bool TestableFileSystem::isExecutableFile(const QString &path)
 {
+    QMutexLocker lock(&m_mutex);
     const auto file = files.value(expanded(path));
     return file && file->type == FakeFileType::binary;
 }
 
 bool TestableFileSystem::isWriteableFile(const QString &path)
 {
+    QMutexLocker lock(&m_mutex);
     const auto file = files.value(expanded(path));
     return file && !file->readOnly;
 }
 
-bool TestableFileSystem::anyExists(const QString &path) { return files.contains(expanded(path)); }
+bool TestableFileSystem::anyExists(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    return files.contains(expanded(path));
+}
 
 bool TestableFileSystem::fileExists(const QString &path)
 {
+    QMutexLocker lock(&m_mutex);
     const auto file = files.value(expanded(path));
     return file && file->type != FakeFileType::directory;
 }
 
 bool TestableFileSystem::directoryExists(const QString &path)
 {
+    QMutexLocker lock(&m_mutex);
     const auto file = files.value(expanded(path));
     return file && file->type == FakeFileType::directory;
 }
 
 bool TestableFileSystem::isSymlink(const QString &path)
 {
+    QMutexLocker lock(&m_mutex);
     const auto file = files.value(expanded(path));
     return file && file->type == FakeFileType::symlink;
 }

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QMap>
+#include <QRecursiveMutex>
 #include <QString>
 
 #include <memory>
@@ -71,4 +72,8 @@ public:
     bool directoryExists(const QString &path) override;
     bool isSymlink(const QString &path) override;
     bool isDirectory(const QString &path) override;
+
+private:
+    // The program reads files from workers too; one operation at a time keeps the tree whole.
+    QRecursiveMutex m_mutex;
 };

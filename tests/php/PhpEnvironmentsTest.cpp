@@ -168,7 +168,7 @@ TEST(PhpEnvironmentsTest, TheReloadWritesATerminalHelperPerDetectedVersion)
 {
     PhpMachine machine(QStringLiteral("brew-php-81-82-83"));
     PhpMachine::loadVersions();
-    PhpMachine::finishBackgroundWork();
+    MadeUpMachine::finishBackgroundWork();
     for (const char *script : {"ks81", "ks82", "ks83"})
         EXPECT_TRUE(ActiveFileSystem::shared().fileExists(QStringLiteral("~/.config/kestrin/bin/") + QLatin1String(script)))
             << script;

@@ -8,8 +8,6 @@
 #include "valet/QtPrinters.h"
 #include "valet/Valet.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
 
 // Changes to a made-up machine's document before it is installed.
 namespace MachineEdit {
@@ -65,7 +63,7 @@ public:
 
     ~PhpMachine()
     {
-        finishBackgroundWork();
+        MadeUpMachine::finishBackgroundWork();
         PhpEnvironments::resetShared();
         Valet::resetShared();
     }
@@ -75,20 +73,13 @@ public:
 
     static PhpEnvironments &environments() { return PhpEnvironments::shared(); }
 
-    // What the start-up does: the alias first, then the versions.
+    // What the start-up does: the alias first, then the versions; the helper scripts the reload
+    // writes in the background are finished, so that their log lines come before the test's.
     static void loadVersions()
     {
         environments().determinePhpAlias();
         environments().reloadPhpVersions();
-    }
-
-    // Work started on the pool, and the steps it posted to the GUI thread, run to their end.
-    static void finishBackgroundWork()
-    {
-        for (int round = 0; round < 3; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
-            QCoreApplication::processEvents();
-        }
+        MadeUpMachine::finishBackgroundWork();
     }
 
 private:

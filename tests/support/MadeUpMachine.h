@@ -8,6 +8,9 @@
 #include "foundation/TestableConfiguration.h"
 #include "platform/Platform.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 // One of the made-up machines of tests/fixtures/machines, in place of the real one for the life
 // of the object; afterwards every shared holder is back to the live machine.
 class MadeUpMachine
@@ -33,12 +36,23 @@ public:
 
     ~MadeUpMachine()
     {
+        finishBackgroundWork();
         ActiveShell::reset();
         ActiveFileSystem::reset();
         ActiveCommand::reset();
         Platform::setMachineNameOverride({});
         Paths::reset();
         Preferences::resetShared();
+    }
+
+    // Work the flows started on the pool, and the steps it posted to the GUI thread, run to their
+    // end, so that none of it outlives the machine it works on.
+    static void finishBackgroundWork()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
     }
 
     MadeUpMachine(const MadeUpMachine &) = delete;

@@ -23,9 +23,11 @@ public:
         if (!linked)
             PhpEnvironments::shared().setCurrentInstall(nullptr);
         Valet::shared().loadConfiguration();
+        MadeUpMachine::finishBackgroundWork();
     }
     ~SitesMachine()
     {
+        MadeUpMachine::finishBackgroundWork();
         PhpEnvironments::resetShared();
         Valet::resetShared();
     }
