@@ -127,8 +127,8 @@ Startup::Startup(ExitProcess exitProcess)
                 errorCheck(
                     [] {
                         Paths::detectComposerBinary();
-                        Valet::shared().loadConfiguration();
-                        return !Valet::shared().config();
+                        // The file as it is now: a configuration kept from an earlier attempt does not count.
+                        return !Valet::shared().loadConfiguration();
                     },
                     QStringLiteral("`config.json` was valid"), QStringLiteral("valet_json_invalid")),
                 errorCheck(

@@ -146,14 +146,16 @@ QList<Valet::FeatureFlag> Valet::features() const
     return m_features;
 }
 
-void Valet::loadConfiguration()
+bool Valet::loadConfiguration()
 {
     try {
         const auto text = ActiveFileSystem::shared().getStringFromFile(QStringLiteral("~/.config/valet/config.json"));
         const auto configuration = Configuration::fromJson(JsonCoding::parse(text.toUtf8()));
         publish([&] { m_config = configuration; }, {&Valet::configChanged});
+        return true;
     } catch (const KestrinError &error) {
         Log::error(error.message());
+        return false;
     }
 }
 

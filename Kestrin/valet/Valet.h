@@ -73,7 +73,8 @@ public:
     QList<FeatureFlag> features() const;
 
     // Reads the configuration file; a failure is logged and keeps the previous configuration.
-    void loadConfiguration();
+    // Answers whether this read succeeded.
+    bool loadConfiguration();
     // Adds what the version's major number supports.
     void determineFeatures();
     // Determines the features and tells the user when the version is older than the minimum.

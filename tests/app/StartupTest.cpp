@@ -326,6 +326,19 @@ TEST_F(StartupTest, EveryCheckPassesOnAValetMachineOfASupportedMajor)
     }
 }
 
+TEST_F(StartupTest, ARetryReadsValetsConfigurationAsItIsNow)
+{
+    MadeUpMachine machine(passingMachine(QStringLiteral("valet4-php-81-82-83")));
+    ASSERT_TRUE(check().passed);
+
+    // Broken between two attempts: the configuration of the first attempt must not pass the second.
+    fakeFiles().files.insert(QStringLiteral("/Users/user/.config/valet/config.json"),
+                             std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("{ broken")));
+    const auto retry = check();
+    EXPECT_FALSE(retry.passed);
+    EXPECT_TRUE(retry.checkLines().last().startsWith("[FAIL] `config.json` was valid"));
+}
+
 TEST_F(StartupTest, WithoutValetOnlyTheCoreChecksRun)
 {
     MadeUpMachine machine(passingMachine(QStringLiteral("brew-php-81-82-83")));
