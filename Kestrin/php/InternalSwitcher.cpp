@@ -1,0 +1,126 @@
+#include "php/InternalSwitcher.h"
+
+#include "foundation/Helpers.h"
+#include "foundation/Log.h"
+#include "foundation/ActiveShell.h"
+#include "foundation/Paths.h"
+#include "foundation/StringExtension.h"
+#include "foundation/VersionNumber.h"
+#include "php/ExpectedConfigurationFile.h"
+#include "php/PhpEnvironments.h"
+#include "php/PhpInstallation.h"
+#include "valet/Valet.h"
+#include "valet/ValetSite.h"
+
+#include <QMutex>
+#include <QtConcurrent>
+
+namespace {
+
+// Versions go into command lines: only major.minor digits do.
+bool acceptable(const QString &version)
+{
+    if (VersionNumber::isMajorMinorText(version))
+        return true;
+    Log::error(QStringLiteral("Not a PHP version, no command is run for it: ") + version);
+    return false;
+}
+
+bool valetIsolatesSites() { return Valet::shared().features().contains(Valet::FeatureFlag::isolatedSites); }
+
+} // namespace
+
+bool InternalSwitcher::performSwitch(const QString &version)
+{
+    if (!acceptable(version))
+        return false;
+    Log::info(QStringLiteral("Switching to ") + version + QStringLiteral(", unlinking all versions..."));
+    const QSet<QString> start = versionsToStart(version);
+
+    // Every version at once; each reports itself when its unlink and stop are done.
+    QStringList available = PhpEnvironments::shared().availablePhpVersions();
+    QMutex finishedMutex;
+    QStringList finished;
+    QtConcurrent::blockingMap(available, [&](const QString &each) {
+        unlinkAndStop(each);
+        QMutexLocker lock(&finishedMutex);
+        finished.append(each);
+    });
+    Log::info(QStringLiteral("These versions have been unlinked: ") + describedList(finished));
+
+    Log::info(QStringLiteral("Linking the new version ") + version + QStringLiteral("!"));
+    const bool valet = Valet::shared().installed();
+    for (const auto &each : start) {
+        if (valet) {
+            Log::info(QStringLiteral("Ensuring that the Valet configuration is valid..."));
+            ExpectedConfigurationFile::disableDefaultWwwConf(each);
+            ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(each), each);
+        }
+        const bool primary = each == version;
+        Log::info(QStringLiteral("Will start PHP ") + each + QStringLiteral("... (primary: ")
+                  + (primary ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(")"));
+        linkAndStart(each, primary);
+    }
+    if (valet) {
+        Log::info(QStringLiteral("Restarting nginx, just to be sure!"));
+        brew(QStringLiteral("services restart nginx"), true);
+    }
+    Log::info(QStringLiteral("The new version(s) have been linked!"));
+
+    // The commands' outcomes were not looked at, so the linked PHP tells whether it worked.
+    auto &environments = PhpEnvironments::shared();
+    environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
+    const bool tookEffect = environments.validateSwitch(version);
+    if (!tookEffect)
+        Log::warning(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" did not take effect."));
+    return tookEffect;
+}
+
+QSet<QString> InternalSwitcher::versionsToStart(const QString &primary) const
+{
+    QSet<QString> versions{primary};
+    if (!valetIsolatesSites())
+        return versions;
+    for (const auto &site : Valet::shared().sites()) {
+        if (site->isolatedPhpVersion)
+            versions.insert(site->isolatedPhpVersion->versionNumber().shortText());
+    }
+    return versions;
+}
+
+void InternalSwitcher::unlinkAndStop(const QString &version) const
+{
+    if (!acceptable(version))
+        return;
+    const QString formula = PhpEnvironments::formulaFor(version);
+    brew(QStringLiteral("unlink ") + shellQuote(formula), false);
+    if (Valet::shared().installed()) {
+        brew(QStringLiteral("services stop ") + shellQuote(formula), true);
+        Log::info(QStringLiteral("Unlinked and stopped services for ") + formula);
+    } else {
+        Log::info(QStringLiteral("Unlinked ") + formula);
+    }
+}
+
+void InternalSwitcher::linkAndStart(const QString &version, bool primary) const
+{
+    if (!acceptable(version))
+        return;
+    const QString formula = PhpEnvironments::formulaFor(version);
+    if (primary) {
+        Log::info(formula + QStringLiteral(" is the primary formula, linking..."));
+        brew(QStringLiteral("link ") + shellQuote(formula) + QStringLiteral(" --overwrite --force"), false);
+    } else {
+        Log::info(formula + QStringLiteral(" is an isolated PHP version, not linking!"));
+    }
+    if (!Valet::shared().installed())
+        return;
+    brew(QStringLiteral("services start ") + shellQuote(formula), true);
+    if (primary && valetIsolatesSites()) {
+        const QString socket = QStringLiteral("valet") + QString(version).remove(QLatin1Char('.')) + QStringLiteral(".sock");
+        const QString folder = Paths::homePath() + QStringLiteral("/.config/valet/");
+        ActiveShell::shared().quiet(QStringLiteral("ln -sF ") + shellQuote(folder + socket) + QLatin1Char(' ')
+                                    + shellQuote(folder + QStringLiteral("valet.sock")));
+        Log::info(QStringLiteral("Symlinked new socket version (") + socket + QStringLiteral(" \u2192 valet.sock)."));
+    }
+}

@@ -1,0 +1,286 @@
+#include "PhpMachine.h"
+#include "RecordingShell.h"
+
+#include "QZAlert/FakeAlertPresenter.h"
+#include "foundation/LogCapture.h"
+#include "foundation/Preferences.h"
+#include "foundation/TestableCommand.h"
+#include "php/InternalSwitcher.h"
+#include "php/PhpGuard.h"
+#include "valet/ValetSite.h"
+
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+const QString brew = QStringLiteral("/opt/homebrew/bin/brew ");
+const QString sudoBrew = QStringLiteral("sudo /opt/homebrew/bin/brew ");
+const QString lastGlobalVersion = QStringLiteral("last_global_php_version");
+
+QString linked(const QString &formula) { return brew + QStringLiteral("link '") + formula + QStringLiteral("' --overwrite --force"); }
+QString unlinked(const QString &formula) { return brew + QStringLiteral("unlink '") + formula + QStringLiteral("'"); }
+QString stopped(const QString &formula) { return sudoBrew + QStringLiteral("services stop '") + formula + QStringLiteral("'"); }
+QString started(const QString &formula) { return sudoBrew + QStringLiteral("services start '") + formula + QStringLiteral("'"); }
+const QString nginxRestarted = sudoBrew + QStringLiteral("services restart nginx");
+
+QStringList sorted(QStringList texts)
+{
+    texts.sort();
+    return texts;
+}
+
+// Homebrew as the switch meets it: the unlinks of one switch wait for each other, so that they
+// only all get through when they run at the same time, and, unless told otherwise, a link puts
+// its keg in place of the linked PHP.
+class ScriptedHomebrew
+{
+public:
+    ScriptedHomebrew(RecordingShell &shell, qsizetype unlinks, bool linksTakeEffect) : m_unlinks(unlinks)
+    {
+        shell.onQuiet = [this, linksTakeEffect](const QString &line) {
+            if (line.startsWith(brew + QStringLiteral("unlink ")))
+                waitForTheOtherUnlinks();
+            if (linksTakeEffect)
+                link(line);
+        };
+    }
+
+    bool unlinksRanTogether() const { return m_together; }
+
+private:
+    void waitForTheOtherUnlinks()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_arrived;
+        m_arrival.notify_all();
+        if (!m_arrival.wait_for(lock, std::chrono::seconds(5), [this] { return m_arrived >= m_unlinks; }))
+            m_together = false;
+    }
+
+    static void link(const QString &line)
+    {
+        static const QRegularExpression pattern(QStringLiteral("^/opt/homebrew/bin/brew link '(?<formula>php(@\\d+\\.\\d+)?)' --overwrite --force$"));
+        const auto match = pattern.match(line);
+        if (!match.hasMatch())
+            return;
+        auto &commands = dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands;
+        commands.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
+                        commands.value(QStringLiteral("/opt/homebrew/opt/") + match.captured(QStringLiteral("formula"))
+                                       + QStringLiteral("/bin/php-config --version")));
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_arrival;
+    qsizetype m_unlinks;
+    qsizetype m_arrived = 0;
+    bool m_together = true;
+};
+
+// A made-up machine with its PHP versions loaded, Valet's features and sites read, and the
+// recording shell in place. The pool has room for one unlink per version at once.
+class SwitchMachine
+{
+public:
+    explicit SwitchMachine(const TestableConfiguration &document) : m_machine(document)
+    {
+        PhpMachine::loadVersions();
+        auto &valet = Valet::shared();
+        if (valet.installed()) {
+            valet.determineFeatures();
+            valet.loadConfiguration();
+            valet.reloadSites();
+        }
+        shell = RecordingShell::install();
+        m_threads = QThreadPool::globalInstance()->maxThreadCount();
+        QThreadPool::globalInstance()->setMaxThreadCount(std::max(m_threads, 8));
+    }
+    explicit SwitchMachine(const QString &name) : SwitchMachine(MadeUpMachine::document(name)) {}
+    ~SwitchMachine() { QThreadPool::globalInstance()->setMaxThreadCount(m_threads); }
+
+    std::shared_ptr<RecordingShell> shell;
+
+private:
+    PhpMachine m_machine;
+    int m_threads = 0;
+};
+
+QString linkedVersion()
+{
+    const auto install = PhpEnvironments::shared().currentInstall();
+    return install && install->version() ? install->version()->shortText() : QString();
+}
+
+QString stored() { return Preferences::shared().value(lastGlobalVersion).toString(); }
+
+// The unlinks (each with its service stop, when given) came first, all of them, each stop
+// after its own unlink; the rest follows.
+void expectTheUnlinkBatchFirst(const QStringList &lines, const QStringList &formulae, bool withStops)
+{
+    QStringList batch;
+    for (const auto &formula : formulae) {
+        batch.append(unlinked(formula));
+        if (withStops)
+            batch.append(stopped(formula));
+    }
+    ASSERT_GE(lines.size(), batch.size()) << lines.join(QLatin1Char('\n')).toStdString();
+    const QStringList first = lines.first(batch.size());
+    EXPECT_EQ(sorted(first), sorted(batch)) << lines.join(QLatin1Char('\n')).toStdString();
+    if (withStops) {
+        for (const auto &formula : formulae)
+            EXPECT_LT(first.indexOf(unlinked(formula)), first.indexOf(stopped(formula))) << formula.toStdString();
+    }
+}
+
+TEST(InternalSwitcherTest, WithoutValetOnlyTheLinksChangeAndTheSwitchIsValidatedAndKept)
+{
+    SwitchMachine machine(QStringLiteral("brew-php-81-82-83"));
+    ScriptedHomebrew homebrew(*machine.shell, 3, true);
+    LogCapture log;
+
+    const bool tookEffect = InternalSwitcher().performSwitch(QStringLiteral("8.2"));
+
+    const auto lines = machine.shell->lines();
+    const auto printed = log.lines();
+    EXPECT_TRUE(tookEffect);
+    EXPECT_TRUE(homebrew.unlinksRanTogether());
+    expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, false);
+    EXPECT_EQ(lines.mid(3), QStringList({linked("php@8.2")}));
+    EXPECT_TRUE(printed.contains("Unlinked php@8.1"));
+    EXPECT_TRUE(printed.contains("php@8.2 is the primary formula, linking..."));
+    EXPECT_EQ(linkedVersion(), "8.2");
+    // Kept without Valet too, so the guard does not take the program's own switch for a change.
+    EXPECT_EQ(stored(), "8.2");
+    auto presenter = std::make_shared<FakeAlertPresenter>();
+    QZAlertPresenter::set(presenter);
+    PhpGuard().compareToLastGlobalVersion([](const QString &) { ADD_FAILURE() << "no switch back"; });
+    PhpMachine::finishBackgroundWork();
+    EXPECT_TRUE(presenter->alerts.isEmpty());
+    QZAlertPresenter::reset();
+}
+
+TEST(InternalSwitcherTest, WithValet2TheServicesMoveToTheNewVersionWithoutASocketLink)
+{
+    SwitchMachine machine(QStringLiteral("valet2-php-81-82-83"));
+    ScriptedHomebrew homebrew(*machine.shell, 3, true);
+
+    EXPECT_TRUE(InternalSwitcher().performSwitch(QStringLiteral("8.2")));
+
+    const auto lines = machine.shell->lines();
+    EXPECT_TRUE(homebrew.unlinksRanTogether());
+    expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, true);
+    EXPECT_EQ(lines.mid(6), QStringList({linked("php@8.2"), started("php@8.2"), nginxRestarted}));
+    EXPECT_EQ(stored(), "8.2");
+}
+
+TEST(InternalSwitcherTest, WithValet4TheVersionsOfIsolatedSitesAreRepairedAndStartedButNotLinked)
+{
+    auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
+    document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"), QStringLiteral("8.2.26\n"));
+    document.filesystem.insert(QStringLiteral("/opt/homebrew/etc/php/8.1/php-fpm.d/www.conf"),
+                               std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("[www]\n")));
+    SwitchMachine machine(document);
+    QStringList isolated;
+    for (const auto &site : Valet::shared().sites()) {
+        if (site->isolatedPhpVersion)
+            isolated.append(site->name + QLatin1Char(' ') + site->isolatedPhpVersion->versionNumber().shortText());
+    }
+    ASSERT_EQ(sorted(isolated), QStringList({"legacy 8.1", "shop 8.2"}));
+    ScriptedHomebrew homebrew(*machine.shell, 3, true);
+    LogCapture log;
+
+    EXPECT_TRUE(InternalSwitcher().performSwitch(QStringLiteral("8.3")));
+
+    const auto lines = machine.shell->lines();
+    const auto printed = log.lines();
+    EXPECT_TRUE(homebrew.unlinksRanTogether());
+    expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, true);
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_EQ(lines.last(), nginxRestarted);
+    // Version after version, in no fixed order; only the chosen one is linked and gets the socket.
+    QList<QStringList> groups{
+        {linked("php"), started("php"),
+         "ln -sF '/Users/user/.config/valet/valet83.sock' '/Users/user/.config/valet/valet.sock'"},
+        {started("php@8.1")},
+        {started("php@8.2")},
+    };
+    const QStringList middle = lines.mid(6, lines.size() - 7);
+    QList<int> order{0, 1, 2};
+    bool matched = false;
+    do {
+        QStringList joined;
+        for (int index : order)
+            joined += groups.at(index);
+        matched = matched || joined == middle;
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_TRUE(matched) << middle.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(printed.contains("php@8.1 is an isolated PHP version, not linking!"));
+    EXPECT_TRUE(printed.contains("Will start PHP 8.2... (primary: false)"));
+    EXPECT_TRUE(printed.contains("Symlinked new socket version (valet83.sock \u2192 valet.sock)."));
+    auto &files = dynamic_cast<TestableFileSystem &>(ActiveFileSystem::shared()).files;
+    EXPECT_FALSE(files.contains("/opt/homebrew/etc/php/8.1/php-fpm.d/www.conf"));
+    EXPECT_TRUE(files.contains("/opt/homebrew/etc/php/8.1/php-fpm.d/www.conf.disabled-by-kestrin"));
+    EXPECT_EQ(linkedVersion(), "8.3");
+    EXPECT_EQ(stored(), "8.3");
+}
+
+// The scripted link changes nothing: the old version stays linked.
+class SwitchWithoutEffectTest : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(SwitchWithoutEffectTest, IsReportedAndNotKept)
+{
+    SwitchMachine machine(QString::fromLatin1(GetParam()));
+    Preferences::shared().setValue(lastGlobalVersion, QStringLiteral("8.3"));
+    ScriptedHomebrew homebrew(*machine.shell, 3, false);
+    LogCapture log;
+
+    EXPECT_FALSE(InternalSwitcher().performSwitch(QStringLiteral("8.2")));
+
+    EXPECT_TRUE(machine.shell->lines().contains(linked("php@8.2")));
+    EXPECT_TRUE(log.lines().contains("[W] The switch to PHP 8.2 did not take effect."));
+    EXPECT_EQ(linkedVersion(), "8.3");
+    EXPECT_EQ(stored(), "8.3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, SwitchWithoutEffectTest, testing::Values("brew-php-81-82-83", "valet4-php-81-82-83"),
+                         [](const auto &info) { return QString::fromLatin1(info.param).replace('-', '_').toStdString(); });
+
+TEST(InternalSwitcherTest, AVersionThatIsNotMajorMinorDigitsRunsNothing)
+{
+    SwitchMachine machine(QStringLiteral("valet4-php-81-82-83"));
+    InternalSwitcher switcher;
+
+    EXPECT_FALSE(switcher.performSwitch(QStringLiteral("8.2' ; touch /tmp/x ; '")));
+    switcher.linkAndStart(QStringLiteral("8.2 --dry-run"), true);
+    switcher.unlinkAndStop(QStringLiteral("../8.2"));
+
+    EXPECT_TRUE(machine.shell->lines().isEmpty()) << machine.shell->lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linkedVersion(), "8.3");
+}
+
+TEST(InternalSwitcherTest, IsolatedSitesCountOnlyWhereValetIsolatesThem)
+{
+    SwitchMachine machine(QStringLiteral("valet4-php-81-82-83"));
+    const InternalSwitcher switcher;
+    EXPECT_EQ(switcher.versionsToStart(QStringLiteral("8.3")), QSet<QString>({"8.3", "8.1", "8.2"}));
+    EXPECT_EQ(switcher.versionsToStart(QStringLiteral("8.1")), QSet<QString>({"8.1", "8.2"}));
+
+    // Valet 2 on the same sites.
+    Valet::resetShared();
+    Valet::shared().setVersion(VersionNumber(2, 0, 0));
+    Valet::shared().determineFeatures();
+    Valet::shared().loadConfiguration();
+    Valet::shared().reloadSites();
+    ASSERT_FALSE(Valet::shared().sites().isEmpty());
+    EXPECT_EQ(switcher.versionsToStart(QStringLiteral("8.3")), QSet<QString>({"8.3"}));
+}
+
+} // namespace
