@@ -60,13 +60,6 @@ std::optional<HomebrewPackage> readPhpPackage()
     return std::nullopt;
 }
 
-std::shared_ptr<ActivePhpInstallation> linkedInstallation()
-{
-    if (!ActiveFileSystem::shared().fileExists(Paths::phpConfig()))
-        return nullptr;
-    return std::make_shared<ActivePhpInstallation>();
-}
-
 } // namespace
 
 PhpEnvironments::PhpEnvironments() : m_currentInstall(linkedInstallation())
@@ -154,6 +147,13 @@ std::optional<HomebrewPackage> PhpEnvironments::homebrewPackage() const
 {
     QMutexLocker lock(&m_mutex);
     return m_homebrewPackage;
+}
+
+std::shared_ptr<ActivePhpInstallation> PhpEnvironments::linkedInstallation()
+{
+    if (!ActiveFileSystem::shared().fileExists(Paths::phpConfig()))
+        return nullptr;
+    return std::make_shared<ActivePhpInstallation>();
 }
 
 void PhpEnvironments::determinePhpAlias()

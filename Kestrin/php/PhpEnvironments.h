@@ -52,6 +52,9 @@ public:
     // None when no PHP is linked.
     void setCurrentInstall(std::shared_ptr<ActivePhpInstallation> install);
     std::optional<HomebrewPackage> homebrewPackage() const;
+    // The linked PHP read afresh, or none when Homebrew's bin folder has no php-config. Blocks
+    // while the linked tools run.
+    static std::shared_ptr<ActivePhpInstallation> linkedInstallation();
 
     // Asks Homebrew what the plain `php` formula is and its keg which version it really holds.
     // What cannot be read is logged and leaves the earlier value. Blocks: call it from a worker.
