@@ -7,11 +7,17 @@
 #include "foundation/JsonCoding.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "valet/FakeDomainScanner.h"
 #include "valet/ValetAlerts.h"
+#include "valet/ValetProxy.h"
+#include "valet/ValetScanner.h"
+#include "valet/ValetSite.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,8 +44,10 @@ Valet::Valet()
     // Its signals belong to the GUI thread, also when a worker is the first to ask for it.
     if (auto *app = QCoreApplication::instance(); app && thread() != app->thread())
         moveToThread(app->thread());
-    // Marketing mode replaces the active domain scanner with the demonstration one here, once
-    // the scanner exists.
+    if (qEnvironmentVariableIsSet("KESTRIN_MARKETING_MODE")) {
+        Log::info(QStringLiteral("Using a fake list of sites for Marketing Mode!"));
+        ValetScanner::setActive(std::make_shared<FakeDomainScanner>());
+    }
 }
 
 Valet::~Valet() = default;
@@ -198,11 +206,25 @@ void Valet::validateVersion(bool phpIsLinked)
 void Valet::reloadSites()
 {
     publish([this] { m_isBusy = true; }, {&Valet::isBusyChanged});
-    // The domain scanner fills both lists here: the sites of the parked folders sorted by path,
-    // the default site in front when the folders did not list it, and the proxies of the nginx
-    // site files. Until it exists there is nothing to list.
-    const QList<std::shared_ptr<ValetSite>> sites;
-    const QList<std::shared_ptr<ValetProxy>> proxies;
+    const auto scanner = ValetScanner::active();
+    // Without a configuration there are no parked folders and no default site to list.
+    const auto configuration = config();
+    QList<std::shared_ptr<ValetSite>> sites;
+    if (configuration)
+        sites = scanner->resolveSitesFrom(configuration->paths);
+    std::stable_sort(sites.begin(), sites.end(),
+                     [](const auto &a, const auto &b) { return a->absolutePath < b->absolutePath; });
+    const auto proxies =
+        scanner->resolveProxies(FileSystemProtocol::expandTilde(QStringLiteral("~/.config/valet/Nginx"), Paths::homePath()));
+    if (configuration && configuration->defaultSite) {
+        if (auto site = scanner->resolveSite(*configuration->defaultSite)) {
+            const bool listed = std::any_of(sites.begin(), sites.end(), [&](const auto &other) {
+                return other->absolutePath == site->absolutePath && other->name == site->name;
+            });
+            if (!listed)
+                sites.prepend(site);
+        }
+    }
     publish(
         [&] {
             m_sites = sites;

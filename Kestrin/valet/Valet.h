@@ -79,6 +79,8 @@ public:
     // Determines the features and tells the user when the version is older than the minimum.
     // `phpIsLinked`: whether a PHP version is linked; without one nothing is validated.
     void validateVersion(bool phpIsLinked);
+    // Rescans through the active domain scanner: the sites of the parked folders sorted by path,
+    // the default site in front when they do not list it, and the proxies of the nginx files.
     void reloadSites();
     // Whether Valet's PHP-FPM pool of the linked PHP version is in place; with no linked
     // version there is nothing to check and the answer is true. Runs a shell command: call it

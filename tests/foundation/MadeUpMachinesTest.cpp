@@ -35,6 +35,7 @@ const MachineFacts machines[] = {
     {"valet2-php-81-82-83", php81to83, "8.3", "8.3", {}, 2, {}},
     {"valet3-php-81-82-83", php81to83, "8.3", "8.3", {}, 3, {}},
     {"valet4-php-81-82-83", php81to83, "8.3", "8.3", {}, 4, {{"legacy", "8.1"}, {"shop", "8.2"}}},
+    {"valet4-sites", php81to83, "8.3", "8.3", {}, 4, {{"legacy", "8.1"}, {"shop", "8.2"}}},
     {"brew-php-81-unhealthy", php81to83, "8.3", "8.3", "8.1", 0, {}},
     {"brew-php-unlinked", php81to83, "8.3", {}, {}, 0, {}},
     {"brew-php-alias-84", {"8.2", "8.3", "8.4"}, "8.4", "8.4", {}, 0, {}},

@@ -1,10 +1,17 @@
 #include "QZAlert/FakeAlertPresenter.h"
 #include "foundation/Async.h"
+#include "SitesMachine.h"
 #include "foundation/LogCapture.h"
 #include "foundation/RealFileSystem.h"
+#include "foundation/ScopedVariable.h"
 #include "foundation/TemporaryHome.h"
 #include "support/MadeUpMachine.h"
+#include "valet/FakeDomainScanner.h"
 #include "valet/Valet.h"
+#include "valet/ValetDomainScanner.h"
+#include "valet/ValetProxy.h"
+#include "valet/ValetScanner.h"
+#include "valet/ValetSite.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,6 +51,7 @@ protected:
     void TearDown() override
     {
         Valet::resetShared();
+        ValetScanner::reset();
         QZAlertPresenter::reset();
     }
 
@@ -321,7 +329,7 @@ TEST_F(ValetTest, ValidationDeterminesTheFeaturesOnlyWithALinkedPhpVersion)
 
 // sites
 
-TEST_F(ValetTest, ReloadingSitesIsBusyWhileItRunsAndListsNothingWithoutAScanner)
+TEST_F(ValetTest, ReloadingSitesIsBusyWhileItRunsAndListsNothingOnAMachineWithoutSites)
 {
     MadeUpMachine machine(QStringLiteral("valet3-php-81-82-83"));
     Valet::shared().loadConfiguration();
@@ -339,6 +347,60 @@ TEST_F(ValetTest, ReloadingSitesIsBusyWhileItRunsAndListsNothingWithoutAScanner)
     EXPECT_TRUE(Valet::shared().sites().isEmpty());
     EXPECT_TRUE(Valet::shared().proxies().isEmpty());
     EXPECT_EQ(log.lines(), QStringList{"0 sites & 0 proxies have been scanned."});
+}
+
+QStringList siteNames(const QList<std::shared_ptr<ValetSite>> &sites)
+{
+    QStringList names;
+    for (const auto &site : sites)
+        names.append(site->name);
+    return names;
+}
+
+TEST_F(ValetTest, ReloadingListsTheSitesByPathWithTheDefaultSiteInFrontWhenTheFoldersMissIt)
+{
+    SitesMachine machine;
+    LogCapture log;
+    Valet::shared().reloadSites();
+    EXPECT_TRUE(log.lines().contains("14 sites & 2 proxies have been scanned."));
+    // The linked api lives in ~/Projects, so it comes after every folder of ~/Code.
+    EXPECT_EQ(siteNames(Valet::shared().sites()),
+              (QStringList{"Welcome", ".hidden", "blog", "broken", "cms", "docs", "legacy", "oldphp", "platform", "press",
+                           "shop", "tools", "wiki", "api"}));
+    EXPECT_EQ(Valet::shared().proxies().size(), 2);
+
+    // A default folder that a parked folder lists already is shown once, in its place.
+    const auto config = SitesMachine::home + "/.config/valet/config.json";
+    const auto text = SitesMachine::files().getStringFromFile(config);
+    SitesMachine::files().remove(config);
+    SitesMachine::text(config, QString(text).replace("/Users/user/Welcome", "/Users/user/Code/blog"));
+    Valet::shared().loadConfiguration();
+    Valet::shared().reloadSites();
+    EXPECT_EQ(siteNames(Valet::shared().sites()),
+              (QStringList{".hidden", "blog", "broken", "cms", "docs", "legacy", "oldphp", "platform", "press", "shop",
+                           "tools", "wiki", "api"}));
+}
+
+TEST_F(ValetTest, MarketingModeEvenWithAnEmptyValueSwapsInTheDemonstrationScanner)
+{
+    SitesMachine machine;
+    EXPECT_TRUE(std::dynamic_pointer_cast<ValetDomainScanner>(ValetScanner::active()));
+    {
+        ScopedVariable marketing("KESTRIN_MARKETING_MODE", QByteArray());
+        Valet::resetShared();
+        LogCapture log;
+        Valet::shared().loadConfiguration();
+        EXPECT_TRUE(log.lines().contains("Using a fake list of sites for Marketing Mode!"));
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<FakeDomainScanner>(ValetScanner::active()));
+    Valet::shared().reloadSites();
+    const auto first = Valet::shared().sites();
+    Valet::shared().reloadSites();
+    // The configured default folder never joins the demonstration list.
+    EXPECT_EQ(siteNames(first), (QStringList{"concord", "forge", "laravel", "tailwind", "drupal", "wordpress"}));
+    EXPECT_EQ(Valet::shared().sites(), first);
+    ASSERT_EQ(Valet::shared().proxies().size(), 1);
+    EXPECT_EQ(Valet::shared().proxies()[0]->domain, "mailgun");
 }
 
 // PHP-FPM

@@ -1,0 +1,58 @@
+#include "homebrew/Brew.h"
+
+#include "foundation/ActiveShell.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+
+#include <memory>
+
+namespace {
+
+QMutex sharedMutex;
+std::unique_ptr<Brew> sharedInstance;
+
+} // namespace
+
+Brew &Brew::shared()
+{
+    QMutexLocker lock(&sharedMutex);
+    if (!sharedInstance)
+        sharedInstance.reset(new Brew());
+    return *sharedInstance;
+}
+
+void Brew::resetShared()
+{
+    QMutexLocker lock(&sharedMutex);
+    sharedInstance.reset();
+}
+
+std::optional<VersionNumber> Brew::version() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_version;
+}
+
+void Brew::setVersion(const std::optional<VersionNumber> &version)
+{
+    QMutexLocker lock(&m_mutex);
+    m_version = version;
+}
+
+void Brew::determineVersion()
+{
+    const auto output = ActiveShell::shared().pipe(Paths::brew() + QStringLiteral(" --version")).out;
+    std::optional<VersionNumber> version;
+    try {
+        version = VersionNumber::make(output);
+    } catch (const VersionParseError &) {
+    }
+    setVersion(version);
+    if (!version) {
+        Log::warning(QStringLiteral("The Homebrew version could not be determined."));
+        return;
+    }
+    Log::info(QStringLiteral("The user has Homebrew ") + version->text() + QStringLiteral(" installed."));
+    if (version->major() <= 3)
+        Log::warning(QStringLiteral("Managing PHP versions is only officially supported with Homebrew 4 or newer!"));
+}

@@ -1,0 +1,16 @@
+#include "homebrew/HomebrewFormula.h"
+
+#include "php/PhpEnvironments.h"
+
+HomebrewFormula HomebrewFormula::php()
+{
+    auto &environments = PhpEnvironments::shared();
+    const auto install = environments.currentInstall();
+    const auto formula = install && environments.homebrewPackage() ? install->formula() : std::nullopt;
+    return HomebrewFormula(formula.value_or(QStringLiteral("php")), true);
+}
+
+size_t qHash(const HomebrewFormula &formula, size_t seed)
+{
+    return qHashMulti(seed, formula.name(), formula.elevated());
+}

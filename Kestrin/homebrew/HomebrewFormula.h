@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+
+// A Homebrew formula that runs as a service, and whether its service commands need "sudo".
+// Values never change after they are made; one is made wherever one is needed.
+class HomebrewFormula
+{
+public:
+    HomebrewFormula(QString name, bool elevated) : m_name(std::move(name)), m_elevated(elevated) {}
+
+    // The formula of the linked PHP ("php" or "php@" + major.minor), read anew on each call;
+    // "php" while nothing is linked or Homebrew's `php` formula has not been read yet.
+    static HomebrewFormula php();
+
+    const QString &name() const { return m_name; }
+    bool elevated() const { return m_elevated; }
+    // The text form is the name.
+    const QString &description() const { return m_name; }
+
+    bool operator==(const HomebrewFormula &other) const = default;
+
+private:
+    QString m_name;
+    bool m_elevated;
+};
+
+size_t qHash(const HomebrewFormula &formula, size_t seed = 0);

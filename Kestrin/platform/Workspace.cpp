@@ -1,0 +1,37 @@
+#include "platform/Workspace.h"
+
+#include <QMutex>
+
+namespace {
+
+// Qt has no list of running applications; the system's answer needs the native workspace,
+// which this build does not link.
+class SystemWorkspace : public Workspace
+{
+public:
+    QStringList runningApplicationIdentifiers() override { return {}; }
+};
+
+QMutex workspaceMutex;
+std::shared_ptr<Workspace> current;
+
+} // namespace
+
+Workspace &Workspace::shared()
+{
+    QMutexLocker lock(&workspaceMutex);
+    if (!current)
+        current = std::make_shared<SystemWorkspace>();
+    return *current;
+}
+
+void Workspace::set(std::shared_ptr<Workspace> workspace)
+{
+    QMutexLocker lock(&workspaceMutex);
+    current = std::move(workspace);
+}
+
+void Workspace::reset()
+{
+    set(nullptr);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+// The desktop's view of the running applications. A test puts a double in place.
+class Workspace
+{
+public:
+    virtual ~Workspace() = default;
+
+    // The bundle identifiers of the running applications that have one. Linux applications
+    // have none, so the list there is empty.
+    virtual QStringList runningApplicationIdentifiers() = 0;
+
+    static Workspace &shared();
+    static void set(std::shared_ptr<Workspace> workspace);
+    // Drops the current workspace; the next use creates the system's again.
+    static void reset();
+};

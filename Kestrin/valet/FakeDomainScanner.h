@@ -1,0 +1,19 @@
+#pragma once
+
+#include "valet/DomainScanner.h"
+
+// The demonstration scanner of marketing mode: six made-up sites and one proxy, the same
+// objects on every scan, whatever the folders asked for.
+class FakeDomainScanner : public DomainScanner
+{
+public:
+    FakeDomainScanner();
+
+    QList<std::shared_ptr<ValetSite>> sites;
+    QList<std::shared_ptr<ValetProxy>> proxies;
+
+    QList<std::shared_ptr<ValetSite>> resolveSitesFrom(const QStringList &paths) override;
+    // Never a site, so no default site joins the demonstration list.
+    std::shared_ptr<ValetSite> resolveSite(const QString &path) override;
+    QList<std::shared_ptr<ValetProxy>> resolveProxies(const QString &directoryPath) override;
+};

@@ -1,0 +1,20 @@
+#include "valet/FakeValetSite.h"
+
+#include "php/PhpEnvironments.h"
+
+FakeValetSite::FakeValetSite(QString name, QString tld, bool secure, QString path, bool linked, QString driver,
+                             QString constraint, std::optional<QString> isolated)
+    : ValetSite(std::move(name), std::move(tld), path, std::nullopt, false)
+{
+    secured = secure;
+    preferredPhpVersion = std::move(constraint);
+    preferredPhpVersionSource = preferredPhpVersion.isEmpty() ? PhpVersionSource::unknown : PhpVersionSource::require;
+    this->driver = std::move(driver);
+    driverDeterminedByComposer = true;
+    if (linked)
+        aliasPath = path;
+    if (isolated)
+        isolatedPhpVersion = std::make_shared<PhpInstallation>(*isolated);
+    if (PhpEnvironments::shared().currentInstall())
+        evaluateCompatibility();
+}

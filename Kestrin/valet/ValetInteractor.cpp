@@ -1,0 +1,176 @@
+#include "valet/ValetInteractor.h"
+
+#include "app/Actions.h"
+#include "foundation/ActiveShell.h"
+#include "foundation/Helpers.h"
+#include "foundation/Paths.h"
+#include "foundation/VersionNumber.h"
+#include "valet/ValetInteractionError.h"
+#include "valet/ValetProxy.h"
+#include "valet/ValetSite.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString joiner = QStringLiteral(" && ");
+
+// Valet turns names into host names and command-line words: anything else could become an
+// option of Valet or change what its nginx file does.
+bool isHostName(const QString &text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9.][A-Za-z0-9.-]*")));
+    return pattern.match(text).hasMatch();
+}
+
+void requireHostName(const QString &name)
+{
+    if (!isHostName(name))
+        throw ValetInteractionError(QString(), QStringLiteral("Refused the name \"%1\": a site name or domain holds only "
+                                                              "letters, digits, \"-\" and \".\", and does not start with \"-\".")
+                                                   .arg(name));
+}
+
+// An http or https address of a host, with a port at most.
+void requireProxyTarget(const QString &target)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("https?://(?<host>[^/:]+)(:(?<port>[0-9]{1,5}))?/?")),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(target);
+    const auto port = match.captured(QStringLiteral("port"));
+    const bool valid = match.hasMatch() && isHostName(match.captured(QStringLiteral("host")))
+                       && (port.isEmpty() || (port.toInt() >= 1 && port.toInt() <= 65535));
+    if (!valid)
+        throw ValetInteractionError(QString(), QStringLiteral("Refused the proxy target \"%1\": it must be an http or https "
+                                                              "address of a host, with at most a port.")
+                                                   .arg(target));
+}
+
+void requireMajorMinor(const QString &version)
+{
+    if (!VersionNumber::isMajorMinorText(version))
+        throw ValetInteractionError(QString(), QStringLiteral("Refused the PHP version \"%1\": it must be major.minor digits.")
+                                                   .arg(version));
+}
+
+bool succeeds(const QString &line) { return ActiveShell::shared().pipe(line).succeeded(); }
+
+void runOrThrow(const QString &line)
+{
+    if (!succeeds(line))
+        throw ValetInteractionError(line);
+}
+
+QString proxyLine(const QString &domain, const QString &target, bool secure)
+{
+    return Paths::valet() + QStringLiteral(" proxy ") + shellQuote(domain) + QLatin1Char(' ') + shellQuote(target)
+           + (secure ? QStringLiteral(" --secure") : QString());
+}
+
+// What Valet's isolation changes: the site's nginx file, and with it the version that serves
+// the site and whether that version fits the project.
+void refreshIsolation(ValetSite &site)
+{
+    site.determineIsolated();
+    site.determineComposerPhpVersion();
+    site.determineValetPhpFileInfo();
+    site.evaluateCompatibility();
+}
+
+} // namespace
+
+ValetInteractor &ValetInteractor::shared()
+{
+    static ValetInteractor instance;
+    return instance;
+}
+
+void ValetInteractor::link(const QString &path, const QString &name)
+{
+    requireHostName(name);
+    runOrThrow(QStringLiteral("cd -- ") + shellQuote(path) + joiner + Paths::valet() + QStringLiteral(" link ") + shellQuote(name)
+               + joiner + Paths::valet() + QStringLiteral(" links"));
+}
+
+void ValetInteractor::unlink(const ValetSite &site)
+{
+    requireHostName(site.name);
+    runOrThrow(Paths::valet() + QStringLiteral(" unlink ") + shellQuote(site.name));
+}
+
+void ValetInteractor::proxy(const QString &domain, const QString &target, bool secure)
+{
+    requireHostName(domain);
+    requireProxyTarget(target);
+    const auto line = proxyLine(domain, target, secure);
+    const bool created = succeeds(line);
+    Actions::restartNginx();
+    if (!created)
+        throw ValetInteractionError(line);
+}
+
+void ValetInteractor::remove(const ValetProxy &proxy)
+{
+    requireHostName(proxy.domain);
+    runOrThrow(Paths::valet() + QStringLiteral(" unproxy ") + shellQuote(proxy.domain));
+}
+
+void ValetInteractor::toggleSecure(ValetSite &site)
+{
+    const bool wasSecured = site.secured;
+    const auto line = QStringLiteral("cd -- ") + shellQuote(site.absolutePath) + joiner + QStringLiteral("sudo ") + Paths::valet()
+                      + (wasSecured ? QStringLiteral(" unsecure") : QStringLiteral(" secure")) + joiner
+                      + QStringLiteral("exit");
+    const bool ran = succeeds(line);
+    site.determineSecured();
+    if (!ran || site.secured == wasSecured)
+        throw ValetInteractionError(line);
+}
+
+void ValetInteractor::toggleSecure(ValetProxy &proxy)
+{
+    // Both lines need the values: refusing between them would leave the proxy removed.
+    requireHostName(proxy.domain);
+    requireProxyTarget(proxy.target);
+    const bool wasSecured = proxy.secured;
+    const auto removal = Paths::valet() + QStringLiteral(" unproxy ") + shellQuote(proxy.domain);
+    const auto creation = proxyLine(proxy.domain, proxy.target, !wasSecured);
+    const auto command = removal + joiner + creation;
+    // A failed removal leaves the proxy in place, and the creation replaces it all the same.
+    succeeds(removal);
+    if (!succeeds(creation)) {
+        const bool restored = succeeds(proxyLine(proxy.domain, proxy.target, wasSecured));
+        proxy.determineSecured();
+        throw ValetInteractionError(command, restored
+            ? QStringLiteral("The proxy could not be created again with the other security and was restored as it was: ") + command
+            : QStringLiteral("The proxy could not be created again and is gone: ") + command);
+    }
+    proxy.determineSecured();
+    if (proxy.secured == wasSecured)
+        throw ValetInteractionError(command);
+    Actions::restartNginx();
+}
+
+void ValetInteractor::isolate(ValetSite &site, const QString &version)
+{
+    requireHostName(site.name);
+    requireMajorMinor(version);
+    const auto line = QStringLiteral("sudo ") + Paths::valet() + QStringLiteral(" isolate ") + shellQuote(QStringLiteral("php@") + version)
+                      + QStringLiteral(" --site ") + shellQuote(site.name);
+    const bool ran = succeeds(line);
+    refreshIsolation(site);
+    if (!ran || !site.isolatedPhpVersion)
+        throw ValetInteractionError(line);
+}
+
+void ValetInteractor::unIsolate(ValetSite &site)
+{
+    requireHostName(site.name);
+    const auto line = QStringLiteral("sudo ") + Paths::valet() + QStringLiteral(" unisolate --site ") + shellQuote(site.name);
+    const bool ran = succeeds(line);
+    refreshIsolation(site);
+    // A site isolated to a version that is not installed is still isolated.
+    if (!ran || site.isolatedPhpVersion || site.unavailableIsolatedVersion)
+        throw ValetInteractionError(line);
+}
