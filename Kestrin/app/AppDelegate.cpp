@@ -5,6 +5,7 @@
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "homebrew/Brew.h"
 #include "valet/Valet.h"
 
 namespace {
@@ -37,6 +38,7 @@ AppDelegate::AppDelegate(const QStringList &arguments) : m_logger(&Log::shared()
     m_state = &App::shared();
     m_paths = &Paths::shared();
     m_valet = &Valet::shared();
+    m_brew = &Brew::shared();
 }
 
 void AppDelegate::applicationDidFinishLaunching()

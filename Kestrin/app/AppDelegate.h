@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class App;
+class Brew;
 class Log;
 class Paths;
 class PhpEnvironments;
@@ -26,6 +27,7 @@ public:
     App &state() const { return *m_state; }
     Paths &paths() const { return *m_paths; }
     Valet &valet() const { return *m_valet; }
+    Brew &brew() const { return *m_brew; }
     // None until the start-up checks have passed.
     PhpEnvironments *phpEnvironments = nullptr;
     Log &logger() const { return *m_logger; }
@@ -40,4 +42,5 @@ private:
     App *m_state;
     Paths *m_paths;
     Valet *m_valet;
+    Brew *m_brew;
 };

@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "app/AppDelegate.h"
+#include "homebrew/Brew.h"
 #include "valet/Valet.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ class AppDelegateLaunchTest : public testing::TestWithParam<LaunchCase>
 protected:
     void TearDown() override
     {
+        Brew::resetShared();
         Valet::resetShared();
         App::resetShared();
     }
@@ -101,7 +103,9 @@ TEST(AppDelegateTest, TheBannerNamesTheProductAndVersionBetweenTwoRules)
     EXPECT_EQ(lines[start + 3], rule);
     EXPECT_EQ(&delegate.state(), &App::shared());
     EXPECT_EQ(&delegate.valet(), &Valet::shared());
+    EXPECT_EQ(&delegate.brew(), &Brew::shared());
     EXPECT_EQ(delegate.phpEnvironments, nullptr);
+    Brew::resetShared();
     Valet::resetShared();
     App::resetShared();
 }
