@@ -1,4 +1,5 @@
-# Two commands for a new user: `make demo` builds and starts Kestrin, `make test` builds and runs the tests.
+# Two commands for a new user: `make demo` builds and starts Kestrin on a made-up machine (`make run`
+# on this machine's own Homebrew), `make test` builds and runs the tests.
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb
 
@@ -26,9 +27,10 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $$(nproc)
 
 demo: build
-	./$(BUILD)/Kestrin/Kestrin
+	./$(BUILD)/Kestrin/Kestrin --demo
 
-run: demo
+run: build
+	./$(BUILD)/Kestrin/Kestrin
 
 clean:
 	rm -rf $(BUILD)

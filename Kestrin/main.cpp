@@ -1,13 +1,27 @@
 #include "KestrinBuild.h"
-#include "foundation/Log.h"
+#include "app/AppDelegate.h"
+#include "app/DemoMachine.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <memory>
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setApplicationVersion(QString::fromLatin1(KestrinBuild::version));
-    Log::error(QStringLiteral("Kestrin %1: the menu-bar program is not built yet.").arg(QApplication::applicationVersion()));
-    return 0;
+    // A tray program: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList arguments = QApplication::arguments();
+    std::unique_ptr<DemoMachine> demo;
+    if (DemoMachine::requested(arguments))
+        demo = std::make_unique<DemoMachine>();
+
+    AppDelegate delegate(arguments);
+    // Launching has finished once the event loop runs.
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    return QApplication::exec();
 }

@@ -39,6 +39,7 @@ StatusItem::~StatusItem()
 
 void StatusItem::setImage(const QImage &image, bool isTemplate)
 {
+    m_image = image;
     QIcon icon;
     if (isTemplate && !Platform::isMacOS()) {
         icon = QIcon(QPixmap::fromImage(tinted(image, QGuiApplication::palette().color(QPalette::WindowText))));
@@ -47,6 +48,13 @@ void StatusItem::setImage(const QImage &image, bool isTemplate)
         icon.setIsMask(isTemplate);
     }
     m_tray.setIcon(icon);
+    if (m_visible && !m_tray.isVisible())
+        m_tray.setVisible(true);
+}
+
+QImage StatusItem::image() const
+{
+    return m_image;
 }
 
 void StatusItem::setTitle(const QString &title)
@@ -56,7 +64,10 @@ void StatusItem::setTitle(const QString &title)
 
 void StatusItem::setVisible(bool visible)
 {
-    m_tray.setVisible(visible);
+    m_visible = visible;
+    // A tray refuses to show an item without an image; it appears with the first one.
+    if (!visible || !m_image.isNull())
+        m_tray.setVisible(visible);
 }
 
 void StatusItem::setMenu(QMenu *menu)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-class QImage;
 class QMenu;
 
 // The program's item in the menu bar or the panel's tray: an image, a tool tip and one menu.
@@ -18,6 +18,8 @@ public:
 
     // A template image is drawn in black only; it is shown in the colour the panel uses for text.
     void setImage(const QImage &image, bool isTemplate);
+    // The image last set, as it was handed in; none before the first.
+    QImage image() const;
     // A tray shows no text beside its icon, so the title is the tool tip.
     void setTitle(const QString &title);
     void setVisible(bool visible);
@@ -34,5 +36,7 @@ signals:
 
 private:
     QSystemTrayIcon m_tray;
+    QImage m_image;
+    bool m_visible = false;
     QPointer<QMenu> m_menu;
 };

@@ -1,0 +1,58 @@
+#include "app/AppDelegate.h"
+
+#include "app/App.h"
+#include "app/MainMenu.h"
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "homebrew/Brew.h"
+#include "valet/Valet.h"
+
+namespace {
+
+void raiseLogLevel(Log::Verbosity level, const QString &line)
+{
+    Log::shared().setVerbosity(level);
+    Log::shared().prepareLogFile();
+    Log::info(line);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(const QStringList &arguments) : m_logger(&Log::shared())
+{
+    if (arguments.contains(QStringLiteral("--v")))
+        raiseLogLevel(Log::Verbosity::performance, QStringLiteral("Extra verbose mode has been activated."));
+    if (arguments.contains(QStringLiteral("--cli")))
+        raiseLogLevel(Log::Verbosity::cli, QStringLiteral("Extra CLI mode has been activated via --cli flag."));
+    if (ActiveFileSystem::shared().fileExists(QStringLiteral("~/.config/kestrin/verbose")))
+        raiseLogLevel(Log::Verbosity::cli, QStringLiteral("Extra CLI mode is on (`~/.config/kestrin/verbose` exists)."));
+
+    const QString rule(34, QLatin1Char('='));
+    Log::info(rule);
+    Log::info(QStringLiteral("KESTRIN, made by Maelstrand"));
+    Log::info(QStringLiteral("Version ") + App::version());
+    Log::info(rule);
+
+    // Creates the shared objects now, in this order, if nothing has yet.
+    m_state = &App::shared();
+    m_paths = &Paths::shared();
+    m_valet = &Valet::shared();
+    m_brew = &Brew::shared();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    Notifications::shared().requestAuthorization(&AppDelegate::logNotificationAuthorization);
+    MainMenu::shared().startup();
+}
+
+void AppDelegate::logNotificationAuthorization(const Notifications::Authorization &authorization)
+{
+    if (!authorization.granted)
+        Log::warning(QStringLiteral("Kestrin does not have permission to show notifications."));
+    if (authorization.error) {
+        Log::error(QStringLiteral("Kestrin encounted an error determining notification permissions:"));
+        Log::error(*authorization.error);
+    }
+}

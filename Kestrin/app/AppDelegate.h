@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Notifications.h"
+
+#include <QObject>
+#include <QStringList>
+
+class App;
+class Brew;
+class Log;
+class Paths;
+class PhpEnvironments;
+class Valet;
+
+// The one object the program starts with: it sets the log level from the command line and
+// the marker file, logs the banner, binds the program-wide objects, and once launching has
+// finished asks whether notifications may be shown and starts the start-up.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // "--v" raises the log level to performance, "--cli" or a file at ~/.config/kestrin/verbose
+    // to the cli level; arguments count only when equal as a whole.
+    explicit AppDelegate(const QStringList &arguments);
+
+    App &state() const { return *m_state; }
+    Paths &paths() const { return *m_paths; }
+    Valet &valet() const { return *m_valet; }
+    Brew &brew() const { return *m_brew; }
+    // None until the start-up checks have passed.
+    PhpEnvironments *phpEnvironments = nullptr;
+    Log &logger() const { return *m_logger; }
+
+    // Called once, from the event loop, when the program has started.
+    void applicationDidFinishLaunching();
+    // Logs what a permission request found; nothing else depends on it.
+    static void logNotificationAuthorization(const Notifications::Authorization &authorization);
+
+private:
+    Log *m_logger;
+    App *m_state;
+    Paths *m_paths;
+    Valet *m_valet;
+    Brew *m_brew;
+};

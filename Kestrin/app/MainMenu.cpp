@@ -1,0 +1,246 @@
+#include "app/MainMenu.h"
+
+#include "QZAlert/QZAlert.h"
+#include "app/MenuBarImageGenerator.h"
+#include "app/MenuItem.h"
+#include "app/StatusMenu.h"
+#include "foundation/Async.h"
+#include "foundation/Log.h"
+#include "foundation/Preferences.h"
+#include "foundation/StringExtension.h"
+#include "php/PhpEnvironments.h"
+#include "valet/Valet.h"
+#include "valet/ValetAlerts.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<MainMenu> &instance()
+{
+    static std::unique_ptr<MainMenu> menu;
+    return menu;
+}
+
+QImage asset(const QString &name)
+{
+    return QImage(QStringLiteral(":/resources/images/%1.png").arg(name));
+}
+
+void showInformation(const QString &title, const QString &subtitle, const QString &description)
+{
+    QZAlert()
+        .withInformation(title, subtitle, description)
+        .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+        .show();
+}
+
+} // namespace
+
+MainMenu &MainMenu::shared()
+{
+    auto &menu = instance();
+    if (!menu)
+        menu.reset(new MainMenu);
+    return *menu;
+}
+
+void MainMenu::resetShared()
+{
+    instance().reset();
+}
+
+MainMenu::MainMenu()
+{
+    m_statusItem.setVisible(true);
+    connect(&PhpEnvironments::shared(), &PhpEnvironments::isBusyChanged, this, [this] { updatePhpVersionInStatusBar(); });
+}
+
+MainMenu::~MainMenu() = default;
+
+void MainMenu::later(std::function<void(MainMenu &)> step)
+{
+    Async::post([menu = QPointer<MainMenu>(this), step = std::move(step)] {
+        if (menu)
+            step(*menu);
+    });
+}
+
+void MainMenu::rebuild()
+{
+    auto *menu = new StatusMenu;
+    menu->addMenuItems();
+    for (auto *action : menu->actions())
+        if (auto *item = qobject_cast<MenuItem *>(action))
+            item->setTarget(this);
+    m_statusItem.setMenu(menu);
+}
+
+void MainMenu::updateIcon()
+{
+    auto &environments = PhpEnvironments::shared();
+    if (environments.isBusy()) {
+        Log::performance(QStringLiteral("Refreshing icon: currently busy"));
+        showBusyIcon();
+        return;
+    }
+    Log::performance(QStringLiteral("Refreshing icon: no longer busy"));
+    if (!Preferences::isEnabled(PreferenceName::shouldDisplayDynamicIcon)) {
+        m_statusItem.setImage(asset(QStringLiteral("StatusBarIconStatic")), true);
+        return;
+    }
+    const auto install = environments.currentInstall();
+    // A linked PHP whose version could not be read shows as none would.
+    if (!install || !install->version()) {
+        setStatusBarImage(QStringLiteral("???"));
+        return;
+    }
+    const auto &version = *install->version();
+    setStatusBarImage(Preferences::isEnabled(PreferenceName::fullPhpVersionDynamicIcon) ? version.longText()
+                                                                                        : version.shortText());
+}
+
+void MainMenu::setStatusBarImage(const QString &version)
+{
+    const auto iconType = Preferences::shared().cachedPreferences().value(PreferenceName::iconTypeToDisplay);
+    const bool textOnly = iconType && iconType->toString() == QLatin1String("none");
+    m_statusItem.setImage(textOnly ? MenuBarImageGenerator::textToImage(version)
+                                   : MenuBarImageGenerator::textWithIconToImage(version),
+                          true);
+}
+
+void MainMenu::showBusyIcon()
+{
+    m_statusItem.setImage(asset(QStringLiteral("StatusBarIcon")), true);
+}
+
+void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehaviour> &behaviours,
+                              std::function<void()> success, std::function<void(const KestrinError &)> failure)
+{
+    // Only the behaviour that clears the flag afterwards sets it, so no list can leave it set.
+    const bool setsBusy = behaviours.contains(AsyncBehaviour::setsBusyUI);
+    if (setsBusy)
+        PhpEnvironments::shared().setBusy(true);
+
+    later([work = std::move(work), behaviours, setsBusy, success = std::move(success),
+           failure = std::move(failure)](MainMenu &menu) {
+        std::optional<KestrinError> error;
+        try {
+            work();
+        } catch (const KestrinError &thrown) {
+            error = thrown;
+        } catch (const std::exception &thrown) {
+            error = KestrinError(QString::fromUtf8(thrown.what()));
+        }
+        if (error)
+            Log::error(error->message());
+
+        menu.later([behaviours, setsBusy, error, success, failure](MainMenu &menu) {
+            auto &environments = PhpEnvironments::shared();
+            if (behaviours.contains(AsyncBehaviour::reloadsPhpInstallation))
+                environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
+            if (behaviours.contains(AsyncBehaviour::updatesMenuBarContents))
+                menu.updatePhpVersionInStatusBar();
+            // broadcastServicesUpdate reloads the services' status once a services manager exists.
+            if (setsBusy)
+                environments.setBusy(false);
+            if (error && failure)
+                failure(*error);
+            else if (!error && success)
+                success();
+        });
+    });
+}
+
+void MainMenu::startup()
+{
+    later([](MainMenu &menu) { menu.showBusyIcon(); });
+    // The controller lives as long as the program.
+    Async::detach([this] { onEnvironmentPass(); });
+}
+
+void MainMenu::onEnvironmentPass()
+{
+    auto &environments = PhpEnvironments::shared();
+    auto &valet = Valet::shared();
+
+    environments.determinePhpAlias();
+    if (const auto version = valet.version()) {
+        Log::info(QStringLiteral("Kestrin has extracted the version number of Valet: ") + version->text());
+        valet.validateVersion(environments.currentInstall() != nullptr);
+    }
+    environments.reloadPhpVersions();
+
+    if (valet.installed()) {
+        valet.loadConfiguration();
+        if (!valet.isBusy())
+            valet.reloadSites();
+        const auto install = environments.currentInstall();
+        if (!valet.phpFpmConfigurationValid(install ? install->version() : std::nullopt))
+            Async::post(presentBrokenPhpFpmAlert);
+        const auto config = valet.config();
+        if (config && config->tld != QLatin1String("test") && Preferences::isEnabled(PreferenceName::warnAboutNonStandardTLD))
+            Async::post(presentTldWarningAlert);
+    }
+
+    environments.setBusy(false);
+    Log::info(QStringLiteral("Kestrin is ready to serve!"));
+}
+
+void MainMenu::refreshActiveInstallation(MenuItem *)
+{
+    auto &environments = PhpEnvironments::shared();
+    if (environments.isBusy()) {
+        Log::performance(QStringLiteral("Skipping version refresh due to busy status!"));
+        return;
+    }
+    environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
+    updatePhpVersionInStatusBar();
+}
+
+void MainMenu::updatePhpVersionInStatusBar(MenuItem *)
+{
+    later([](MainMenu &menu) { menu.updateIcon(); });
+    later([](MainMenu &menu) { menu.rebuild(); });
+}
+
+void MainMenu::reloadKestrinMenuInBackground(MenuItem *)
+{
+    asyncExecution([] { Log::performance(QStringLiteral("Reloading information about the PHP installation (in the background)...")); },
+                   {AsyncBehaviour::setsBusyUI, AsyncBehaviour::reloadsPhpInstallation, AsyncBehaviour::broadcastServicesUpdate,
+                    AsyncBehaviour::updatesMenuBarContents});
+}
+
+void MainMenu::refreshIcon(MenuItem *)
+{
+    later([](MainMenu &menu) { menu.updateIcon(); });
+}
+
+void MainMenu::showIncompatiblePhpVersionsAlert(MenuItem *)
+{
+    later([](MainMenu &) {
+        QStringList lines;
+        for (const auto &version : PhpEnvironments::shared().incompatiblePhpVersions())
+            lines.append(QStringLiteral("• PHP ") + version);
+        showInformation(localized(QStringLiteral("startup.unsupported_versions_explanation.title")),
+                        localized(QStringLiteral("startup.unsupported_versions_explanation.subtitle")).arg(lines.join(QLatin1Char('\n'))),
+                        localized(QStringLiteral("startup.unsupported_versions_explanation.desc")));
+    });
+}
+
+void MainMenu::openLiteModeInfo(MenuItem *)
+{
+    later([](MainMenu &) {
+        showInformation(localized(QStringLiteral("lite_mode_explanation.title")),
+                        localized(QStringLiteral("lite_mode_explanation.subtitle")),
+                        localized(QStringLiteral("lite_mode_explanation.description")));
+    });
+}
+
+void MainMenu::terminateApp(MenuItem *)
+{
+    QApplication::quit();
+}

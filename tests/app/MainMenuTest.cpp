@@ -1,0 +1,404 @@
+#include "StdoutCapture.h"
+#include "php/PhpMachine.h"
+
+#include "QZAlert/FakeAlertPresenter.h"
+#include "app/MainMenu.h"
+#include "app/MenuBarImageGenerator.h"
+#include "app/MenuItem.h"
+#include "QZAlert/QZAlertVC.h"
+#include "foundation/Preferences.h"
+#include "foundation/StringExtension.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMenu>
+#include <QThreadPool>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using Behaviour = MainMenu::AsyncBehaviour;
+
+const QString busyIconLine = QStringLiteral("[P] Refreshing icon: currently busy");
+const QString idleIconLine = QStringLiteral("[P] Refreshing icon: no longer busy");
+
+QImage asset(const QString &name)
+{
+    return QImage(QStringLiteral(":/resources/images/%1.png").arg(name));
+}
+
+// The queued steps, and those they queue in turn, run to their end.
+void drain()
+{
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::sendPostedEvents();
+}
+
+QStringList titles(const QMenu *menu)
+{
+    QStringList texts;
+    for (const auto *action : menu->actions())
+        if (!action->isSeparator())
+            texts.append(action->text());
+    return texts;
+}
+
+QStringList iconLines(const QStringList &lines)
+{
+    QStringList icons;
+    for (const auto &line : lines)
+        if (line == busyIconLine || line == idleIconLine)
+            icons.append(line);
+    return icons;
+}
+
+class MainMenuTest : public testing::Test
+{
+protected:
+    void SetUp() override { QZAlertPresenter::set(alerts); }
+
+    void TearDown() override
+    {
+        PhpMachine::finishBackgroundWork();
+        drain();
+        MainMenu::resetShared();
+        machine.reset();
+        QZAlertPresenter::reset();
+    }
+
+    // Every test runs on a machine of its own, with a controller made on it.
+    MainMenu &on(const QString &name, bool readValetVersion = true)
+    {
+        MainMenu::resetShared();
+        machine.emplace(name, readValetVersion);
+        return MainMenu::shared();
+    }
+
+    MainMenu &on(const TestableConfiguration &document)
+    {
+        MainMenu::resetShared();
+        machine.emplace(document);
+        return MainMenu::shared();
+    }
+
+    static PhpEnvironments &environments() { return PhpEnvironments::shared(); }
+
+    std::shared_ptr<FakeAlertPresenter> alerts = std::make_shared<FakeAlertPresenter>();
+    std::optional<PhpMachine> machine;
+};
+
+TEST_F(MainMenuTest, TheIconShowsTheLinkedVersionInTheChosenForm)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+
+    menu.updateIcon();
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+
+    Preferences::update(PreferenceName::fullPhpVersionDynamicIcon, true);
+    menu.updateIcon();
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3.14")));
+
+    Preferences::update(PreferenceName::iconTypeToDisplay, QVariant(QStringLiteral("none")));
+    menu.updateIcon();
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textToImage(QStringLiteral("8.3.14")));
+
+    Preferences::update(PreferenceName::shouldDisplayDynamicIcon, false);
+    menu.updateIcon();
+    EXPECT_EQ(menu.statusItem().image(), asset(QStringLiteral("StatusBarIconStatic")));
+}
+
+TEST_F(MainMenuTest, WithoutALinkedPhpTheIconShowsQuestionMarks)
+{
+    auto &menu = on(QStringLiteral("brew-php-unlinked"));
+    ASSERT_EQ(environments().currentInstall(), nullptr);
+
+    menu.updateIcon();
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("???")));
+}
+
+TEST_F(MainMenuTest, EveryAssignmentOfTheBusyFlagRedrawsTheIconAndRebuildsTheMenu)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    const QString busyTitle = localized(QStringLiteral("mi_busy"));
+
+    // The same value twice still counts as two assignments.
+    for (const bool busy : {true, true, false, false}) {
+        menu.rebuild();
+        const QPointer<QMenu> before = menu.statusItem().menu();
+        StdoutCapture log(Log::Verbosity::performance);
+
+        environments().setBusy(busy);
+        EXPECT_EQ(menu.statusItem().menu(), before.data()) << "the refresh is queued, not done in the setter";
+        drain();
+
+        EXPECT_EQ(iconLines(log.lines()), QStringList{busy ? busyIconLine : idleIconLine}) << busy;
+        EXPECT_EQ(menu.statusItem().image(), busy ? asset(QStringLiteral("StatusBarIcon"))
+                                                  : MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+        ASSERT_NE(menu.statusItem().menu(), nullptr);
+        EXPECT_NE(menu.statusItem().menu(), before.data()) << busy;
+        EXPECT_EQ(titles(menu.statusItem().menu()).contains(busyTitle), busy);
+    }
+}
+
+TEST_F(MainMenuTest, TheMenuNamesTheLinkedVersionAndQuits)
+{
+    struct Case
+    {
+        const char *machine;
+        QString header;
+    };
+    const QList<Case> cases{
+        {"valet4-php-81-82-83", localized(QStringLiteral("mi_php_version")) + QStringLiteral(" 8.3.14")},
+        {"brew-php-unlinked", QStringLiteral("⚠️ ") + localized(QStringLiteral("mi_no_php_linked"))},
+    };
+    for (const auto &c : cases) {
+        auto &menu = on(QString::fromLatin1(c.machine));
+        menu.rebuild();
+        const auto *built = menu.statusItem().menu();
+        ASSERT_NE(built, nullptr);
+        const auto texts = titles(built);
+        EXPECT_EQ(texts.value(0), c.header) << c.machine;
+        EXPECT_FALSE(built->actions().first()->isEnabled()) << c.machine;
+        EXPECT_EQ(texts.last(), localized(QStringLiteral("mi_quit"))) << c.machine;
+
+        auto *quit = qobject_cast<MenuItem *>(built->actions().last());
+        ASSERT_NE(quit, nullptr);
+        EXPECT_EQ(quit->target(), &menu);
+        EXPECT_EQ(quit->actionName(), QByteArray("terminateApp"));
+        EXPECT_TRUE(quit->isEnabled());
+    }
+}
+
+struct ExecutionCase
+{
+    const char *name;
+    QList<Behaviour> behaviours;
+    bool workFails;
+};
+
+void PrintTo(const ExecutionCase &c, std::ostream *out) { *out << c.name << (c.workFails ? ", failing" : ""); }
+
+class AsyncExecutionTest : public MainMenuTest, public testing::WithParamInterface<ExecutionCase>
+{
+};
+
+TEST_P(AsyncExecutionTest, EachBehaviourAppliesOnceAndTheBusyFlagNeverStaysSet)
+{
+    const auto &c = GetParam();
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    const bool setsBusy = c.behaviours.contains(Behaviour::setsBusyUI);
+    const bool reloads = c.behaviours.contains(Behaviour::reloadsPhpInstallation);
+    const bool updates = c.behaviours.contains(Behaviour::updatesMenuBarContents);
+    const auto installBefore = environments().currentInstall();
+    ASSERT_NE(installBefore, nullptr);
+
+    int successes = 0;
+    QStringList failures;
+    std::optional<bool> busyDuringWork;
+    std::optional<bool> busyAtCallback;
+    StdoutCapture log(Log::Verbosity::performance);
+
+    menu.asyncExecution(
+        [&] {
+            busyDuringWork = environments().isBusy();
+            if (c.workFails)
+                throw KestrinError(QStringLiteral("the work broke"));
+        },
+        c.behaviours,
+        [&] {
+            ++successes;
+            busyAtCallback = environments().isBusy();
+        },
+        [&](const KestrinError &error) {
+            failures.append(error.message());
+            busyAtCallback = environments().isBusy();
+        });
+    EXPECT_EQ(environments().isBusy(), setsBusy) << "set before the call returns";
+    EXPECT_FALSE(busyDuringWork.has_value()) << "the work runs later, in a step of its own";
+    drain();
+
+    EXPECT_EQ(busyDuringWork, std::optional<bool>(setsBusy));
+    EXPECT_EQ(busyAtCallback, std::optional<bool>(false));
+    EXPECT_FALSE(environments().isBusy());
+    EXPECT_EQ(successes, c.workFails ? 0 : 1);
+    EXPECT_EQ(failures, c.workFails ? QStringList{QStringLiteral("the work broke")} : QStringList{});
+    const auto lines = log.lines();
+    EXPECT_EQ(lines.count(QStringLiteral("[E] the work broke")), c.workFails ? 1 : 0);
+
+    const auto installAfter = environments().currentInstall();
+    ASSERT_NE(installAfter, nullptr);
+    EXPECT_EQ(installAfter != installBefore, reloads);
+    EXPECT_EQ(installAfter->version(), installBefore->version());
+
+    // Setting the flag refreshes while busy; the requested update and the clearing refresh after.
+    QStringList expected;
+    if (setsBusy)
+        expected.append(busyIconLine);
+    if (updates)
+        expected.append(idleIconLine);
+    if (setsBusy)
+        expected.append(idleIconLine);
+    EXPECT_EQ(iconLines(lines), expected);
+    if (!expected.isEmpty()) {
+        ASSERT_NE(menu.statusItem().menu(), nullptr);
+        EXPECT_FALSE(titles(menu.statusItem().menu()).contains(localized(QStringLiteral("mi_busy"))));
+        EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+    } else {
+        EXPECT_EQ(menu.statusItem().menu(), nullptr);
+    }
+}
+
+const QList<ExecutionCase> executionCases{
+    {"nothing", {}, false},
+    {"busy", {Behaviour::setsBusyUI}, false},
+    {"reload", {Behaviour::reloadsPhpInstallation}, false},
+    {"update", {Behaviour::updatesMenuBarContents}, false},
+    {"services", {Behaviour::broadcastServicesUpdate}, false},
+    {"reload and update", {Behaviour::reloadsPhpInstallation, Behaviour::updatesMenuBarContents}, false},
+    {"background reload",
+     {Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation, Behaviour::broadcastServicesUpdate, Behaviour::updatesMenuBarContents},
+     false},
+    {"permission fix order",
+     {Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation, Behaviour::updatesMenuBarContents, Behaviour::broadcastServicesUpdate},
+     false},
+    {"repeated", {Behaviour::updatesMenuBarContents, Behaviour::setsBusyUI, Behaviour::updatesMenuBarContents, Behaviour::setsBusyUI},
+     false},
+};
+
+std::vector<ExecutionCase> withFailures()
+{
+    std::vector<ExecutionCase> cases;
+    for (auto c : executionCases) {
+        cases.push_back(c);
+        c.workFails = true;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Behaviours, AsyncExecutionTest, testing::ValuesIn(withFailures()),
+                         [](const testing::TestParamInfo<ExecutionCase> &info) {
+                             return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString()
+                                 + (info.param.workFails ? "_failing" : "");
+                         });
+
+TEST_F(MainMenuTest, AReloadWithoutPhpConfigLeavesNoLinkedPhp)
+{
+    on(QStringLiteral("valet4-php-81-82-83"));
+    ASSERT_NE(environments().currentInstall(), nullptr);
+    // Homebrew unlinked the PHP since it was read.
+    auto *files = dynamic_cast<TestableFileSystem *>(&ActiveFileSystem::shared());
+    ASSERT_NE(files, nullptr);
+    files->files.remove(QStringLiteral("/opt/homebrew/bin/php-config"));
+
+    MainMenu::shared().asyncExecution([] {}, {Behaviour::reloadsPhpInstallation});
+    drain();
+    EXPECT_EQ(environments().currentInstall(), nullptr) << "no installation without a version stands for the linked PHP";
+}
+
+TEST_F(MainMenuTest, TheInstallationIsNotReloadedWhileBusy)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    const auto before = environments().currentInstall();
+    environments().setBusy(true);
+    drain();
+    const QPointer<QMenu> builtMenu = menu.statusItem().menu();
+    StdoutCapture log(Log::Verbosity::performance);
+
+    menu.refreshActiveInstallation();
+    drain();
+
+    EXPECT_EQ(environments().currentInstall(), before);
+    EXPECT_EQ(menu.statusItem().menu(), builtMenu.data());
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[P] Skipping version refresh due to busy status!")});
+
+    environments().setBusy(false);
+    menu.refreshActiveInstallation();
+    drain();
+    EXPECT_NE(environments().currentInstall(), before);
+}
+
+TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    environments().setBusy(true);
+    drain();
+    StdoutCapture log(Log::Verbosity::info);
+
+    menu.onEnvironmentPass();
+    drain();
+
+    EXPECT_EQ(PhpEnvironments::brewPhpAlias(), QStringLiteral("8.3"));
+    EXPECT_EQ(environments().availablePhpVersions(), (QStringList{QStringLiteral("8.3"), QStringLiteral("8.2"), QStringLiteral("8.1")}));
+    ASSERT_TRUE(Valet::shared().config().has_value());
+    EXPECT_EQ(Valet::shared().config()->tld, QStringLiteral("test"));
+    EXPECT_FALSE(environments().isBusy());
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+
+    const auto lines = log.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Kestrin has extracted the version number of Valet: 4.7.1")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Kestrin is ready to serve!")));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << "the .test domain and a complete PHP-FPM pool warn about nothing";
+}
+
+TEST_F(MainMenuTest, TheStartUpShowsTheBusyIconThenRunsOnAWorkerToTheVersionIcon)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+
+    menu.startup();
+    EXPECT_TRUE(menu.statusItem().image().isNull()) << "the busy icon is a step of its own";
+    // The worker hands its steps to this thread, so the loop runs until the flag's refresh is done.
+    QElapsedTimer clock;
+    clock.start();
+    while (menu.statusItem().menu() == nullptr && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThreadPool::globalInstance()->waitForDone();
+    drain();
+
+    EXPECT_EQ(environments().availablePhpVersions().size(), 3);
+    EXPECT_FALSE(environments().isBusy());
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+}
+
+TEST_F(MainMenuTest, TheStartUpWarnsAboutAnotherTopLevelDomainOnlyWhenAllowed)
+{
+    auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
+    document.filesystem.insert(QStringLiteral("~/.config/valet/config.json"),
+                               std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("{\"tld\": \"local\", \"paths\": []}")));
+    for (const bool allowed : {true, false}) {
+        auto &menu = on(document);
+        Preferences::update(PreferenceName::warnAboutNonStandardTLD, allowed);
+        alerts->alerts.clear();
+
+        menu.onEnvironmentPass();
+        drain();
+
+        ASSERT_EQ(alerts->alerts.size(), allowed ? 1 : 0) << allowed;
+        if (allowed)
+            EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.warnings.tld_issue.title")));
+    }
+}
+
+TEST_F(MainMenuTest, TheIncompatibleVersionsAlertListsEachVersion)
+{
+    auto &menu = on(QStringLiteral("valet2-php-81-82-83"));
+    PhpMachine::loadVersions();
+    ASSERT_EQ(environments().incompatiblePhpVersions(), QStringList{QStringLiteral("8.3")});
+
+    menu.showIncompatiblePhpVersionsAlert();
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << "shown from a step of its own";
+    drain();
+
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    const auto &alert = alerts->alerts.first();
+    EXPECT_EQ(alert.title, localized(QStringLiteral("startup.unsupported_versions_explanation.title")));
+    EXPECT_EQ(alert.subtitle, localized(QStringLiteral("startup.unsupported_versions_explanation.subtitle")).arg(QStringLiteral("• PHP 8.3")));
+    EXPECT_EQ(alert.primaryTitle, localized(QStringLiteral("generic.ok")));
+    EXPECT_EQ(alert.response, int(QZAlertVC::FirstButton));
+}
+
+} // namespace
