@@ -63,7 +63,7 @@ protected:
 
     void TearDown() override
     {
-        PhpMachine::finishBackgroundWork();
+        MadeUpMachine::finishBackgroundWork();
         drain();
         MainMenu::resetShared();
         machine.reset();

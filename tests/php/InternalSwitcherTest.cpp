@@ -160,7 +160,7 @@ TEST(InternalSwitcherTest, WithoutValetOnlyTheLinksChangeAndTheSwitchIsValidated
     auto presenter = std::make_shared<FakeAlertPresenter>();
     QZAlertPresenter::set(presenter);
     PhpGuard().compareToLastGlobalVersion([](const QString &) { ADD_FAILURE() << "no switch back"; });
-    PhpMachine::finishBackgroundWork();
+    MadeUpMachine::finishBackgroundWork();
     EXPECT_TRUE(presenter->alerts.isEmpty());
     QZAlertPresenter::reset();
 }

@@ -34,7 +34,7 @@ protected:
     {
         QStringList switchedTo;
         guard.compareToLastGlobalVersion([&](const QString &version) { switchedTo.append(version); });
-        PhpMachine::finishBackgroundWork();
+        MadeUpMachine::finishBackgroundWork();
         return switchedTo;
     }
 
@@ -87,7 +87,7 @@ TEST_F(PhpGuardTest, AVersionChangedBehindTheProgramsBackIsAskedAbout)
         QStringList switchedTo;
         guard.compareToLastGlobalVersion([&](const QString &version) { switchedTo.append(version); });
         EXPECT_TRUE(presenter->alerts.isEmpty()) << "queued, not shown at once";
-        PhpMachine::finishBackgroundWork();
+        MadeUpMachine::finishBackgroundWork();
         EXPECT_EQ(switchedTo, c.switchedTo);
         EXPECT_EQ(stored(), c.storedAfter);
 
@@ -114,7 +114,7 @@ TEST(PhpGuardWithoutPhpTest, WithoutALinkedPhpNothingIsRememberedOrAsked)
 
     EXPECT_FALSE(guard.currentVersion());
     guard.compareToLastGlobalVersion([](const QString &) { ADD_FAILURE() << "no switch back"; });
-    PhpMachine::finishBackgroundWork();
+    MadeUpMachine::finishBackgroundWork();
     EXPECT_EQ(stored(), "8.2");
     EXPECT_TRUE(presenter->alerts.isEmpty());
     EXPECT_TRUE(log.lines().contains("[W] PHP Guard is unable to determine the current PHP version!"));
