@@ -13,5 +13,5 @@ TEST(ActionsTest, RestartingNginxRestartsItsServiceWithAdministratorRights)
 
     Actions::restartNginx();
 
-    EXPECT_EQ(shell->lines, QStringList{QStringLiteral("sudo /opt/homebrew/bin/brew services restart nginx")});
+    EXPECT_EQ(shell->lines(), QStringList{QStringLiteral("sudo /opt/homebrew/bin/brew services restart nginx")});
 }

@@ -18,7 +18,7 @@ namespace {
 
 using ::testing::_;
 
-class RecordingShell : public ShellProtocol
+class MockShell : public ShellProtocol
 {
 public:
     MOCK_METHOD(QString, PATH, (), (const, override));
@@ -78,7 +78,7 @@ protected:
         ActiveFileSystem::set(std::make_shared<TestableFileSystem>(files, QStringLiteral("/home/user")));
     }
 
-    std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+    std::shared_ptr<MockShell> shell = std::make_shared<MockShell>();
     QString binPath;
 };
 

@@ -1,5 +1,5 @@
 #include "PhpMachine.h"
-#include "RecordingShell.h"
+#include "support/RecordingShell.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
 #include "foundation/LogCapture.h"
@@ -44,7 +44,7 @@ class ScriptedHomebrew
 public:
     ScriptedHomebrew(RecordingShell &shell, qsizetype unlinks, bool linksTakeEffect) : m_unlinks(unlinks)
     {
-        shell.onQuiet = [this, linksTakeEffect](const QString &line) {
+        shell.onRun = [this, linksTakeEffect](const QString &line) {
             if (line.startsWith(brew + QStringLiteral("unlink ")))
                 waitForTheOtherUnlinks();
             if (linksTakeEffect)
@@ -106,6 +106,15 @@ public:
 
     std::shared_ptr<RecordingShell> shell;
 
+    // The lines that change the machine: the reading of the linked PHP's ini files afterwards
+    // is left out.
+    QStringList commands() const
+    {
+        QStringList changes = shell->lines();
+        changes.removeIf([](const QString &line) { return line.contains(QLatin1String(" --ini ")); });
+        return changes;
+    }
+
 private:
     PhpMachine m_machine;
     int m_threads = 0;
@@ -146,7 +155,7 @@ TEST(InternalSwitcherTest, WithoutValetOnlyTheLinksChangeAndTheSwitchIsValidated
 
     const bool tookEffect = InternalSwitcher().performSwitch(QStringLiteral("8.2"));
 
-    const auto lines = machine.shell->lines();
+    const auto lines = machine.commands();
     const auto printed = log.lines();
     EXPECT_TRUE(tookEffect);
     EXPECT_TRUE(homebrew.unlinksRanTogether());
@@ -172,7 +181,7 @@ TEST(InternalSwitcherTest, WithValet2TheServicesMoveToTheNewVersionWithoutASocke
 
     EXPECT_TRUE(InternalSwitcher().performSwitch(QStringLiteral("8.2")));
 
-    const auto lines = machine.shell->lines();
+    const auto lines = machine.commands();
     EXPECT_TRUE(homebrew.unlinksRanTogether());
     expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, true);
     EXPECT_EQ(lines.mid(6), QStringList({linked("php@8.2"), started("php@8.2"), nginxRestarted}));
@@ -197,7 +206,7 @@ TEST(InternalSwitcherTest, WithValet4TheVersionsOfIsolatedSitesAreRepairedAndSta
 
     EXPECT_TRUE(InternalSwitcher().performSwitch(QStringLiteral("8.3")));
 
-    const auto lines = machine.shell->lines();
+    const auto lines = machine.commands();
     const auto printed = log.lines();
     EXPECT_TRUE(homebrew.unlinksRanTogether());
     expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, true);
@@ -244,7 +253,7 @@ TEST_P(SwitchWithoutEffectTest, IsReportedAndNotKept)
 
     EXPECT_FALSE(InternalSwitcher().performSwitch(QStringLiteral("8.2")));
 
-    EXPECT_TRUE(machine.shell->lines().contains(linked("php@8.2")));
+    EXPECT_TRUE(machine.commands().contains(linked("php@8.2")));
     EXPECT_TRUE(log.lines().contains("[W] The switch to PHP 8.2 did not take effect."));
     EXPECT_EQ(linkedVersion(), "8.3");
     EXPECT_EQ(stored(), "8.3");
@@ -262,7 +271,7 @@ TEST(InternalSwitcherTest, AVersionThatIsNotMajorMinorDigitsRunsNothing)
     switcher.linkAndStart(QStringLiteral("8.2 --dry-run"), true);
     switcher.unlinkAndStop(QStringLiteral("../8.2"));
 
-    EXPECT_TRUE(machine.shell->lines().isEmpty()) << machine.shell->lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(machine.commands().isEmpty()) << machine.commands().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(linkedVersion(), "8.3");
 }
 

@@ -1,18 +1,33 @@
 #pragma once
 
+#include "foundation/ActiveShell.h"
 #include "foundation/TestableShell.h"
 
+#include <QMap>
+#include <QMutex>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-// A scripted shell that keeps every command line it is given, in order. A scripted line ends
-// with the status given and may first change the made-up machine, as the real command would;
-// any other line fails as the scripted shell's unscripted lines do.
+// A scripted shell that notes every command line it is given, in the order they arrive, from any
+// thread. A line scripted with `script` ends with the status given and may first change the
+// made-up machine, as the real command would.
 class RecordingShell : public TestableShell
 {
 public:
-    RecordingShell() : TestableShell({}) {}
+    explicit RecordingShell(QMap<QString, BatchFakeShellOutput> expectations = {})
+        : TestableShell(std::move(expectations))
+    {
+    }
+
+    // Takes the place of the active scripted shell, with its answers.
+    static std::shared_ptr<RecordingShell> install()
+    {
+        auto shell = std::make_shared<RecordingShell>(ActiveShell::sharedAs<TestableShell>()->expectations);
+        ActiveShell::set(shell);
+        return shell;
+    }
 
     void script(const QString &line, int exitCode = 0, std::function<void()> effect = {})
     {
@@ -20,13 +35,26 @@ public:
         m_answers.insert(line, {exitCode, std::move(effect)});
     }
 
-    QStringList lines;
+    // Runs on the caller's thread for every line, after it is noted and before it is answered.
+    std::function<void(const QString &line)> onRun;
 
-    ShellOutput sync(const QString &command) override { return record(command, TestableShell::sync(command)); }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+
+    ShellOutput sync(const QString &command) override
+    {
+        note(command);
+        return answered(command, TestableShell::sync(command));
+    }
+
     // pipe() and quiet() reach this one.
     ShellOutput attach(const QString &command, const ShellOutputHandler &handler, double timeout) override
     {
-        return record(command, TestableShell::attach(command, handler, timeout));
+        note(command);
+        return answered(command, TestableShell::attach(command, handler, timeout));
     }
 
 private:
@@ -36,9 +64,18 @@ private:
         std::function<void()> effect;
     };
 
-    ShellOutput record(const QString &command, ShellOutput output)
+    void note(const QString &command)
     {
-        lines.append(command);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_lines.append(command);
+        }
+        if (onRun)
+            onRun(command);
+    }
+
+    ShellOutput answered(const QString &command, ShellOutput output) const
+    {
         const auto answer = m_answers.constFind(command);
         if (answer != m_answers.constEnd()) {
             if (answer->effect)
@@ -48,5 +85,7 @@ private:
         return output;
     }
 
+    mutable QMutex m_mutex;
+    QStringList m_lines;
     QMap<QString, Answer> m_answers;
 };

@@ -124,7 +124,7 @@ TEST_F(ValetInteractorTest, EachCommandIssuesItsLinesWithEveryValueQuoted)
         for (const auto &line : c.lines)
             shell->script(line);
         EXPECT_NO_THROW(c.run(interactor));
-        EXPECT_EQ(shell->lines, c.lines);
+        EXPECT_EQ(shell->lines(), c.lines);
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(ValetInteractorTest, HostileNamesTargetsAndVersionsAreRefusedBeforeAnyCom
             EXPECT_TRUE(error.command.isEmpty());
             EXPECT_FALSE(error.message().isEmpty());
         }
-        EXPECT_TRUE(shell->lines.isEmpty()) << shell->lines.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(shell->lines().isEmpty()) << shell->lines().join(QStringLiteral(" | ")).toStdString();
     }
 }
 
@@ -217,7 +217,7 @@ TEST_F(ValetInteractorTest, AFailingLinkUnlinkProxyOrRemovalIsReportedWithItsCom
         } catch (const ValetInteractionError &error) {
             EXPECT_EQ(error.command, c.line);
         }
-        EXPECT_EQ(shell->lines, c.lines);
+        EXPECT_EQ(shell->lines(), c.lines);
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(ValetInteractorTest, SecuringASiteSucceedsOnlyWhenItsCertificateReadsBack
             EXPECT_TRUE(c.fails);
             EXPECT_EQ(error.command, line);
         }
-        EXPECT_EQ(shell->lines, QStringList{line});
+        EXPECT_EQ(shell->lines(), QStringList{line});
         // The flag shows what is on disk, also after a failure.
         EXPECT_EQ(subject.secured, c.valetChangesIt ? !before : before);
     }
@@ -307,7 +307,7 @@ TEST_F(ValetInteractorTest, IsolationSucceedsOnlyWhenTheNginxFileReadsBackChange
             EXPECT_TRUE(c.fails);
             EXPECT_EQ(error.command, line);
         }
-        EXPECT_EQ(shell->lines, QStringList{line});
+        EXPECT_EQ(shell->lines(), QStringList{line});
         EXPECT_EQ(subject.isolatedPhpVersion ? std::optional(subject.isolatedPhpVersion->versionNumber().shortText())
                                              : std::nullopt,
                   c.isolatedAfter);
@@ -365,11 +365,11 @@ TEST_F(ValetInteractorTest, ReSecuringAProxyCreatesItAgainAndRestartsNginxOnlyWh
         try {
             interactor.toggleSecure(subject);
             EXPECT_FALSE(c.fails) << "reported as success";
-            EXPECT_EQ(shell->lines, (QStringList{removal, creation, restartNginx}));
+            EXPECT_EQ(shell->lines(), (QStringList{removal, creation, restartNginx}));
         } catch (const ValetInteractionError &error) {
             EXPECT_TRUE(c.fails);
             EXPECT_EQ(error.command, removal + QStringLiteral(" && ") + creation);
-            EXPECT_EQ(shell->lines, (QStringList{removal, creation}));
+            EXPECT_EQ(shell->lines(), (QStringList{removal, creation}));
         }
         EXPECT_EQ(subject.secured, c.valetChangesIt ? !before : before);
     }
@@ -395,7 +395,7 @@ TEST_F(ValetInteractorTest, AProxyThatCannotBeCreatedAgainIsRestoredOrReportedGo
             EXPECT_TRUE(error.message().contains(restoreExit == 0 ? QStringLiteral("restored") : QStringLiteral("gone")))
                 << error.what();
         }
-        EXPECT_EQ(shell->lines, (QStringList{removal, creation, restore}));
+        EXPECT_EQ(shell->lines(), (QStringList{removal, creation, restore}));
         EXPECT_FALSE(mailpit.secured);
     }
 }
