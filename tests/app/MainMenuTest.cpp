@@ -1,4 +1,4 @@
-#include "StdoutCapture.h"
+#include "foundation/LogCapture.h"
 #include "php/PhpMachine.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
@@ -129,7 +129,7 @@ TEST_F(MainMenuTest, EveryAssignmentOfTheBusyFlagRedrawsTheIconAndRebuildsTheMen
     for (const bool busy : {true, true, false, false}) {
         menu.rebuild();
         const QPointer<QMenu> before = menu.statusItem().menu();
-        StdoutCapture log(Log::Verbosity::performance);
+        LogCapture log(Log::Verbosity::performance);
 
         environments().setBusy(busy);
         EXPECT_EQ(menu.statusItem().menu(), before.data()) << "the refresh is queued, not done in the setter";
@@ -200,7 +200,7 @@ TEST_P(AsyncExecutionTest, EachBehaviourAppliesOnceAndTheBusyFlagNeverStaysSet)
     QStringList failures;
     std::optional<bool> busyDuringWork;
     std::optional<bool> busyAtCallback;
-    StdoutCapture log(Log::Verbosity::performance);
+    LogCapture log(Log::Verbosity::performance);
 
     menu.asyncExecution(
         [&] {
@@ -307,7 +307,7 @@ TEST_F(MainMenuTest, TheInstallationIsNotReloadedWhileBusy)
     environments().setBusy(true);
     drain();
     const QPointer<QMenu> builtMenu = menu.statusItem().menu();
-    StdoutCapture log(Log::Verbosity::performance);
+    LogCapture log(Log::Verbosity::performance);
 
     menu.refreshActiveInstallation();
     drain();
@@ -327,7 +327,7 @@ TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
     auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
     environments().setBusy(true);
     drain();
-    StdoutCapture log(Log::Verbosity::info);
+    LogCapture log(Log::Verbosity::info);
 
     menu.onEnvironmentPass();
     drain();
