@@ -1,14 +1,14 @@
 #include "app/Actions.h"
 
 #include "foundation/Helpers.h"
+#include "homebrew/BrewDiagnostics.h"
 
 namespace {
 
-// Homebrew's nginx may come from the "nginx-full" formula instead; until the Homebrew
-// diagnostics can tell which, the plain formula is the one restarted.
+// Valet's nginx may come from Homebrew's "nginx-full" formula instead of the plain one.
 QString nginxFormula()
 {
-    return QStringLiteral("nginx");
+    return BrewDiagnostics::usesNginxFullFormula() ? QStringLiteral("nginx-full") : QStringLiteral("nginx");
 }
 
 } // namespace

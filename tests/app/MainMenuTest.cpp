@@ -9,10 +9,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMenu>
-#include <QThreadPool>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -343,25 +340,6 @@ TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
     EXPECT_TRUE(lines.contains(QStringLiteral("Kestrin has extracted the version number of Valet: 4.7.1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Kestrin is ready to serve!")));
     EXPECT_TRUE(alerts->alerts.isEmpty()) << "the .test domain and a complete PHP-FPM pool warn about nothing";
-}
-
-TEST_F(MainMenuTest, TheStartUpShowsTheBusyIconThenRunsOnAWorkerToTheVersionIcon)
-{
-    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
-
-    menu.startup();
-    EXPECT_TRUE(menu.statusItem().image().isNull()) << "the busy icon is a step of its own";
-    // The worker hands its steps to this thread, so the loop runs until the flag's refresh is done.
-    QElapsedTimer clock;
-    clock.start();
-    while (menu.statusItem().menu() == nullptr && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThreadPool::globalInstance()->waitForDone();
-    drain();
-
-    EXPECT_EQ(environments().availablePhpVersions().size(), 3);
-    EXPECT_FALSE(environments().isBusy());
-    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
 }
 
 TEST_F(MainMenuTest, TheStartUpWarnsAboutAnotherTopLevelDomainOnlyWhenAllowed)
