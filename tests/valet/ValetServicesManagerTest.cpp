@@ -135,6 +135,25 @@ TEST(ValetServicesManagerTest, BeforeTheFirstReloadEveryServiceIsMissingAndTheSu
     EXPECT_TRUE(machine.shell->lines().isEmpty()) << "making the manager runs nothing";
 }
 
+TEST(ValetServicesManagerTest, TheSharedManagerIsLoadedOnceItsFirstReloadHasReturned)
+{
+    for (const char *name : {"valet4-php-81-82-83", "brew-php-81-82-83"}) {
+        ServicesMachine machine(QString::fromLatin1(name));
+        machine.answer(sudoListing, recordedListing());
+        machine.answer(plainListing, QStringLiteral("[]"));
+        ServicesManager::resetShared();
+
+        auto &manager = ServicesManager::shared();
+        EXPECT_FALSE(manager.firstRunComplete()) << name;
+        MadeUpMachine::finishBackgroundWork();
+
+        EXPECT_TRUE(manager.firstRunComplete()) << name;
+        const bool valet = QLatin1String(name).startsWith(QLatin1String("valet"));
+        EXPECT_EQ(statuses(manager), QList<Status>(3, valet ? Status::active : Status::missing)) << name;
+        ServicesManager::resetShared();
+    }
+}
+
 TEST(ValetServicesManagerTest, ExtraServicesFollowDnsmasqUnelevatedAndNginxFullIsNamedAsSuch)
 {
     auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
