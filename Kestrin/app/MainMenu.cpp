@@ -9,6 +9,9 @@
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
+#include "valet/ServicesManager.h"
+#include "valet/Valet.h"
+#include "valet/ValetAlerts.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -142,7 +145,8 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
                 environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
             if (behaviours.contains(AsyncBehaviour::updatesMenuBarContents))
                 menu.updatePhpVersionInStatusBar();
-            // broadcastServicesUpdate reloads the services' status once a services manager exists.
+            if (behaviours.contains(AsyncBehaviour::broadcastServicesUpdate))
+                ServicesManager::reloadSharedInBackground();
             if (setsBusy)
                 environments.setBusy(false);
             if (error && failure)

@@ -8,6 +8,8 @@
 #include "QZAlert/QZAlertVC.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
+#include "support/RecordingShell.h"
+#include "valet/ServicesManager.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -63,6 +65,7 @@ protected:
         MadeUpMachine::finishBackgroundWork();
         drain();
         MainMenu::resetShared();
+        ServicesManager::resetShared();
         machine.reset();
         QZAlertPresenter::reset();
     }
@@ -282,6 +285,29 @@ INSTANTIATE_TEST_SUITE_P(Behaviours, AsyncExecutionTest, testing::ValuesIn(withF
                              return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString()
                                  + (info.param.workFails ? "_failing" : "");
                          });
+
+TEST_F(MainMenuTest, TheServicesUpdateReloadsTheStatusOfTheServices)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    const auto shell = RecordingShell::install();
+    const QString listing = QStringLiteral("sudo /opt/homebrew/bin/brew services info --all --json");
+    const QString running = QStringLiteral(R"([{"name": "%1", "service_name": "%1", "running": true, "loaded": true}])");
+    shell->expectations.insert(listing, BatchFakeShellOutput{{FakeShellOutput{0, running.arg(QStringLiteral("nginx")), ShellStream::stdOut}}});
+    ServicesManager::shared();
+    MadeUpMachine::finishBackgroundWork();
+    const auto before = shell->lines().size();
+    shell->expectations.insert(listing, BatchFakeShellOutput{{FakeShellOutput{0, running.arg(QStringLiteral("dnsmasq")), ShellStream::stdOut}}});
+
+    menu.asyncExecution([] {}, {Behaviour::broadcastServicesUpdate});
+    drain();
+    MadeUpMachine::finishBackgroundWork();
+
+    EXPECT_TRUE(shell->lines().mid(before).contains(listing));
+    const auto services = ServicesManager::shared().services();
+    ASSERT_EQ(services.size(), 3);
+    EXPECT_EQ(services.at(1).status, Service::Status::missing);
+    EXPECT_EQ(services.at(2).status, Service::Status::active);
+}
 
 TEST_F(MainMenuTest, AReloadWithoutPhpConfigLeavesNoLinkedPhp)
 {
