@@ -1,6 +1,9 @@
 #include "app/Actions.h"
 
 #include "foundation/Helpers.h"
+#include "homebrew/HomebrewFormula.h"
+#include "php/InternalSwitcher.h"
+#include "php/PhpEnvironments.h"
 
 namespace {
 
@@ -16,4 +19,23 @@ QString nginxFormula()
 void Actions::restartNginx()
 {
     brew(QStringLiteral("services restart ") + nginxFormula(), true);
+}
+
+void Actions::restartPhpFpm()
+{
+    const auto formula = HomebrewFormula::php();
+    brew(QStringLiteral("services restart ") + shellQuote(formula.name()), formula.elevated());
+}
+
+void Actions::restartDnsMasq()
+{
+    brew(QStringLiteral("services restart dnsmasq"), true);
+}
+
+void Actions::fixMyValet()
+{
+    InternalSwitcher().performSwitch(PhpEnvironments::brewPhpAlias());
+    restartDnsMasq();
+    restartPhpFpm();
+    restartNginx();
 }

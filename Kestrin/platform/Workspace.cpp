@@ -1,5 +1,6 @@
 #include "platform/Workspace.h"
 
+#include <QDesktopServices>
 #include <QMutex>
 
 namespace {
@@ -16,6 +17,11 @@ QMutex workspaceMutex;
 std::shared_ptr<Workspace> current;
 
 } // namespace
+
+void Workspace::openUrl(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
 
 Workspace &Workspace::shared()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -13,6 +14,8 @@ public:
     // The bundle identifiers of the running applications that have one. Linux applications
     // have none, so the list there is empty.
     virtual QStringList runningApplicationIdentifiers() = 0;
+    // Opens a web page in the default browser, or a file in the application for its kind.
+    virtual void openUrl(const QUrl &url);
 
     static Workspace &shared();
     static void set(std::shared_ptr<Workspace> workspace);
