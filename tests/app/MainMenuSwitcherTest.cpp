@@ -208,4 +208,28 @@ TEST_F(SwitchEntryPointsTest, AnUnavailableVersionShowsItsAlertAndLeavesTheBusyF
     EXPECT_TRUE(shell->lines().isEmpty());
 }
 
+TEST_F(SwitchEntryPointsTest, WithValetComposerPlatformIssuesAreReportedAfterTheSwitch)
+{
+    auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
+    MachineEdit::printLine(document, QStringLiteral("'/opt/homebrew/bin/valet' --version"),
+                           QStringLiteral("Composer detected issues in your platform: PHP >= 8.3 is required.\n"));
+    auto &menu = on(document);
+    LogCapture log;
+
+    menu.switchToPhpVersion(QStringLiteral("8.2"));
+    settle();
+
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    const auto &alert = alerts->alerts.first();
+    EXPECT_EQ(alert.title, localized(QStringLiteral("alert.global_composer_platform_issues.title")));
+    EXPECT_EQ(alert.primaryTitle, localized(QStringLiteral("alert.global_composer_platform_issues.buttons.update")));
+    EXPECT_EQ(alert.tertiaryTitle, localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")));
+    EXPECT_EQ(alert.response, 1);
+    const auto lines = log.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Composer platform issue(s) detected.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("The user has chosen to update global dependencies.")));
+    EXPECT_EQ(notifications.posted().size(), 1);
+    EXPECT_EQ(switchCount(), 1);
+}
+
 } // namespace
