@@ -4,6 +4,7 @@
 
 #include "QZAlert/QZAlert.h"
 #include "app/Startup.h"
+#include "app/Stats.h"
 #include "foundation/Async.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
@@ -20,15 +21,6 @@
 #include <memory>
 
 namespace {
-
-const QString timesLaunchedKey = QStringLiteral("times_launched");
-
-// The PHP guard's switch-back. It belongs to the menu's switch entry point (any available
-// version, not silently), which is not in this build yet: until then the request is logged.
-void switchBack(const QString &version)
-{
-    Log::warning(QStringLiteral("Switching back to PHP ") + version + QStringLiteral(" is not available yet."));
-}
 
 void loadValetState(Valet &valet, PhpEnvironments &environments)
 {
@@ -109,7 +101,8 @@ void MainMenu::onEnvironmentPass()
     // The services manager's count of the services it knows is logged here once it exists.
 
     registerLaunch();
-    PhpGuard().compareToLastGlobalVersion(switchBack);
+    PhpGuard().compareToLastGlobalVersion(
+        [](const QString &version) { MainMenu::shared().switchToAnyPhpVersion(version, false); });
 
     environments.setBusy(false);
     Log::info(QStringLiteral("Kestrin is ready to serve!"));
@@ -118,10 +111,9 @@ void MainMenu::onEnvironmentPass()
 
 void MainMenu::registerLaunch()
 {
-    auto &preferences = Preferences::shared();
-    preferences.setValue(timesLaunchedKey, preferences.value(timesLaunchedKey).toInt() + 1);
-    // The usage counters' sponsor prompt is evaluated here once the counters exist.
-    if (preferences.value(timesLaunchedKey).toInt() == 1) {
+    Stats::incrementSuccessfulLaunchCount();
+    Stats::evaluateSponsorPrompt();
+    if (Stats::timesLaunched() == 1) {
         Log::info(QStringLiteral("Should present the first launch screen!"));
         // The onboarding window opens here once it exists.
         return;
