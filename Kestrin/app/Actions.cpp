@@ -1,19 +1,163 @@
 #include "app/Actions.h"
 
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/ActiveShell.h"
 #include "foundation/Helpers.h"
+#include "foundation/KestrinError.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/VersionNumber.h"
+#include "homebrew/HomebrewPermissionError.h"
+#include "php/InternalSwitcher.h"
+#include "php/PhpEnvironments.h"
+#include "platform/AdminRunner.h"
+#include "platform/Workspace.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
-// Homebrew's nginx may come from the "nginx-full" formula instead; until the Homebrew
-// diagnostics can tell which, the plain formula is the one restarted.
-QString nginxFormula()
+const QString joiner = QStringLiteral(" && ");
+
+QString checkedName(const QString &name)
 {
-    return QStringLiteral("nginx");
+    if (!Actions::isHomebrewName(name))
+        throw KestrinError(QStringLiteral("Refused the formula name \"%1\": a Homebrew name holds only letters, digits "
+                                          "and \"@\", \".\", \"+\", \"-\", \"_\", \"/\", and does not start with \"-\".")
+                               .arg(name));
+    return name;
+}
+
+// The service formula of a major.minor version; anything else is refused.
+HomebrewFormula phpFormula(const QString &version)
+{
+    if (!VersionNumber::isMajorMinorText(version))
+        throw KestrinError(QStringLiteral("Refused the PHP version \"%1\": it must be major.minor digits.").arg(version));
+    return HomebrewFormula(PhpEnvironments::formulaFor(version), true);
+}
+
+// One script that stops the services and then takes their Cellar folders back; `&&` ends it at
+// the first command that fails.
+QString homebrewPermissionsScript()
+{
+    QList<HomebrewFormula> formulae{HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()};
+    for (const auto &version : PhpEnvironments::shared().availablePhpVersions())
+        formulae.append(phpFormula(version));
+
+    const QString owner = shellQuote(Paths::shared().userName + QStringLiteral(":admin"));
+    QStringList stops;
+    QStringList ownerships;
+    for (const auto &formula : formulae) {
+        const QString name = checkedName(formula.name());
+        stops.append(shellQuote(Paths::brew()) + QStringLiteral(" services stop ") + shellQuote(name));
+        ownerships.append(QStringLiteral("chown -R ") + owner + QLatin1Char(' ')
+                          + shellQuote(Paths::cellarPath() + QLatin1Char('/') + name));
+    }
+    return stops.join(joiner) + joiner + ownerships.join(joiner);
 }
 
 } // namespace
 
+bool Actions::isHomebrewName(const QString &name)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9@.+_/][A-Za-z0-9@.+_/-]*")));
+    return pattern.match(name).hasMatch();
+}
+
+void Actions::brewService(const QString &action, const HomebrewFormula &formula)
+{
+    brew(QStringLiteral("services ") + action + QLatin1Char(' ') + shellQuote(checkedName(formula.name())), formula.elevated());
+}
+
+void Actions::restartPhpFpm()
+{
+    brewService(QStringLiteral("restart"), HomebrewFormula::php());
+}
+
+void Actions::restartPhpFpm(const QString &version)
+{
+    brewService(QStringLiteral("restart"), phpFormula(version));
+}
+
 void Actions::restartNginx()
 {
-    brew(QStringLiteral("services restart ") + nginxFormula(), true);
+    brewService(QStringLiteral("restart"), HomebrewFormula::nginx());
+}
+
+void Actions::restartDnsMasq()
+{
+    brewService(QStringLiteral("restart"), HomebrewFormula::dnsmasq());
+}
+
+void Actions::stopValetServices()
+{
+    brewService(QStringLiteral("stop"), HomebrewFormula::php());
+    brewService(QStringLiteral("stop"), HomebrewFormula::nginx());
+    brewService(QStringLiteral("stop"), HomebrewFormula::dnsmasq());
+}
+
+void Actions::fixMyValet()
+{
+    InternalSwitcher().performSwitch(PhpEnvironments::brewPhpAlias());
+    restartDnsMasq();
+    restartPhpFpm();
+    restartNginx();
+}
+
+void Actions::fixHomebrewPermissions()
+{
+    const QString script = homebrewPermissionsScript();
+    Log::performance(QStringLiteral("Running with administrator rights: ") + script);
+    if (!AdminRunner::shared().run(script))
+        throw HomebrewPermissionError(HomebrewPermissionError::Kind::applescriptNilError);
+}
+
+QUrl Actions::phpInfo()
+{
+    // A folder of its own, made afresh with only the user's access, so that no one else can
+    // put a script or a page of theirs in place of ours.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrin-phpinfo-XXXXXX"));
+    if (!folder.isValid())
+        throw KestrinError(QStringLiteral("No folder for the phpinfo page could be made: ") + folder.errorString());
+    const QString script = folder.filePath(QStringLiteral("kestrin_phpinfo.php"));
+    const QString page = folder.filePath(QStringLiteral("kestrin_phpinfo.html"));
+
+    auto &files = ActiveFileSystem::shared();
+    try {
+        files.writeAtomicallyToFile(script, QStringLiteral("<?php phpinfo();"));
+    } catch (const KestrinError &error) {
+        throw KestrinError(QStringLiteral("The phpinfo script could not be written: ") + error.message());
+    }
+
+    const QString line = Paths::binPath() + QStringLiteral("/php-cgi -q ") + shellQuote(script) + QStringLiteral(" > ")
+                         + shellQuote(page);
+    const auto output = ActiveShell::shared().pipe(line);
+    if (!output.succeeded())
+        throw KestrinError(QStringLiteral("php-cgi could not render the phpinfo page (exit status %1): %2")
+                               .arg(output.exitCode)
+                               .arg(output.err.trimmed()));
+    QString rendered;
+    try {
+        rendered = files.getStringFromFile(page);
+    } catch (const KestrinError &error) {
+        throw KestrinError(QStringLiteral("The phpinfo page could not be read: ") + error.message());
+    }
+    if (rendered.trimmed().isEmpty())
+        throw KestrinError(QStringLiteral("php-cgi rendered an empty phpinfo page."));
+
+    // The browser opens the page after this returns, so it stays.
+    folder.setAutoRemove(false);
+    return QUrl::fromLocalFile(page);
+}
+
+void Actions::openGenericPhpConfigFolder()
+{
+    Workspace::shared().reveal(Paths::etcPath() + QStringLiteral("/php/"));
+}
+
+void Actions::openPhpConfigFolder(const QString &version)
+{
+    Workspace::shared().reveal(Paths::etcPath() + QStringLiteral("/php/") + version + QStringLiteral("/php.ini"));
 }

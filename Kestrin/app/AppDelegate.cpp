@@ -10,6 +10,8 @@
 
 namespace {
 
+AppDelegate *currentDelegate = nullptr;
+
 void raiseLogLevel(Log::Verbosity level, const QString &line)
 {
     Log::shared().setVerbosity(level);
@@ -39,6 +41,18 @@ AppDelegate::AppDelegate(const QStringList &arguments) : m_logger(&Log::shared()
     m_paths = &Paths::shared();
     m_valet = &Valet::shared();
     m_brew = &Brew::shared();
+    currentDelegate = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (currentDelegate == this)
+        currentDelegate = nullptr;
+}
+
+AppDelegate *AppDelegate::current()
+{
+    return currentDelegate;
 }
 
 void AppDelegate::applicationDidFinishLaunching()

@@ -23,6 +23,10 @@ public:
     // "--v" raises the log level to performance, "--cli" or a file at ~/.config/kestrin/verbose
     // to the cli level; arguments count only when equal as a whole.
     explicit AppDelegate(const QStringList &arguments);
+    ~AppDelegate() override;
+
+    // The program's one delegate while it exists; none before it is made and after it is gone.
+    static AppDelegate *current();
 
     App &state() const { return *m_state; }
     Paths &paths() const { return *m_paths; }

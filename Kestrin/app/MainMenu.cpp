@@ -9,6 +9,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
+#include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
 
@@ -144,7 +145,8 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
                 environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
             if (behaviours.contains(AsyncBehaviour::updatesMenuBarContents))
                 menu.updatePhpVersionInStatusBar();
-            // broadcastServicesUpdate reloads the services' status once a services manager exists.
+            if (behaviours.contains(AsyncBehaviour::broadcastServicesUpdate))
+                ServicesManager::reloadSharedInBackground();
             if (setsBusy)
                 environments.setBusy(false);
             if (error && failure)
@@ -153,41 +155,6 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
                 success();
         });
     });
-}
-
-void MainMenu::startup()
-{
-    later([](MainMenu &menu) { menu.showBusyIcon(); });
-    // The controller lives as long as the program.
-    Async::detach([this] { onEnvironmentPass(); });
-}
-
-void MainMenu::onEnvironmentPass()
-{
-    auto &environments = PhpEnvironments::shared();
-    auto &valet = Valet::shared();
-
-    environments.determinePhpAlias();
-    if (const auto version = valet.version()) {
-        Log::info(QStringLiteral("Kestrin has extracted the version number of Valet: ") + version->text());
-        valet.validateVersion(environments.currentInstall() != nullptr);
-    }
-    environments.reloadPhpVersions();
-
-    if (valet.installed()) {
-        valet.loadConfiguration();
-        if (!valet.isBusy())
-            valet.reloadSites();
-        const auto install = environments.currentInstall();
-        if (!valet.phpFpmConfigurationValid(install ? install->version() : std::nullopt))
-            Async::post(presentBrokenPhpFpmAlert);
-        const auto config = valet.config();
-        if (config && config->tld != QLatin1String("test") && Preferences::isEnabled(PreferenceName::warnAboutNonStandardTLD))
-            Async::post(presentTldWarningAlert);
-    }
-
-    environments.setBusy(false);
-    Log::info(QStringLiteral("Kestrin is ready to serve!"));
 }
 
 void MainMenu::refreshActiveInstallation(MenuItem *)

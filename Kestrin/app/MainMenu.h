@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdlib>
 #include <functional>
 
 class MenuItem;
@@ -52,12 +53,22 @@ public:
                         std::function<void()> success = [] {},
                         std::function<void(const KestrinError &)> failure = [](const KestrinError &) {});
 
-    // Starts the start-up and returns at once: the busy icon, then, on a worker, what
-    // onEnvironmentPass() does.
+    // Starts the start-up and returns at once: the busy icon, then, on a worker, the checks of a
+    // new Startup and, when they pass, onEnvironmentPass(); when one fails, the cannot-start
+    // alert, whose Retry starts all of it again.
     void startup();
-    // Loads the PHP and Valet state, clears the busy flag and logs that the program is ready.
-    // Blocks: call it from a worker (tests call it directly).
+    // The steps after the checks passed: loads the Homebrew, PHP and Valet state and warns about
+    // what it finds, counts the launch, lets the PHP guard compare the linked version, clears
+    // the busy flag and logs that the program is ready. Blocks: call it from a worker (tests
+    // call it directly).
     void onEnvironmentPass();
+    // Raises the launch counter.
+    void registerLaunch();
+    // GUI thread only. Retry starts the start-up again; Quit ends the program with status 1.
+    void presentCannotStartAlert();
+
+    // Ends the program with a status, from the start-up's alerts; a test puts in one that records it.
+    std::function<void(int status)> exitProcess = [](int status) { std::exit(status); };
 
     // Actions, reached by name from the menu items.
     Q_INVOKABLE void refreshActiveInstallation(MenuItem *sender = nullptr);

@@ -2,6 +2,7 @@
 
 #include "QZAlert/QZAlert.h"
 #include "app/App.h"
+#include "app/AppDelegate.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/ActiveShell.h"
 #include "foundation/Async.h"
@@ -10,6 +11,7 @@
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
 #include "homebrew/BrewDiagnostics.h"
+#include "php/PhpEnvironments.h"
 #include "platform/Workspace.h"
 #include "valet/Valet.h"
 
@@ -198,6 +200,13 @@ bool Startup::checkEnvironment()
             return false;
         }
     }
+    // The delegate's fields are read on the GUI thread, so they are assigned there.
+    Async::post([] {
+        auto *delegate = AppDelegate::current();
+        if (!delegate)
+            qFatal("Kestrin/Startup: the checks passed, but the program has no application delegate");
+        delegate->phpEnvironments = &PhpEnvironments::shared();
+    });
     Log::info(QStringLiteral("Kestrin has determined the application has successfully passed all checks."));
     Log::info(divider);
     return true;

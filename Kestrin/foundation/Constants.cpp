@@ -1,5 +1,10 @@
 #include "foundation/Constants.h"
 
+#include "foundation/Clock.h"
+#include "foundation/StringExtension.h"
+
+#include <optional>
+
 namespace {
 
 // Where the product is published; the paths below are fixed, these hosts are deployment choices.
@@ -44,6 +49,20 @@ const QMap<qint64, QSet<QString>> &valetPhpVersionSupport()
              QStringLiteral("8.4")}},
     };
     return support;
+}
+
+QSet<QString> experimentalPhpVersions()
+{
+    // The release date of each PHP version that Homebrew may offer before it is out.
+    static const QMap<QString, std::optional<QDateTime>> releaseDates = {
+        {QStringLiteral("8.4"), dateFromString(QStringLiteral("2024-12-01"))},
+    };
+    const QDateTime now = Clock::now();
+    QSet<QString> versions;
+    for (auto it = releaseDates.cbegin(); it != releaseDates.cend(); ++it)
+        if (it.value() && *it.value() > now)
+            versions.insert(it.key());
+    return versions;
 }
 
 const QUrl &sponsorPageUrl()

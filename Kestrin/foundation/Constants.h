@@ -17,6 +17,10 @@ const QSet<QString> &detectablePhpVersions();
 // so look it up with value().
 const QMap<qint64, QSet<QString>> &valetPhpVersionSupport();
 
+// The PHP versions not yet released at this moment of the clock: in Homebrew they are
+// prereleases. Worked out anew at each call.
+QSet<QString> experimentalPhpVersions();
+
 const QUrl &sponsorPageUrl();
 const QUrl &faqPageUrl();
 const QUrl &sponsorNowPageUrl();

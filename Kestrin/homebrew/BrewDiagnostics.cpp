@@ -10,7 +10,10 @@
 #include "foundation/StringExtension.h"
 #include "homebrew/HomebrewPackage.h"
 #include "homebrew/HomebrewService.h"
+#include "php/ExpectedConfigurationFile.h"
+#include "php/InternalSwitcher.h"
 #include "php/PhpEnvironments.h"
+#include "valet/Valet.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -211,8 +214,20 @@ void BrewDiagnostics::checkForPhpFpmIssues()
         Log::info(QStringLiteral("Will skip check for issues if no PHP version is linked."));
         return;
     }
-    // The repair of the expected PHP-FPM files of each version in use is wired in here once
-    // those files are modelled.
+    if (!Valet::shared().installed())
+        return;
+    const InternalSwitcher switcher;
+    const QString primary = install->version()->shortText();
+    for (const auto &version : switcher.versionsToStart(primary)) {
+        const bool movedAside = ExpectedConfigurationFile::disableDefaultWwwConf(version);
+        const bool fixed = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(version), version).contains(true);
+        if (!movedAside && !fixed)
+            continue;
+        // The version's PHP-FPM service restarts with the repaired files.
+        Log::info(QStringLiteral("One or more fixes were applied for PHP ") + version + QStringLiteral("!"));
+        switcher.unlinkAndStop(version);
+        switcher.linkAndStart(version, version == primary);
+    }
 }
 
 void BrewDiagnostics::reset()

@@ -1,5 +1,6 @@
 #include "homebrew/HomebrewFormula.h"
 
+#include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
 
 HomebrewFormula HomebrewFormula::php()
@@ -8,6 +9,16 @@ HomebrewFormula HomebrewFormula::php()
     const auto install = environments.currentInstall();
     const auto formula = install && environments.homebrewPackage() ? install->formula() : std::nullopt;
     return HomebrewFormula(formula.value_or(QStringLiteral("php")), true);
+}
+
+HomebrewFormula HomebrewFormula::nginx()
+{
+    return HomebrewFormula(BrewDiagnostics::usesNginxFullFormula() ? QStringLiteral("nginx-full") : QStringLiteral("nginx"), true);
+}
+
+HomebrewFormula HomebrewFormula::dnsmasq()
+{
+    return HomebrewFormula(QStringLiteral("dnsmasq"), true);
 }
 
 size_t qHash(const HomebrewFormula &formula, size_t seed)

@@ -13,6 +13,10 @@ public:
     // The formula of the linked PHP ("php" or "php@" + major.minor), read anew on each call;
     // "php" while nothing is linked or Homebrew's `php` formula has not been read yet.
     static HomebrewFormula php();
+    // Homebrew's nginx, "nginx-full" where that formula provides it, else "nginx"; elevated.
+    static HomebrewFormula nginx();
+    // "dnsmasq", elevated.
+    static HomebrewFormula dnsmasq();
 
     const QString &name() const { return m_name; }
     bool elevated() const { return m_elevated; }

@@ -1,5 +1,9 @@
 #include "platform/Workspace.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QMutex>
 
 namespace {
@@ -12,10 +16,35 @@ public:
     QStringList runningApplicationIdentifiers() override { return {}; }
 };
 
+// The freedesktop file-manager interface selects an item; Qt alone can only open its folder.
+bool showItemInFileManager(const QString &path)
+{
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                               QStringLiteral("/org/freedesktop/FileManager1"),
+                                               QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    return bus.call(call).type() == QDBusMessage::ReplyMessage;
+}
+
 QMutex workspaceMutex;
 std::shared_ptr<Workspace> current;
 
 } // namespace
+
+void Workspace::open(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+void Workspace::reveal(const QString &path)
+{
+    if (showItemInFileManager(path))
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
 
 Workspace &Workspace::shared()
 {

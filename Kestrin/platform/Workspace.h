@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
-// The desktop's view of the running applications. A test puts a double in place.
+// The desktop's view of the running applications, and the opening of addresses and files. A
+// test puts a double in place.
 class Workspace
 {
 public:
@@ -13,6 +15,12 @@ public:
     // The bundle identifiers of the running applications that have one. Linux applications
     // have none, so the list there is empty.
     virtual QStringList runningApplicationIdentifiers() = 0;
+
+    // Opens a web address in the default browser, or a file URL with the file's default application.
+    virtual void open(const QUrl &url);
+    // Shows the file or folder at `path` in the file manager, selected where the file manager
+    // can select it, else by opening the folder that holds it.
+    virtual void reveal(const QString &path);
 
     static Workspace &shared();
     static void set(std::shared_ptr<Workspace> workspace);

@@ -1,17 +1,310 @@
-#include "support/MadeUpMachine.h"
+#include "php/PhpMachine.h"
 #include "support/RecordingShell.h"
+#include "support/RecordingWorkspace.h"
 
 #include "app/Actions.h"
+#include "foundation/RealFileSystem.h"
+#include "foundation/ScopedVariable.h"
+#include "foundation/TemporaryHome.h"
+#include "homebrew/BrewDiagnostics.h"
+#include "homebrew/HomebrewPermissionError.h"
+#include "platform/AdminRunner.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(ActionsTest, RestartingNginxRestartsItsServiceWithAdministratorRights)
+#include <functional>
+
+namespace {
+
+const QString sudoBrew = QStringLiteral("sudo /opt/homebrew/bin/brew services ");
+
+TestableConfiguration withNginxFull(TestableConfiguration document)
 {
-    MadeUpMachine machine(QStringLiteral("valet4-sites"));
-    const auto shell = std::make_shared<RecordingShell>();
-    ActiveShell::set(shell);
-
-    Actions::restartNginx();
-
-    EXPECT_EQ(shell->lines(), QStringList{QStringLiteral("sudo /opt/homebrew/bin/brew services restart nginx")});
+    const QString target = QStringLiteral("/opt/homebrew/Cellar/nginx-full/1.27.3/bin/nginx");
+    document.filesystem.insert(target, std::make_shared<FakeFile>(FakeFileType::binary));
+    document.filesystem.insert(QStringLiteral("/opt/homebrew/bin/nginx"), std::make_shared<FakeFile>(FakeFileType::symlink, target));
+    return document;
 }
+
+// A made-up machine, its PHP versions loaded unless told otherwise, with the recording shell.
+class ActionsMachine
+{
+public:
+    explicit ActionsMachine(const TestableConfiguration &document, bool loadVersions = true) : m_machine(document)
+    {
+        BrewDiagnostics::reset();
+        if (loadVersions)
+            PhpMachine::loadVersions();
+        shell = RecordingShell::install();
+    }
+    explicit ActionsMachine(const QString &name = QStringLiteral("valet4-php-81-82-83"), bool loadVersions = true)
+        : ActionsMachine(MadeUpMachine::document(name), loadVersions)
+    {
+    }
+    ~ActionsMachine() { BrewDiagnostics::reset(); }
+
+    std::shared_ptr<RecordingShell> shell;
+
+private:
+    PhpMachine m_machine;
+};
+
+struct ServiceCommandCase
+{
+    const char *name;
+    std::function<void()> action;
+    QStringList lines;
+};
+
+void PrintTo(const ServiceCommandCase &c, std::ostream *out) { *out << c.name; }
+
+class ServiceCommandTest : public testing::TestWithParam<ServiceCommandCase>
+{
+};
+
+TEST_P(ServiceCommandTest, RunsExactlyItsQuotedCommandsWithAdministratorRights)
+{
+    ActionsMachine machine;
+    GetParam().action();
+    EXPECT_EQ(machine.shell->lines(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ServiceCommandTest,
+    testing::Values(ServiceCommandCase{"PHP-FPM of the linked PHP", [] { Actions::restartPhpFpm(); }, {sudoBrew + "restart 'php'"}},
+                    ServiceCommandCase{"PHP-FPM of 8.2", [] { Actions::restartPhpFpm(QStringLiteral("8.2")); },
+                                       {sudoBrew + "restart 'php@8.2'"}},
+                    ServiceCommandCase{"PHP-FPM of the plain formula's version",
+                                       [] { Actions::restartPhpFpm(QStringLiteral("8.3")); }, {sudoBrew + "restart 'php'"}},
+                    ServiceCommandCase{"nginx", [] { Actions::restartNginx(); }, {sudoBrew + "restart 'nginx'"}},
+                    ServiceCommandCase{"dnsmasq", [] { Actions::restartDnsMasq(); }, {sudoBrew + "restart 'dnsmasq'"}},
+                    ServiceCommandCase{"stop", [] { Actions::stopValetServices(); },
+                                       {sudoBrew + "stop 'php'", sudoBrew + "stop 'nginx'", sudoBrew + "stop 'dnsmasq'"}}));
+
+TEST(ActionsTest, WithoutALinkedPhpThePlainPhpServiceIsRestarted)
+{
+    ActionsMachine machine(QStringLiteral("brew-php-unlinked"));
+    Actions::restartPhpFpm();
+    EXPECT_EQ(machine.shell->lines(), QStringList{sudoBrew + "restart 'php'"});
+}
+
+TEST(ActionsTest, NginxFromTheFullFormulaIsNamedSoByEveryCommand)
+{
+    ActionsMachine machine(withNginxFull(MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"))));
+    Actions::restartNginx();
+    Actions::stopValetServices();
+    EXPECT_EQ(machine.shell->lines(),
+              (QStringList{sudoBrew + "restart 'nginx-full'", sudoBrew + "stop 'php'", sudoBrew + "stop 'nginx-full'",
+                           sudoBrew + "stop 'dnsmasq'"}));
+}
+
+TEST(ActionsTest, OnlyHomebrewNamesAndMajorMinorVersionsReachACommandLine)
+{
+    for (const char *name : {"php", "php@8.2", "nginx-full", "shivammathur/php/php@8.4", "gtk+3", "node_exporter"})
+        EXPECT_TRUE(Actions::isHomebrewName(QString::fromLatin1(name))) << name;
+    for (const char *name : {"", "-v", "--force", "a b", "a;b", "a'b", "$(id)", "`id`", "a\nb", "ngïnx"})
+        EXPECT_FALSE(Actions::isHomebrewName(QString::fromUtf8(name))) << name;
+
+    ActionsMachine machine;
+    EXPECT_THROW(Actions::brewService(QStringLiteral("restart"), HomebrewFormula(QStringLiteral("x; touch ~/owned"), true)),
+                 KestrinError);
+    for (const char *version : {"8", "8.2.1", "8.2; touch ~/owned", "../8.2", ""})
+        EXPECT_THROW(Actions::restartPhpFpm(QString::fromLatin1(version)), KestrinError) << version;
+    EXPECT_TRUE(machine.shell->lines().isEmpty());
+}
+
+TEST(ActionsTest, TheValetRepairLinksThePlainFormulaThenRestartsDnsmasqPhpAndNginx)
+{
+    ActionsMachine machine;
+    Actions::fixMyValet();
+    MadeUpMachine::finishBackgroundWork();
+
+    const auto lines = machine.shell->lines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.contains(QStringLiteral("/opt/homebrew/bin/brew link 'php' --overwrite --force")));
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              (QStringList{sudoBrew + "restart 'dnsmasq'", sudoBrew + "restart 'php'", sudoBrew + "restart 'nginx'"}));
+}
+
+// Notes the scripts it is given and answers as told, in place of the administrator prompt.
+class RecordingAdminRunner : public AdminRunner
+{
+public:
+    bool run(const QString &script) override
+    {
+        scripts.append(script);
+        return succeeds;
+    }
+    QStringList scripts;
+    bool succeeds = true;
+};
+
+class PermissionRepairTest : public testing::Test
+{
+protected:
+    void SetUp() override { AdminRunner::set(runner); }
+    void TearDown() override { AdminRunner::reset(); }
+
+    static QString stop(const QString &formula) { return QStringLiteral("'/opt/homebrew/bin/brew' services stop '") + formula + "'"; }
+    static QString own(const QString &formula)
+    {
+        return QStringLiteral("chown -R '") + Paths::shared().userName + QStringLiteral(":admin' '/opt/homebrew/Cellar/")
+               + formula + "'";
+    }
+
+    std::shared_ptr<RecordingAdminRunner> runner = std::make_shared<RecordingAdminRunner>();
+};
+
+TEST_F(PermissionRepairTest, StopsTheServicesThenTakesTheirFoldersBackInOneQuotedScript)
+{
+    ActionsMachine machine;
+    Actions::fixHomebrewPermissions();
+
+    const QStringList commands{stop("nginx"), stop("dnsmasq"), stop("php"), stop("php@8.2"), stop("php@8.1"),
+                               own("nginx"),  own("dnsmasq"),  own("php"),  own("php@8.2"),  own("php@8.1")};
+    EXPECT_EQ(runner->scripts, QStringList{commands.join(QStringLiteral(" && "))});
+    EXPECT_TRUE(machine.shell->lines().isEmpty()) << "nothing runs outside the administrator script";
+}
+
+TEST_F(PermissionRepairTest, WithoutPhpVersionsNginxAndDnsmasqAreStillTakenBack)
+{
+    ActionsMachine machine(withNginxFull(MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"))), false);
+    Actions::fixHomebrewPermissions();
+    const QStringList commands{stop("nginx-full"), stop("dnsmasq"), own("nginx-full"), own("dnsmasq")};
+    EXPECT_EQ(runner->scripts, QStringList{commands.join(QStringLiteral(" && "))});
+}
+
+TEST_F(PermissionRepairTest, ACancelledPromptIsAPermissionError)
+{
+    ActionsMachine machine;
+    runner->succeeds = false;
+    try {
+        Actions::fixHomebrewPermissions();
+        FAIL() << "no error";
+    } catch (const HomebrewPermissionError &error) {
+        EXPECT_EQ(error.kind(), HomebrewPermissionError::Kind::applescriptNilError);
+        EXPECT_EQ(error.message(), "homebrew_permissions.applescript_returned_nil");
+    }
+}
+
+TEST(AdminRunnerTest, TheAppleScriptCarriesTheScriptAsAnEscapedString)
+{
+    EXPECT_EQ(AdminRunner::appleScriptSource(QStringLiteral(R"(chown -R 'a"b' 'c\d')")),
+              QStringLiteral(R"(do shell script "chown -R 'a\"b' 'c\\d'" with administrator privileges)"));
+}
+
+// php-cgi as the shell meets it: the run given the script renders `page` into the named file,
+// or fails with `exitCode`. Every line is noted.
+class ScriptedPhpCgi : public ShellProtocol
+{
+public:
+    QString PATH() const override { return {}; }
+    ShellOutput sync(const QString &command) override { return pipe(command); }
+    void quiet(const QString &command) override { pipe(command); }
+    ShellOutput attach(const QString &command, const ShellOutputHandler &, double) override { return pipe(command); }
+
+    ShellOutput pipe(const QString &command) override
+    {
+        QMutexLocker lock(&m_mutex);
+        lines.append(command);
+        static const QRegularExpression run(
+            QStringLiteral("^/opt/homebrew/bin/php-cgi -q '(?<script>[^']+)' > '(?<page>[^']+)'$"));
+        const auto match = run.match(command);
+        if (!match.hasMatch())
+            return ShellOutput{{}, {}, 127};
+        QFile script(match.captured(QStringLiteral("script")));
+        scriptContent = script.open(QIODevice::ReadOnly) ? QString::fromUtf8(script.readAll()) : QString();
+        // The shell's redirection makes the page before php-cgi runs.
+        QFile out(match.captured(QStringLiteral("page")));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(page.toUtf8());
+        return ShellOutput{{}, exitCode == 0 ? QString() : QStringLiteral("PHP Fatal error"), exitCode};
+    }
+
+    QStringList lines;
+    QString scriptContent;
+    QString page = QStringLiteral("<html><body>phpinfo</body></html>");
+    int exitCode = 0;
+
+private:
+    QMutex m_mutex;
+};
+
+// The real file system, with the user's home and temporary folder pointed at empty ones.
+class PhpInfoTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ActiveFileSystem::set(std::make_shared<RealFileSystem>());
+        ActiveShell::set(phpCgi);
+    }
+
+    QStringList leftInTemp() const { return QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+
+    MadeUpMachine machine{QStringLiteral("valet4-php-81-82-83")};
+    TemporaryHome home;
+    QTemporaryDir temp;
+    ScopedVariable tmpdir{"TMPDIR", temp.path().toUtf8()};
+    std::shared_ptr<ScriptedPhpCgi> phpCgi = std::make_shared<ScriptedPhpCgi>();
+};
+
+TEST_F(PhpInfoTest, RendersThePageIntoAFreshFolderOnlyTheUserCanEnter)
+{
+    const QUrl first = Actions::phpInfo();
+    const QUrl second = Actions::phpInfo();
+
+    ASSERT_TRUE(first.isLocalFile());
+    const QFileInfo page(first.toLocalFile());
+    EXPECT_EQ(page.fileName(), "kestrin_phpinfo.html");
+    EXPECT_EQ(QFileInfo(page.absolutePath()).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+    EXPECT_TRUE(page.dir().dirName().startsWith(QStringLiteral("kestrin-phpinfo-")));
+    const auto permissions = QFile::permissions(page.absolutePath());
+    EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    EXPECT_NE(QFileInfo(second.toLocalFile()).absolutePath(), page.absolutePath()) << "every page gets a folder of its own";
+
+    const QString folder = page.absolutePath();
+    EXPECT_EQ(phpCgi->lines.first(), QStringLiteral("/opt/homebrew/bin/php-cgi -q '") + folder
+                                         + QStringLiteral("/kestrin_phpinfo.php' > '") + folder + QStringLiteral("/kestrin_phpinfo.html'"));
+    EXPECT_EQ(phpCgi->scriptContent, "<?php phpinfo();");
+    QFile rendered(page.absoluteFilePath());
+    ASSERT_TRUE(rendered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rendered.readAll(), phpCgi->page.toUtf8());
+}
+
+TEST_F(PhpInfoTest, AFailedOrEmptyRenderingIsReportedAndLeavesNothingBehind)
+{
+    const struct
+    {
+        int exitCode;
+        const char *page;
+    } cases[] = {{255, "<html>half a page"}, {0, ""}, {0, "\n"}};
+    for (const auto &c : cases) {
+        phpCgi->exitCode = c.exitCode;
+        phpCgi->page = QString::fromLatin1(c.page);
+        EXPECT_THROW(Actions::phpInfo(), KestrinError) << c.exitCode << " " << c.page;
+        EXPECT_EQ(leftInTemp(), QStringList{}) << c.exitCode << " " << c.page;
+    }
+    EXPECT_EQ(phpCgi->lines.size(), 3);
+}
+
+TEST(ActionsTest, TheConfigurationFoldersAreShownInTheFileManager)
+{
+    ActionsMachine machine;
+    const auto workspace = RecordingWorkspace::install();
+
+    Actions::openGenericPhpConfigFolder();
+    Actions::openPhpConfigFolder(QStringLiteral("8.2"));
+
+    EXPECT_EQ(workspace->revealed, (QStringList{"/opt/homebrew/etc/php/", "/opt/homebrew/etc/php/8.2/php.ini"}));
+    Workspace::reset();
+}
+
+} // namespace

@@ -1,4 +1,4 @@
-#include "StdoutCapture.h"
+#include "foundation/LogCapture.h"
 #include "support/MadeUpMachine.h"
 
 #include "app/App.h"
@@ -54,7 +54,7 @@ TEST_P(AppDelegateLaunchTest, FlagsAndTheMarkerFileSetTheLogLevel)
 {
     const auto &c = GetParam();
     MadeUpMachine machine(machineWith(c.marker));
-    StdoutCapture log(Log::Verbosity::warning);
+    LogCapture log(Log::Verbosity::warning);
 
     AppDelegate delegate(QStringList{QStringLiteral("Kestrin")} + c.arguments);
 
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AppDelegateTest, TheBannerNamesTheProductAndVersionBetweenTwoRules)
 {
     MadeUpMachine machine(QStringLiteral("intel-minimal"));
-    StdoutCapture log(Log::Verbosity::warning);
+    LogCapture log(Log::Verbosity::warning);
 
     AppDelegate delegate({QStringLiteral("Kestrin"), QStringLiteral("--v")});
 
@@ -126,7 +126,7 @@ TEST(AppDelegateTest, APermissionAnswerOnlyLogs)
         {{false, QStringLiteral("bus trouble"), Notifications::Route::none}, {denied, failed, QStringLiteral("[E] bus trouble")}},
     };
     for (const auto &c : cases) {
-        StdoutCapture log(Log::Verbosity::warning);
+        LogCapture log(Log::Verbosity::warning);
         AppDelegate::logNotificationAuthorization(c.answer);
         EXPECT_EQ(log.lines(), c.lines);
     }

@@ -1,4 +1,4 @@
-#include "StdoutCapture.h"
+#include "foundation/LogCapture.h"
 #include "php/PhpMachine.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
@@ -8,11 +8,10 @@
 #include "QZAlert/QZAlertVC.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
+#include "support/RecordingShell.h"
+#include "valet/ServicesManager.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMenu>
-#include <QThreadPool>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -66,6 +65,7 @@ protected:
         MadeUpMachine::finishBackgroundWork();
         drain();
         MainMenu::resetShared();
+        ServicesManager::resetShared();
         machine.reset();
         QZAlertPresenter::reset();
     }
@@ -129,7 +129,7 @@ TEST_F(MainMenuTest, EveryAssignmentOfTheBusyFlagRedrawsTheIconAndRebuildsTheMen
     for (const bool busy : {true, true, false, false}) {
         menu.rebuild();
         const QPointer<QMenu> before = menu.statusItem().menu();
-        StdoutCapture log(Log::Verbosity::performance);
+        LogCapture log(Log::Verbosity::performance);
 
         environments().setBusy(busy);
         EXPECT_EQ(menu.statusItem().menu(), before.data()) << "the refresh is queued, not done in the setter";
@@ -200,7 +200,7 @@ TEST_P(AsyncExecutionTest, EachBehaviourAppliesOnceAndTheBusyFlagNeverStaysSet)
     QStringList failures;
     std::optional<bool> busyDuringWork;
     std::optional<bool> busyAtCallback;
-    StdoutCapture log(Log::Verbosity::performance);
+    LogCapture log(Log::Verbosity::performance);
 
     menu.asyncExecution(
         [&] {
@@ -286,6 +286,29 @@ INSTANTIATE_TEST_SUITE_P(Behaviours, AsyncExecutionTest, testing::ValuesIn(withF
                                  + (info.param.workFails ? "_failing" : "");
                          });
 
+TEST_F(MainMenuTest, TheServicesUpdateReloadsTheStatusOfTheServices)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    const auto shell = RecordingShell::install();
+    const QString listing = QStringLiteral("sudo /opt/homebrew/bin/brew services info --all --json");
+    const QString running = QStringLiteral(R"([{"name": "%1", "service_name": "%1", "running": true, "loaded": true}])");
+    shell->expectations.insert(listing, BatchFakeShellOutput{{FakeShellOutput{0, running.arg(QStringLiteral("nginx")), ShellStream::stdOut}}});
+    ServicesManager::shared();
+    MadeUpMachine::finishBackgroundWork();
+    const auto before = shell->lines().size();
+    shell->expectations.insert(listing, BatchFakeShellOutput{{FakeShellOutput{0, running.arg(QStringLiteral("dnsmasq")), ShellStream::stdOut}}});
+
+    menu.asyncExecution([] {}, {Behaviour::broadcastServicesUpdate});
+    drain();
+    MadeUpMachine::finishBackgroundWork();
+
+    EXPECT_TRUE(shell->lines().mid(before).contains(listing));
+    const auto services = ServicesManager::shared().services();
+    ASSERT_EQ(services.size(), 3);
+    EXPECT_EQ(services.at(1).status, Service::Status::missing);
+    EXPECT_EQ(services.at(2).status, Service::Status::active);
+}
+
 TEST_F(MainMenuTest, AReloadWithoutPhpConfigLeavesNoLinkedPhp)
 {
     on(QStringLiteral("valet4-php-81-82-83"));
@@ -307,7 +330,7 @@ TEST_F(MainMenuTest, TheInstallationIsNotReloadedWhileBusy)
     environments().setBusy(true);
     drain();
     const QPointer<QMenu> builtMenu = menu.statusItem().menu();
-    StdoutCapture log(Log::Verbosity::performance);
+    LogCapture log(Log::Verbosity::performance);
 
     menu.refreshActiveInstallation();
     drain();
@@ -327,7 +350,7 @@ TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
     auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
     environments().setBusy(true);
     drain();
-    StdoutCapture log(Log::Verbosity::info);
+    LogCapture log(Log::Verbosity::info);
 
     menu.onEnvironmentPass();
     drain();
@@ -343,25 +366,6 @@ TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
     EXPECT_TRUE(lines.contains(QStringLiteral("Kestrin has extracted the version number of Valet: 4.7.1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Kestrin is ready to serve!")));
     EXPECT_TRUE(alerts->alerts.isEmpty()) << "the .test domain and a complete PHP-FPM pool warn about nothing";
-}
-
-TEST_F(MainMenuTest, TheStartUpShowsTheBusyIconThenRunsOnAWorkerToTheVersionIcon)
-{
-    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
-
-    menu.startup();
-    EXPECT_TRUE(menu.statusItem().image().isNull()) << "the busy icon is a step of its own";
-    // The worker hands its steps to this thread, so the loop runs until the flag's refresh is done.
-    QElapsedTimer clock;
-    clock.start();
-    while (menu.statusItem().menu() == nullptr && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThreadPool::globalInstance()->waitForDone();
-    drain();
-
-    EXPECT_EQ(environments().availablePhpVersions().size(), 3);
-    EXPECT_FALSE(environments().isBusy());
-    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
 }
 
 TEST_F(MainMenuTest, TheStartUpWarnsAboutAnotherTopLevelDomainOnlyWhenAllowed)

@@ -1,7 +1,10 @@
 #include "app/Startup.h"
 
+#include "StartupCheckNames.h"
+
 #include "QZAlert/FakeAlertPresenter.h"
 #include "QZAlert/QZAlertVC.h"
+#include "app/AppDelegate.h"
 #include "foundation/LogCapture.h"
 #include "foundation/StringExtension.h"
 #include "homebrew/BrewDiagnostics.h"
@@ -32,24 +35,8 @@ const QString dnsmasqInfo = QStringLiteral("sudo /opt/homebrew/bin/brew services
 const QString whichNode = QStringLiteral("which node");
 const QString valetVersion = QStringLiteral("'/opt/homebrew/bin/valet' --version");
 
-// The names of the checks in the order they run, as their log lines give them.
-const QStringList coreChecks{"`/opt/homebrew/bin/brew` exists",
-                             "`ls /opt/homebrew/opt | grep php` returned php result"};
-const QStringList valetChecks{
-    "`/opt/homebrew/bin/php` exists",
-    "no `dyld` issue (`Library not loaded`) detected",
-    "`valet` binary exists",
-    "`/private/etc/sudoers.d/brew` contains brew",
-    "`/private/etc/sudoers.d/valet` contains valet",
-    "`.config/valet` not empty (Valet installed)",
-    "`config.json` was valid",
-    "`sudo /opt/homebrew/bin/brew services info` JSON loaded",
-    "`env: node` issue does not apply",
-    "Herd is not running",
-    "no global composer issues",
-    "`valet --version` was loaded",
-    "valet version is supported",
-};
+const QStringList &coreChecks = StartupCheckNames::core;
+const QStringList &valetChecks = StartupCheckNames::valet;
 
 void printError(TestableConfiguration &machine, const QString &line, const QString &output)
 {
@@ -112,6 +99,8 @@ struct Outcome
     QStringList lines;
     QList<FakeAlertPresenter::Record> alerts;
     QList<int> exits;
+    // What the checks attached to the application delegate.
+    PhpEnvironments *attached = nullptr;
 
     // The check lines without their durations: "[PASS] Herd is not running".
     QStringList checkLines() const
@@ -140,6 +129,7 @@ protected:
     {
         Valet::resetShared();
         BrewDiagnostics::reset();
+        PhpEnvironments::resetShared();
     }
 
     // Runs the checks of a new start-up attempt, the alert answered by its first button.
@@ -148,11 +138,14 @@ protected:
         auto presenter = std::make_shared<FakeAlertPresenter>();
         QZAlertPresenter::set(presenter);
         Outcome outcome;
+        AppDelegate delegate({});
         Startup startup([&outcome](int status) { outcome.exits.append(status); });
         LogCapture log;
         outcome.passed = startup.checkEnvironment();
         outcome.lines = log.lines();
         outcome.alerts = presenter->alerts;
+        QCoreApplication::sendPostedEvents();
+        outcome.attached = delegate.phpEnvironments;
         return outcome;
     }
 
@@ -196,6 +189,7 @@ TEST_P(StartupFailureTest, TheFirstFailingCheckShowsItsAlertAndEndsTheRun)
 
     const auto outcome = check();
     EXPECT_FALSE(outcome.passed);
+    EXPECT_EQ(outcome.attached, nullptr);
 
     QStringList checks = coreChecks + valetChecks;
     if (c.intel)
@@ -312,6 +306,7 @@ TEST_F(StartupTest, EveryCheckPassesOnAValetMachineOfASupportedMajor)
         const auto outcome = check();
         EXPECT_TRUE(outcome.passed);
         EXPECT_TRUE(outcome.alerts.isEmpty());
+        EXPECT_EQ(outcome.attached, &PhpEnvironments::shared());
         EXPECT_EQ(outcome.checkLines(), passes(coreChecks + valetChecks));
         EXPECT_EQ(outcome.lines.first(), "The user is running Kestrin with the architecture: arm64");
         EXPECT_TRUE(outcome.lines.contains("Now running 2 core checks!"));
@@ -353,6 +348,7 @@ TEST_F(StartupTest, WithoutValetOnlyTheCoreChecksRun)
 TEST_F(StartupTest, AGroupWithoutChecksOnlyLogsThatItRuns)
 {
     MadeUpMachine machine(passingMachine(QStringLiteral("brew-php-81-82-83")));
+    AppDelegate delegate({});
     Startup startup([](int) {});
     LogCapture log;
     startup.groups = {EnvironmentCheckGroup{QStringLiteral("empty"), [] { return true; }, {}}};
@@ -361,6 +357,8 @@ TEST_F(StartupTest, AGroupWithoutChecksOnlyLogsThatItRuns)
               QStringList({"The user is running Kestrin with the architecture: arm64", "Now running 0 empty checks!",
                            "Kestrin has determined the application has successfully passed all checks.",
                            "=================================="}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(delegate.phpEnvironments, &PhpEnvironments::shared());
 }
 
 TEST_F(StartupTest, TheValetThatComposerInstalledServesWhenHomebrewHasNone)

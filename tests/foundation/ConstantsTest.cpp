@@ -1,5 +1,7 @@
 #include "foundation/Constants.h"
 
+#include "foundation/Clock.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,4 +77,24 @@ TEST(Constants, CaskFileIsChosenByBundleIdentifier)
         EXPECT_EQ(Constants::caskFileUrl(QLatin1String(c.bundleIdentifier)), c.expected) << c.bundleIdentifier;
 
     EXPECT_EQ(Constants::caskFileUrl(), Constants::caskFileUrl(QString::fromLatin1(KestrinBuild::bundleIdentifier)));
+}
+
+TEST(Constants, PhpVersionsAreExperimentalUntilTheirReleaseDay)
+{
+    const QDate release(2024, 12, 1);
+    const struct {
+        QDateTime now;
+        QSet<QString> expected;
+    } cases[] = {
+        {QDateTime(release.addDays(-30), QTime(12, 0)), versions({"8.4"})},
+        {QDateTime(release.addDays(-1), QTime(23, 59, 59)), versions({"8.4"})},
+        // Released at local midnight: from that moment on it counts as released.
+        {QDateTime(release, QTime(0, 0)), {}},
+        {QDateTime(release.addYears(1), QTime(9, 0)), {}},
+    };
+    for (const auto &c : cases) {
+        Clock::set(c.now);
+        EXPECT_EQ(Constants::experimentalPhpVersions(), c.expected) << c.now.toString(Qt::ISODate).toStdString();
+    }
+    Clock::reset();
 }

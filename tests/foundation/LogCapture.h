@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
-// Collects the lines the log prints while it exists, at the info level.
+// Collects the lines the log prints while it exists, at the level given, and puts the level
+// back afterwards.
 class LogCapture
 {
 public:
-    LogCapture() : m_previous(Log::shared().verbosity())
+    explicit LogCapture(Log::Verbosity level = Log::Verbosity::info) : m_previous(Log::shared().verbosity())
     {
-        Log::shared().setVerbosity(Log::Verbosity::info);
+        Log::shared().setVerbosity(level);
         testing::internal::CaptureStdout();
     }
 

@@ -5,6 +5,8 @@
 #include "foundation/LogCapture.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpMachine.h"
+#include "support/RecordingShell.h"
+#include "valet/Valet.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +314,36 @@ TEST_F(BrewDiagnosticsTest, ThePhpFpmCheckIsSkippedWithoutALinkedPhp)
         EXPECT_EQ(lines.contains("Will skip check for issues if no PHP version is linked."),
                   QString::fromLatin1(name) == "brew-php-unlinked");
     }
+}
+
+TEST_F(BrewDiagnosticsTest, ThePhpFpmCheckRepairsAndRestartsOnlyTheVersionThatNeededIt)
+{
+    auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
+    // The default pool of 8.1, which a site is isolated to, would take Valet's place.
+    document.filesystem.insert(QStringLiteral("/opt/homebrew/etc/php/8.1/php-fpm.d/www.conf"),
+                               std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("[www]\n")));
+    PhpMachine machine(document);
+    PhpMachine::loadVersions();
+    auto &valet = Valet::shared();
+    valet.determineFeatures();
+    valet.loadConfiguration();
+    valet.reloadSites();
+    const auto shell = RecordingShell::install();
+    LogCapture log;
+
+    BrewDiagnostics::checkForPhpFpmIssues();
+
+    const auto printed = log.lines();
+    EXPECT_TRUE(printed.contains("One or more fixes were applied for PHP 8.1!"));
+    EXPECT_FALSE(printed.contains("One or more fixes were applied for PHP 8.2!"));
+    EXPECT_FALSE(printed.contains("One or more fixes were applied for PHP 8.3!"));
+    const auto lines = shell->lines();
+    EXPECT_TRUE(lines.contains("/opt/homebrew/bin/brew unlink 'php@8.1'")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("sudo /opt/homebrew/bin/brew services start 'php@8.1'"));
+    // An isolated version is started, never linked.
+    EXPECT_FALSE(lines.contains("/opt/homebrew/bin/brew link 'php@8.1' --overwrite --force"));
+    for (const auto &line : lines)
+        EXPECT_FALSE(line.contains("php@8.2") || line.contains("'php'")) << line.toStdString();
 }
 
 } // namespace

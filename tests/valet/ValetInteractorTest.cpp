@@ -17,7 +17,7 @@ namespace {
 
 const QString home = SitesMachine::home;
 const QString valet = QStringLiteral("/opt/homebrew/bin/valet");
-const QString restartNginx = QStringLiteral("sudo /opt/homebrew/bin/brew services restart nginx");
+const QString restartNginx = QStringLiteral("sudo /opt/homebrew/bin/brew services restart 'nginx'");
 const QString hostile = QStringLiteral("x; touch /tmp/owned");
 const QString certificates = home + QStringLiteral("/.config/valet/Certificates/");
 const QString nginx = home + QStringLiteral("/.config/valet/Nginx/");

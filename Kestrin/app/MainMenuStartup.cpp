@@ -1,0 +1,130 @@
+// The start-up of the main menu: the environment checks, then the steps that bring the program
+// from the busy icon to a working menu.
+#include "app/MainMenu.h"
+
+#include "QZAlert/QZAlert.h"
+#include "app/Startup.h"
+#include "foundation/Async.h"
+#include "foundation/Constants.h"
+#include "foundation/Log.h"
+#include "foundation/Preferences.h"
+#include "foundation/StringExtension.h"
+#include "homebrew/Brew.h"
+#include "homebrew/BrewDiagnostics.h"
+#include "php/PhpEnvironments.h"
+#include "php/PhpGuard.h"
+#include "valet/Valet.h"
+#include "valet/ValetAlerts.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString timesLaunchedKey = QStringLiteral("times_launched");
+
+// The PHP guard's switch-back. It belongs to the menu's switch entry point (any available
+// version, not silently), which is not in this build yet: until then the request is logged.
+void switchBack(const QString &version)
+{
+    Log::warning(QStringLiteral("Switching back to PHP ") + version + QStringLiteral(" is not available yet."));
+}
+
+void loadValetState(Valet &valet, PhpEnvironments &environments)
+{
+    valet.loadConfiguration();
+    if (!valet.isBusy())
+        valet.reloadSites();
+    BrewDiagnostics::checkForPhpFpmIssues();
+    const auto install = environments.currentInstall();
+    if (!valet.phpFpmConfigurationValid(install ? install->version() : std::nullopt))
+        Async::post(presentBrokenPhpFpmAlert);
+    const auto config = valet.config();
+    if (config && config->tld != QLatin1String("test") && Preferences::isEnabled(PreferenceName::warnAboutNonStandardTLD))
+        Async::post(presentTldWarningAlert);
+}
+
+} // namespace
+
+void MainMenu::startup()
+{
+    later([](MainMenu &menu) { menu.showBusyIcon(); });
+    // Each attempt checks afresh, with the texts and paths of this moment.
+    auto attempt = std::make_shared<Startup>(exitProcess);
+    // The controller lives as long as the program.
+    Async::detach([this, attempt] {
+        if (attempt->checkEnvironment()) {
+            onEnvironmentPass();
+            return;
+        }
+        later([](MainMenu &menu) { menu.presentCannotStartAlert(); });
+    });
+}
+
+void MainMenu::presentCannotStartAlert()
+{
+    QZAlert alert;
+    alert.withInformation(localized(QStringLiteral("alert.cannot_start.title")),
+                          localized(QStringLiteral("alert.cannot_start.subtitle")),
+                          localized(QStringLiteral("alert.cannot_start.description")))
+        .withPrimary(localized(QStringLiteral("alert.cannot_start.retry")),
+                     [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); })
+        .withSecondary(localized(QStringLiteral("alert.cannot_start.close")), [this](QZAlertVC &vc) {
+            vc.close(QZAlertVC::SecondButton);
+            exitProcess(1);
+        });
+    // The new attempt starts once the modal run has ended.
+    if (alert.runModal() == QZAlertVC::FirstButton)
+        later([](MainMenu &menu) { menu.startup(); });
+}
+
+void MainMenu::onEnvironmentPass()
+{
+    auto &environments = PhpEnvironments::shared();
+    auto &valet = Valet::shared();
+
+    environments.determinePhpAlias();
+    BrewDiagnostics::verifyAndRepairSymlinks();
+    BrewDiagnostics::logBootInformation();
+    if (const auto version = valet.version()) {
+        Log::info(QStringLiteral("Kestrin has extracted the version number of Valet: ") + version->text());
+        valet.validateVersion(environments.currentInstall() != nullptr);
+    }
+    Brew::shared().determineVersion();
+    environments.reloadPhpVersions();
+    if (BrewDiagnostics::hasAliasConflict())
+        Async::post(BrewDiagnostics::showAliasConflictAlert);
+
+    // Not in this build yet, each in its place here: the Homebrew-bin and configuration
+    // watchers with the background evaluation of the warnings, the detection of external
+    // applications, the preset revert snapshot, the global hot key, and hiding the Sites item
+    // of the application menu without Valet.
+
+    if (valet.installed())
+        loadValetState(valet, environments);
+
+    auto experimental = Constants::experimentalPhpVersions().values();
+    std::sort(experimental.begin(), experimental.end());
+    Log::info(QStringLiteral("Experimental PHP versions are: ") + describedList(experimental));
+    // The services manager's count of the services it knows is logged here once it exists.
+
+    registerLaunch();
+    PhpGuard().compareToLastGlobalVersion(switchBack);
+
+    environments.setBusy(false);
+    Log::info(QStringLiteral("Kestrin is ready to serve!"));
+    // The leftovers of a finished update are removed here once the update check exists.
+}
+
+void MainMenu::registerLaunch()
+{
+    auto &preferences = Preferences::shared();
+    preferences.setValue(timesLaunchedKey, preferences.value(timesLaunchedKey).toInt() + 1);
+    // The usage counters' sponsor prompt is evaluated here once the counters exist.
+    if (preferences.value(timesLaunchedKey).toInt() == 1) {
+        Log::info(QStringLiteral("Should present the first launch screen!"));
+        // The onboarding window opens here once it exists.
+        return;
+    }
+    // Later launches check for updates here, in the background, once the update check exists.
+}

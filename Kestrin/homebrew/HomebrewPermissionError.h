@@ -1,0 +1,21 @@
+#pragma once
+
+#include "foundation/KestrinError.h"
+
+// The Homebrew permission repair did not run to its end: the administrator prompt was refused
+// or cancelled, or a command of its script failed.
+class HomebrewPermissionError : public KestrinError
+{
+public:
+    enum class Kind { applescriptNilError };
+
+    explicit HomebrewPermissionError(Kind kind) : KestrinError(rawValue(kind)), m_kind(kind) {}
+
+    Kind kind() const { return m_kind; }
+
+    // The text form of the kind; there is only the one.
+    static QString rawValue(Kind) { return QStringLiteral("homebrew_permissions.applescript_returned_nil"); }
+
+private:
+    Kind m_kind;
+};

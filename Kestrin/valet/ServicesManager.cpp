@@ -1,0 +1,132 @@
+#include "valet/ServicesManager.h"
+
+#include "foundation/Async.h"
+#include "foundation/Log.h"
+#include "foundation/Preferences.h"
+#include "foundation/StringExtension.h"
+#include "valet/ValetServicesManager.h"
+
+namespace {
+
+std::shared_ptr<ServicesManager> &instance()
+{
+    static std::shared_ptr<ServicesManager> manager;
+    return manager;
+}
+
+} // namespace
+
+ServicesManager::ServicesManager()
+{
+    Log::info(QStringLiteral("The services manager will determine which Valet services exist on this system."));
+    for (const auto &formula : formulae())
+        m_services.append(Service{formula, Service::Status::missing});
+}
+
+ServicesManager::~ServicesManager() = default;
+
+ServicesManager &ServicesManager::shared()
+{
+    auto &manager = instance();
+    if (!manager) {
+        manager = std::make_shared<ValetServicesManager>();
+        Async::detach([manager] {
+            manager->reloadServicesStatus();
+            // Queued after the reload's own publication, so the first statuses are in place by then.
+            Async::post([manager] { manager->setFirstRunComplete(true); });
+        });
+    }
+    return *manager;
+}
+
+void ServicesManager::reloadSharedInBackground()
+{
+    shared();
+    Async::detach([manager = instance()] { manager->reloadServicesStatus(); });
+}
+
+void ServicesManager::resetShared()
+{
+    instance().reset();
+}
+
+QList<Service> ServicesManager::services() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_services;
+}
+
+void ServicesManager::setServices(const QList<Service> &services)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_services = services;
+    }
+    emit servicesChanged();
+}
+
+bool ServicesManager::firstRunComplete() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_firstRunComplete;
+}
+
+void ServicesManager::setFirstRunComplete(bool complete)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_firstRunComplete = complete;
+    }
+    emit firstRunCompleteChanged();
+}
+
+QList<HomebrewFormula> ServicesManager::formulae()
+{
+    QList<HomebrewFormula> formulae{HomebrewFormula::php(), HomebrewFormula::nginx(),
+                                    HomebrewFormula::dnsmasq()};
+    for (const auto &name : Preferences::shared().customPreferences().services.value_or(QStringList()))
+        formulae.append(HomebrewFormula(name, false));
+    return formulae;
+}
+
+QList<Service::Status> ServicesManager::summarized() const
+{
+    QList<Service::Status> statuses;
+    for (const auto &service : services().mid(0, 3))
+        statuses.append(service.status);
+    return statuses;
+}
+
+bool ServicesManager::isLoading() const
+{
+    return services().isEmpty() || !firstRunComplete();
+}
+
+bool ServicesManager::hasError() const
+{
+    return !isLoading() && summarized().contains(Service::Status::error);
+}
+
+QString ServicesManager::statusMessage() const
+{
+    const auto statuses = summarized();
+    if (isLoading())
+        return localized(QStringLiteral("phpman.services.loading"));
+    if (statuses.contains(Service::Status::missing))
+        return localized(QStringLiteral("phpman.services.not_installed"));
+    if (statuses.contains(Service::Status::error))
+        return localized(QStringLiteral("phpman.services.error"));
+    if (statuses.contains(Service::Status::inactive))
+        return localized(QStringLiteral("phpman.services.inactive"));
+    return localized(QStringLiteral("phpman.services.all_ok"));
+}
+
+QString ServicesManager::statusColor() const
+{
+    if (isLoading())
+        return QStringLiteral("StatusColorYellow");
+    const auto statuses = summarized();
+    const bool allActive = std::all_of(statuses.cbegin(), statuses.cend(),
+                                       [](Service::Status status) { return status == Service::Status::active; });
+    return allActive ? QStringLiteral("StatusColorGreen") : QStringLiteral("StatusColorRed");
+}

@@ -1,0 +1,332 @@
+#include "StartupCheckNames.h"
+#include "support/MadeUpMachine.h"
+
+#include "QZAlert/FakeAlertPresenter.h"
+#include "QZAlert/QZAlertVC.h"
+#include "app/AppDelegate.h"
+#include "app/MainMenu.h"
+#include "app/MenuBarImageGenerator.h"
+#include "foundation/BatchFakeShellOutput.h"
+#include "foundation/Clock.h"
+#include "foundation/LogCapture.h"
+#include "foundation/StringExtension.h"
+#include "foundation/TestableShell.h"
+#include "homebrew/Brew.h"
+#include "homebrew/BrewDiagnostics.h"
+#include "php/PhpEnvironments.h"
+#include "valet/Valet.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using Button = FakeAlertPresenter::Button;
+
+const QString valetSudoers = QStringLiteral("cat '/private/etc/sudoers.d/valet'");
+const QString readyLine = QStringLiteral("Kestrin is ready to serve!");
+
+QImage busyIcon()
+{
+    return QImage(QStringLiteral(":/resources/images/StatusBarIcon.png"));
+}
+
+// The machine the program runs on with --demo, as it ships.
+TestableConfiguration demoDocument()
+{
+    QFile file(QStringLiteral(":/resources/demo/machine.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "the demo machine is not among the program's resources";
+    return TestableConfiguration::fromJson(file.readAll());
+}
+
+void answer(TestableConfiguration &machine, const QString &line, const QString &output)
+{
+    machine.shellOutput.insert(line, BatchFakeShellOutput{{FakeShellOutput{0, output, ShellStream::stdOut}}});
+}
+
+// The sudoers file of Valet lost its entry: the fifth Valet check fails.
+void breakValetSudoers(TestableConfiguration &machine) { answer(machine, valetSudoers, QString()); }
+
+// An alert presenter that also runs `onAlert` on each alert's title, after the alert was answered.
+class WatchingPresenter : public FakeAlertPresenter
+{
+public:
+    using FakeAlertPresenter::FakeAlertPresenter;
+
+    int present(QZAlertVC &alert) override
+    {
+        const int response = FakeAlertPresenter::present(alert);
+        if (onAlert)
+            onAlert(alerts.last().title);
+        return response;
+    }
+
+    std::function<void(const QString &title)> onAlert;
+};
+
+class MainMenuStartupTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A month before PHP 8.4's release.
+        Clock::set(QDateTime(QDate(2024, 11, 1), QTime(12, 0)));
+    }
+
+    void TearDown() override
+    {
+        MadeUpMachine::finishBackgroundWork();
+        drain();
+        MainMenu::resetShared();
+        delegate.reset();
+        resetShared();
+        machine.reset();
+        QZAlertPresenter::reset();
+        Clock::reset();
+    }
+
+    static void resetShared()
+    {
+        PhpEnvironments::resetShared();
+        Valet::resetShared();
+        Brew::resetShared();
+        BrewDiagnostics::reset();
+    }
+
+    static void drain()
+    {
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::sendPostedEvents();
+    }
+
+    // The program as it starts on `document`: fresh shared objects, the delegate, and a menu
+    // controller whose exit only records the status. Alerts are answered with `answers`.
+    MainMenu &launch(const TestableConfiguration &document, QList<Button> answers = {})
+    {
+        machine.emplace(document);
+        resetShared();
+        alerts = std::make_shared<WatchingPresenter>(std::move(answers));
+        QZAlertPresenter::set(alerts);
+        delegate = std::make_unique<AppDelegate>(QStringList{});
+        auto &menu = MainMenu::shared();
+        menu.exitProcess = [this](int status) { exits.append(status); };
+        // Each store of the busy flag, with the icon the status item showed at that moment.
+        QObject::connect(&PhpEnvironments::shared(), &PhpEnvironments::isBusyChanged, &menu, [this, &menu] {
+            busyStores.append({PhpEnvironments::shared().isBusy(), menu.statusItem().image()});
+        });
+        return menu;
+    }
+
+    // Serves the steps the start-up's worker hands to this thread until `done`, then lets the
+    // rest of the work end.
+    static void runUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(done()) << "the start-up did not get there in time";
+        MadeUpMachine::finishBackgroundWork();
+        drain();
+    }
+
+    static QStringList checkLines(const QStringList &lines)
+    {
+        QStringList checks;
+        for (const auto &line : lines)
+            if (line.startsWith(QLatin1String("[PASS] ")) || line.startsWith(QLatin1String("[FAIL] ")))
+                checks.append(line.left(line.lastIndexOf(QLatin1String(" ("))));
+        return checks;
+    }
+
+    static QStringList passes(const QStringList &names)
+    {
+        QStringList lines;
+        for (const auto &name : names)
+            lines.append(QStringLiteral("[PASS] ") + name);
+        return lines;
+    }
+
+    static int timesLaunched() { return Preferences::shared().value(QStringLiteral("times_launched")).toInt(); }
+
+    struct BusyStore
+    {
+        bool busy;
+        QImage icon;
+    };
+
+    std::optional<MadeUpMachine> machine;
+    std::unique_ptr<AppDelegate> delegate;
+    std::shared_ptr<WatchingPresenter> alerts;
+    QList<int> exits;
+    QList<BusyStore> busyStores;
+};
+
+TEST_F(MainMenuStartupTest, APassingStartUpRunsEveryStepInOrderAndEndsWithTheVersionIcon)
+{
+    auto document = demoDocument();
+    // A versioned link that points at another version, for the repair step to remove.
+    document.filesystem.insert(QStringLiteral("/opt/homebrew/opt/php@8.0"),
+                               std::make_shared<FakeFile>(FakeFileType::symlink, QStringLiteral("/opt/homebrew/Cellar/php@8.1/8.1.31")));
+    auto &menu = launch(document);
+    LogCapture log;
+
+    menu.startup();
+    EXPECT_TRUE(menu.statusItem().image().isNull()) << "the busy icon is a step of its own";
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+    const auto lines = log.lines();
+
+    EXPECT_EQ(checkLines(lines), passes(StartupCheckNames::core + StartupCheckNames::valet));
+    const QStringList steps{
+        "Kestrin has determined the application has successfully passed all checks.",
+        "[BREW] On your system, the `php` formula means version 8.3.",
+        "[E] Symlink for php@8.0 is incorrect. Removing...",
+        "[BREW] The app has been installed directly (optimal).",
+        "[BREW] The app will be using the `nginx` formula.",
+        "Kestrin has extracted the version number of Valet: 4.7.1",
+        "The user has Homebrew 4.4.11 installed.",
+        R"(The PHP versions that were detected are: ["8.3", "8.2", "8.1"])",
+        "The user does not appear to have tapped: orvandel/php",
+        "3 sites & 1 proxies have been scanned.",
+        "Checking for PHP-FPM issues with Valet...",
+        R"(Experimental PHP versions are: ["8.4"])",
+        "Should present the first launch screen!",
+        "The currently linked version of PHP is: 8.3.",
+        "[W] PHP Guard is saving the currently linked PHP version (first time only).",
+        readyLine,
+    };
+    qsizetype previous = -1;
+    for (const auto &step : steps) {
+        const auto at = lines.indexOf(step, previous + 1);
+        EXPECT_GT(at, previous) << "missing or out of order: " << step.toStdString();
+        if (at > previous)
+            previous = at;
+    }
+    EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("/opt/homebrew/opt/php@8.0")));
+
+    // One store of the busy flag: it clears the flag while the busy icon still shows.
+    ASSERT_EQ(busyStores.size(), 1);
+    EXPECT_FALSE(busyStores.first().busy);
+    EXPECT_EQ(busyStores.first().icon, busyIcon());
+    EXPECT_FALSE(PhpEnvironments::shared().isBusy());
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+
+    EXPECT_EQ(delegate->phpEnvironments, &PhpEnvironments::shared());
+    EXPECT_EQ(timesLaunched(), 1);
+    EXPECT_TRUE(alerts->alerts.isEmpty());
+    EXPECT_TRUE(exits.isEmpty());
+}
+
+TEST_F(MainMenuStartupTest, AFailingCheckOffersToRetryOrToQuit)
+{
+    auto document = demoDocument();
+    breakValetSudoers(document);
+    // The check's alert, Retry, the check's alert of the second attempt, Quit.
+    auto &menu = launch(document, {Button::Primary, Button::Primary, Button::Primary, Button::Secondary});
+    LogCapture log;
+
+    menu.startup();
+    runUntil([&] { return !exits.isEmpty(); });
+    const auto lines = log.lines();
+
+    const auto failedAttempt = passes(StartupCheckNames::core + StartupCheckNames::valet.first(4))
+        << QStringLiteral("[FAIL] ") + StartupCheckNames::valet.at(4);
+    EXPECT_EQ(checkLines(lines), failedAttempt + failedAttempt) << "Retry runs every check again";
+    EXPECT_EQ(exits, QList<int>{1});
+
+    const QString checkTitle = localized(QStringLiteral("startup.errors.sudoers_valet.title"));
+    const QString cannotStart = localized(QStringLiteral("alert.cannot_start.title"));
+    ASSERT_EQ(alerts->alerts.size(), 4);
+    QStringList titles;
+    for (const auto &alert : alerts->alerts)
+        titles.append(alert.title);
+    EXPECT_EQ(titles, QStringList({checkTitle, cannotStart, checkTitle, cannotStart}));
+    for (const int i : {1, 3}) {
+        const auto &alert = alerts->alerts.at(i);
+        EXPECT_EQ(alert.subtitle, localized(QStringLiteral("alert.cannot_start.subtitle")));
+        EXPECT_EQ(alert.description, localized(QStringLiteral("alert.cannot_start.description")));
+        EXPECT_EQ(alert.primaryTitle, localized(QStringLiteral("alert.cannot_start.retry")));
+        EXPECT_EQ(alert.secondaryTitle, localized(QStringLiteral("alert.cannot_start.close")));
+        EXPECT_TRUE(alert.secondaryShown);
+    }
+    EXPECT_EQ(alerts->alerts.at(1).response, int(QZAlertVC::FirstButton));
+    EXPECT_EQ(alerts->alerts.at(3).response, int(QZAlertVC::SecondButton));
+
+    EXPECT_FALSE(lines.contains(readyLine));
+    EXPECT_EQ(delegate->phpEnvironments, nullptr);
+    EXPECT_EQ(timesLaunched(), 0);
+    EXPECT_TRUE(busyStores.isEmpty());
+}
+
+TEST_F(MainMenuStartupTest, ARetryAfterTheProblemWasFixedStartsNormally)
+{
+    auto document = demoDocument();
+    const QString entry = document.shellOutput.value(valetSudoers).items.value(0).output;
+    breakValetSudoers(document);
+    auto &menu = launch(document);
+    // While the cannot-start alert is up the user repairs the entry, and the icon is taken away
+    // so that the second attempt has to show the busy icon again.
+    alerts->onAlert = [&](const QString &title) {
+        if (title != localized(QStringLiteral("alert.cannot_start.title")))
+            return;
+        ActiveShell::sharedAs<TestableShell>()->expectations.insert(
+            valetSudoers, BatchFakeShellOutput{{FakeShellOutput{0, entry, ShellStream::stdOut}}});
+        menu.statusItem().setImage(QImage(), false);
+    };
+    LogCapture log;
+
+    menu.startup();
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+    const auto lines = log.lines();
+
+    ASSERT_EQ(alerts->alerts.size(), 2);
+    EXPECT_EQ(alerts->alerts.at(1).response, int(QZAlertVC::FirstButton));
+    const auto failedAttempt = passes(StartupCheckNames::core + StartupCheckNames::valet.first(4))
+        << QStringLiteral("[FAIL] ") + StartupCheckNames::valet.at(4);
+    EXPECT_EQ(checkLines(lines), failedAttempt + passes(StartupCheckNames::core + StartupCheckNames::valet));
+    EXPECT_TRUE(lines.contains(readyLine));
+    ASSERT_EQ(busyStores.size(), 1);
+    EXPECT_EQ(busyStores.first().icon, busyIcon());
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+    EXPECT_EQ(delegate->phpEnvironments, &PhpEnvironments::shared());
+    EXPECT_TRUE(exits.isEmpty());
+}
+
+TEST_F(MainMenuStartupTest, OnlyTheFirstLaunchAsksForTheFirstLaunchScreen)
+{
+    auto &menu = launch(demoDocument());
+    for (const int launch : {1, 2, 3}) {
+        LogCapture log;
+        menu.registerLaunch();
+        EXPECT_EQ(timesLaunched(), launch);
+        EXPECT_EQ(log.lines().contains(QStringLiteral("Should present the first launch screen!")), launch == 1) << launch;
+    }
+}
+
+TEST_F(MainMenuStartupTest, AnAliasConflictIsShownAndTheStartUpGoesOn)
+{
+    auto document = demoDocument();
+    // The PHP tap's `php` stands for 8.2, Homebrew's for 8.3, and both are installed.
+    answer(document, QStringLiteral("brew info orvandel/php/php --json"),
+           QStringLiteral(R"([{"name": "php", "full_name": "orvandel/php/php", "aliases": ["php@8.2"], "installed": []}])"));
+    auto &menu = launch(document);
+    LogCapture log;
+
+    menu.startup();
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.php_alias_conflict.title")));
+    EXPECT_TRUE(log.lines().contains(readyLine));
+    EXPECT_FALSE(PhpEnvironments::shared().isBusy());
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+// A workspace that notes what it was asked to open or reveal and shows nothing, in place of the
+// system's for the life of the object.
+class RecordingWorkspace : public Workspace
+{
+public:
+    static std::shared_ptr<RecordingWorkspace> install()
+    {
+        auto workspace = std::make_shared<RecordingWorkspace>();
+        Workspace::set(workspace);
+        return workspace;
+    }
+    ~RecordingWorkspace() override = default;
+
+    QStringList runningApplicationIdentifiers() override { return {}; }
+    void open(const QUrl &url) override { opened.append(url); }
+    void reveal(const QString &path) override { revealed.append(path); }
+
+    QList<QUrl> opened;
+    QStringList revealed;
+};

@@ -1,0 +1,27 @@
+#include "valet/Service.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ServiceTest, StatusesReadExactlyTheirFourWords)
+{
+    for (const auto status : {Service::Status::active, Service::Status::inactive, Service::Status::error, Service::Status::missing})
+        EXPECT_EQ(Service::statusFromRawValue(Service::rawValue(status)), status);
+    EXPECT_EQ(Service::rawValue(Service::Status::inactive), "inactive");
+    for (const char *text : {"Active", "started", "none", "", " error"})
+        EXPECT_EQ(Service::statusFromRawValue(QString::fromLatin1(text)), std::nullopt) << text;
+}
+
+TEST(ServiceTest, ServicesAreEqualFieldByField)
+{
+    const Service nginx{HomebrewFormula(QStringLiteral("nginx"), true), Service::Status::active};
+    EXPECT_EQ(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), true), Service::Status::active}));
+    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), false), Service::Status::active}));
+    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), true), Service::Status::error}));
+    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx-full"), true), Service::Status::active}));
+    EXPECT_EQ(QSet<Service>({nginx, nginx, Service{HomebrewFormula(QStringLiteral("nginx"), true), Service::Status::missing}}).size(), 2);
+}
+
+} // namespace
