@@ -9,6 +9,7 @@
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
 #include "php/Xdebug.h"
+#include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 
 namespace {
@@ -83,9 +84,7 @@ bool shows(PreferenceName name)
 StatusMenu::Sources programSources()
 {
     return {
-        // The services model is not in the program yet.
-        [] { return std::optional<StatusMenu::Sources::Services>(); },
-        // Nor are the diagnostic warnings.
+        // The diagnostic warnings are not in the program yet.
         [] { return 0; },
         // Nor is the preset revert snapshot.
         [] { return false; },
@@ -206,12 +205,12 @@ void StatusMenu::addServices()
 {
     if (!busy()) {
         // Plain lines stand in for the services widget until the menu widgets exist.
-        if (const auto state = sources().services()) {
-            QList<QAction *> items{textItem(state->summary)};
-            for (const auto &service : state->services)
-                items.append(textItem(text("mi_service_status").arg(service.name, localized(QStringLiteral("mi_service_") + service.status))));
-            add(this, items);
-        }
+        const auto &manager = ServicesManager::shared();
+        QList<QAction *> items{textItem(manager.statusMessage())};
+        for (const auto &service : manager.services())
+            items.append(textItem(text("mi_service_status")
+                                      .arg(service.formula.name(), localized(QStringLiteral("mi_service_") + Service::rawValue(service.status)))));
+        add(this, items);
         addSeparator();
     }
     addSeparator();

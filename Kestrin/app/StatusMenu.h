@@ -2,12 +2,10 @@
 
 #include "foundation/Preset.h"
 
-#include <QList>
 #include <QMenu>
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 // The menu the status item shows. Every rebuild makes a new one; a built menu never changes.
 //
@@ -23,21 +21,6 @@ public:
     // its model is in place; tests put made-up answers in.
     struct Sources
     {
-        struct Service
-        {
-            QString name;
-            // "active", "inactive", "error" or "missing".
-            QString status;
-        };
-        struct Services
-        {
-            // The one-line summary of the web stack's state.
-            QString summary;
-            QList<Service> services;
-        };
-
-        // The Homebrew services Valet relies on; none while they are unknown.
-        std::function<std::optional<Services>()> services;
         // The number of the diagnostic warnings that apply now.
         std::function<int()> warningCount;
         // Whether a snapshot to revert the last preset to is loaded.

@@ -6,6 +6,7 @@
 #include "app/StatusMenu.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
+#include "valet/ServicesManager.h"
 
 #include <QMetaObject>
 
@@ -50,15 +51,15 @@ void brokenLinkedPhp(TestableConfiguration &machine)
                                  QStringLiteral("Warning: PHP Startup: Unable to load dynamic library 'intl.so'\n8.3.14\n"));
 }
 
+// Statuses as a reload would publish them; the manager's own first reload is over by then.
 void madeUpServices()
 {
-    StatusMenu::sources().services = [] {
-        return std::optional(StatusMenu::Sources::Services{
-            QStringLiteral("One service needs attention"),
-            {{QStringLiteral("php"), QStringLiteral("active")},
-             {QStringLiteral("nginx"), QStringLiteral("active")},
-             {QStringLiteral("dnsmasq"), QStringLiteral("error")}}});
-    };
+    auto &manager = ServicesManager::shared();
+    MadeUpMachine::finishBackgroundWork();
+    manager.setServices({{HomebrewFormula::php(), Service::Status::active},
+                         {HomebrewFormula::nginx(), Service::Status::active},
+                         {HomebrewFormula::dnsmasq(), Service::Status::error}});
+    manager.setFirstRunComplete(true);
 }
 
 // Every source the menu reads has something to show.
@@ -127,6 +128,7 @@ protected:
         MadeUpMachine::finishBackgroundWork();
         drain();
         MainMenu::resetShared();
+        ServicesManager::resetShared();
         machine.reset();
         StatusMenu::resetSources();
         QZAlertPresenter::reset();
@@ -138,6 +140,7 @@ protected:
         if (made.edit)
             made.edit(document);
         MainMenu::resetShared();
+        ServicesManager::resetShared();
         machine.emplace(document);
         PhpMachine::loadVersions();
         if (made.prepare)
@@ -203,7 +206,7 @@ TEST_F(StatusMenuTest, EachPreferenceHidesItsSection)
     };
     const QList<Case> cases{
         {PreferenceName::displayGlobalVersionSwitcher, QStringLiteral("Switch to PHP 8.3 (php) <Ctrl+1> (disabled)"), 3},
-        {PreferenceName::displayServicesManager, QStringLiteral("One service needs attention (disabled)"), 4},
+        {PreferenceName::displayServicesManager, QStringLiteral("A service reports an error. (disabled)"), 4},
         {PreferenceName::displayValetIntegration, QStringLiteral("# Valet"), 3},
         {PreferenceName::displayPhpConfigFinder, QStringLiteral("# Configuration"), 6},
         {PreferenceName::displayComposerToolkit, QStringLiteral("# Composer"), 3},
