@@ -60,7 +60,12 @@ MainMenu::MainMenu()
     connect(&PhpEnvironments::shared(), &PhpEnvironments::isBusyChanged, this, [this] { updatePhpVersionInStatusBar(); });
 }
 
-MainMenu::~MainMenu() = default;
+MainMenu::~MainMenu()
+{
+    auto &environments = PhpEnvironments::shared();
+    if (environments.delegate() == this)
+        environments.setDelegate(nullptr);
+}
 
 void MainMenu::later(std::function<void(MainMenu &)> step)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/KestrinError.h"
+#include "php/PhpSwitcherDelegate.h"
 #include "platform/StatusItem.h"
 
 #include <QList>
@@ -8,7 +9,11 @@
 #include <QString>
 
 #include <cstdlib>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 class MenuItem;
 
@@ -18,7 +23,7 @@ class MenuItem;
 //
 // Everything runs on the GUI thread. A refresh request queues its step there and returns, so
 // the icon and the menu change after the requester's current work.
-class MainMenu : public QObject
+class MainMenu : public QObject, public PhpSwitcherDelegate
 {
     Q_OBJECT
 
@@ -34,7 +39,6 @@ public:
     ~MainMenu() override;
 
     StatusItem &statusItem() { return m_statusItem; }
-    bool shouldSwitchSilently = false;
 
     // Replaces the status item's menu with a new one for the state of this moment.
     void rebuild();
@@ -79,11 +83,70 @@ public:
     Q_INVOKABLE void openLiteModeInfo(MenuItem *sender = nullptr);
     Q_INVOKABLE void terminateApp(MenuItem *sender = nullptr);
 
+    // Switching the linked PHP version. One switch or Valet repair runs at a time: a request
+    // made while another runs waits for its turn, in the order of the requests, and the busy
+    // flag stays set until the last waiting switch has finished. A silent request posts no
+    // notification and is not counted; the mark is the request's own and never reaches the next.
+    //
+    // The version of a menu item (PhpMenuItem).
+    Q_INVOKABLE void switchToPhpVersion(MenuItem *sender);
+    // Returns at once; the switch runs on a worker.
+    void switchToPhpVersion(const QString &version);
+    // An installed version switches; another shows that it is unavailable.
+    void switchToAnyPhpVersion(const QString &version, bool silently);
+    // Block until the switch and its completion have run: call them from a worker, never from
+    // the GUI thread. The first does not check that the version is installed; the second only
+    // logs when it is not.
+    void switchToPhpVersionAndWait(const QString &version);
+    void switchToAnyPhpVersionAndWait(const QString &version, bool silently);
+
+    // Called on the GUI thread by the switch's worker, which waits for each.
+    void switcherDidFinishSwitching() override;
+    void switcherDidCompleteSwitch(const QString &version, bool tookEffect) override;
+
+    // The version-changed notification, unless the running switch is silent, and the check
+    // of Valet's PHP-FPM pool.
+    void notifyAboutVersionChange(const QString &version);
+    // Valet's configuration and sites read again. Blocks: call it from a worker.
+    static void reloadDomainListData();
+    // Looks at Valet's PHP-FPM pool of the linked version on a worker; warns when it is broken.
+    static void checkPhpFpmStatus();
+    // Asks Valet whether Composer reports platform issues and offers the global update.
+    // Blocks: call it from a worker; the alert is shown on the GUI thread.
+    static void checkForPlatformIssues();
+    // With Valet: the switch did not take effect; offers the repair. GUI thread.
+    void suggestFixMyValet(const QString &version);
+    // Without Valet: the switch did not take effect. GUI thread.
+    static void reportSwitchWithoutEffect(const QString &version);
+
+    // Links the version of the plain `php` formula and restarts Valet's services, after the user
+    // confirms; then offers to switch back to the version linked before.
+    Q_INVOKABLE void fixMyValet(MenuItem *sender = nullptr);
+
 private:
     MainMenu();
+
+    // Requests wait in line on a ticket taken when they are made.
+    quint64 takeTurnTicket();
+    void waitForTurn(quint64 ticket);
+    void endTurn();
+    // Takes a ticket, sets the busy flag and registers the delegate: a switch is on its way.
+    quint64 queueSwitch();
+    // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
+    void runSwitch(quint64 ticket, const QString &version, bool silently);
+    void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias);
 
     // Queues `step` on the GUI thread; it is dropped when the controller is gone by then.
     void later(std::function<void(MainMenu &)> step);
 
     StatusItem m_statusItem;
+
+    std::mutex m_turnMutex;
+    std::condition_variable m_turnChanged;
+    quint64 m_nextTicket = 0;
+    quint64 m_servingTicket = 0;
+    // Switches requested and not yet finished, the running one included.
+    std::atomic<int> m_pendingSwitches{0};
+    // Whether the switch that holds the turn was requested silently; read only during its turn.
+    bool m_switchingSilently = false;
 };

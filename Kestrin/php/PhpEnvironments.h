@@ -3,6 +3,7 @@
 #include "homebrew/HomebrewPackage.h"
 #include "php/ActivePhpInstallation.h"
 #include "php/PhpInstallation.h"
+#include "php/PhpSwitcherDelegate.h"
 
 #include <QMap>
 #include <QMutex>
@@ -45,6 +46,10 @@ public:
     // Every assignment emits isBusyChanged, also of the value the flag already has.
     void setBusy(bool busy);
 
+    // Told when a switch requested through the menu has ended; set by each such request.
+    PhpSwitcherDelegate *delegate() const { return m_delegate; }
+    void setDelegate(PhpSwitcherDelegate *delegate) { m_delegate = delegate; }
+
     QStringList availablePhpVersions() const;
     QStringList incompatiblePhpVersions() const;
     Installations cachedPhpInstallations() const;
@@ -84,6 +89,7 @@ private:
 
     mutable QMutex m_mutex;
     std::atomic<bool> m_isBusy{false};
+    std::atomic<PhpSwitcherDelegate *> m_delegate{nullptr};
     QStringList m_availablePhpVersions;
     QStringList m_incompatiblePhpVersions;
     Installations m_cachedPhpInstallations;

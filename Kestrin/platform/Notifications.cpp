@@ -7,8 +7,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QCoreApplication>
 #include <QStringList>
 #include <QSystemTrayIcon>
+#include <QVariantMap>
 
 namespace {
 const QString service = QStringLiteral("org.freedesktop.Notifications");
@@ -67,12 +69,68 @@ void Notifications::requestAuthorization(std::function<void(const Authorization 
     // A server that answers for its capabilities can show notifications.
     const auto call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetCapabilities"));
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, finish] {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [this, watcher, finish] {
         const QDBusPendingReply<QStringList> reply = *watcher;
-        if (reply.isError())
+        if (reply.isError()) {
             finish(reply.error().name(), reply.error().message());
-        else
+        } else {
+            m_serverReadsMarkup = reply.value().contains(QStringLiteral("body-markup"));
             finish(std::nullopt, QString());
+        }
+        watcher->deleteLater();
+    });
+}
+
+void Notifications::setSink(Sink sink)
+{
+    QMutexLocker lock(&m_sinkMutex);
+    m_sink = std::move(sink);
+}
+
+void Notifications::setTray(QSystemTrayIcon *tray)
+{
+    m_tray = tray;
+}
+
+void Notifications::post(const QString &title, const QString &body, std::function<void(const QString &error)> failed)
+{
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        if (m_sink) {
+            m_sink(title, body);
+            return;
+        }
+    }
+    // The bus connection and the tray icon belong to the GUI thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [this, title, body, failed] { deliver(title, body, failed); }, Qt::QueuedConnection);
+}
+
+QVariantList Notifications::notifyArguments(const QString &title, const QString &body, bool serverReadsMarkup)
+{
+    // The summary is always plain text; the body is markup for a server that says it reads it.
+    return {QCoreApplication::applicationName(), uint(0), QString(), title,
+            serverReadsMarkup ? body.toHtmlEscaped() : body, QStringList(), QVariantMap(), -1};
+}
+
+void Notifications::deliver(const QString &title, const QString &body, const std::function<void(const QString &error)> &failed)
+{
+    switch (m_route) {
+    case Route::none:
+        return;
+    case Route::trayBalloon:
+        if (m_tray)
+            m_tray->showMessage(title, body);
+        return;
+    case Route::freedesktop:
+        break;
+    }
+    auto call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
+    call.setArguments(notifyArguments(title, body, m_serverReadsMarkup));
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, failed] {
+        if (watcher->isError() && failed)
+            failed(watcher->error().message());
         watcher->deleteLater();
     });
 }

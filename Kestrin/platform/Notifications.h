@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QMutex>
+#include <QPointer>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
 
+class QSystemTrayIcon;
+
 // How the program's notifications reach the user: through the desktop's notification server
 // on the session bus (freedesktop notifications), else as a balloon of the tray icon, else not
-// at all. Asking for permission works out which; the posting of notifications builds on it.
+// at all. Asking for permission works out which; posting uses the route found.
 class Notifications
 {
 public:
@@ -35,8 +40,29 @@ public:
     static Authorization decide(const std::optional<QString> &busErrorName, const QString &busErrorMessage,
                                 bool trayCanShowMessages);
 
+    // Takes every notification in place of the desktop (tests); an empty sink gives them back.
+    using Sink = std::function<void(const QString &title, const QString &body)>;
+    void setSink(Sink sink);
+
+    // The tray icon whose balloon shows notifications where the desktop has no server.
+    void setTray(QSystemTrayIcon *tray);
+
+    // Shows a notification with this title and body at once, from any thread; returns without
+    // waiting. `failed` gets the server's error, on the GUI thread. The texts are shown as they
+    // are: markup in them is escaped for a server that would read it.
+    void post(const QString &title, const QString &body, std::function<void(const QString &error)> failed = {});
+
+    // The arguments of the server's Notify call for these texts.
+    static QVariantList notifyArguments(const QString &title, const QString &body, bool serverReadsMarkup);
+
 private:
     Notifications() = default;
 
+    void deliver(const QString &title, const QString &body, const std::function<void(const QString &error)> &failed);
+
     Route m_route = Route::none;
+    bool m_serverReadsMarkup = false;
+    QPointer<QSystemTrayIcon> m_tray;
+    mutable QMutex m_sinkMutex;
+    Sink m_sink;
 };

@@ -1,5 +1,6 @@
 #include "platform/StatusItem.h"
 
+#include "platform/Notifications.h"
 #include "platform/Platform.h"
 
 #include <QCursor>
@@ -25,6 +26,8 @@ QImage tinted(const QImage &image, const QColor &colour)
 
 StatusItem::StatusItem(QObject *parent) : QObject(parent)
 {
+    // Where the desktop has no notification server, notifications are this icon's balloons.
+    Notifications::shared().setTray(&m_tray);
     connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // On macOS the system opens the menu of a status item itself.
         if (reason == QSystemTrayIcon::Trigger && !Platform::isMacOS())

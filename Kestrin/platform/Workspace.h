@@ -15,7 +15,6 @@ public:
     // The bundle identifiers of the running applications that have one. Linux applications
     // have none, so the list there is empty.
     virtual QStringList runningApplicationIdentifiers() = 0;
-
     // Opens a web address in the default browser, or a file URL with the file's default application.
     virtual void open(const QUrl &url);
     // Shows the file or folder at `path` in the file manager, selected where the file manager

@@ -1,0 +1,11 @@
+#pragma once
+
+// Starts the program at login or stops doing so, for the preference that asks for it. Failures
+// are not reported: the caller reads isEnabled() back after each change.
+class LoginItemManager
+{
+public:
+    void enable() const;
+    void disable() const;
+    bool isEnabled() const;
+};

@@ -1,0 +1,237 @@
+#include "app/MainMenu.h"
+
+#include "QZAlert/QZAlert.h"
+#include "app/LocalNotification.h"
+#include "app/PhpMenuItem.h"
+#include "app/Startup.h"
+#include "app/Stats.h"
+#include "foundation/Async.h"
+#include "foundation/Log.h"
+#include "foundation/StringExtension.h"
+#include "php/InternalSwitcher.h"
+#include "php/PhpEnvironments.h"
+#include "valet/Valet.h"
+#include "valet/ValetAlerts.h"
+
+#include <QApplication>
+
+quint64 MainMenu::takeTurnTicket()
+{
+    std::lock_guard lock(m_turnMutex);
+    return m_nextTicket++;
+}
+
+void MainMenu::waitForTurn(quint64 ticket)
+{
+    std::unique_lock lock(m_turnMutex);
+    m_turnChanged.wait(lock, [&] { return m_servingTicket == ticket; });
+}
+
+void MainMenu::endTurn()
+{
+    {
+        std::lock_guard lock(m_turnMutex);
+        ++m_servingTicket;
+    }
+    m_turnChanged.notify_all();
+}
+
+quint64 MainMenu::queueSwitch()
+{
+    const quint64 ticket = takeTurnTicket();
+    ++m_pendingSwitches;
+    auto &environments = PhpEnvironments::shared();
+    environments.setBusy(true);
+    environments.setDelegate(this);
+    return ticket;
+}
+
+void MainMenu::switchToPhpVersion(MenuItem *sender)
+{
+    if (auto *item = qobject_cast<PhpMenuItem *>(sender))
+        switchToPhpVersion(item->version);
+}
+
+void MainMenu::switchToPhpVersion(const QString &version)
+{
+    const quint64 ticket = queueSwitch();
+    // The controller lives as long as the program.
+    Async::detach([this, ticket, version] { runSwitch(ticket, version, false); });
+}
+
+void MainMenu::switchToAnyPhpVersion(const QString &version, bool silently)
+{
+    if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
+        later([version](MainMenu &) {
+            QZAlert()
+                .withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
+                                 localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
+                .withPrimary(localized(QStringLiteral("alert.php_switch_unavailable.ok")),
+                             [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+                .show();
+        });
+        return;
+    }
+    const quint64 ticket = queueSwitch();
+    Async::detach([this, ticket, version, silently] { runSwitch(ticket, version, silently); });
+}
+
+void MainMenu::switchToPhpVersionAndWait(const QString &version)
+{
+    runSwitch(queueSwitch(), version, false);
+}
+
+void MainMenu::switchToAnyPhpVersionAndWait(const QString &version, bool silently)
+{
+    if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
+        Log::warning(QStringLiteral("This PHP version is currently unavailable, not switching!"));
+        return;
+    }
+    runSwitch(queueSwitch(), version, silently);
+}
+
+void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
+{
+    waitForTurn(ticket);
+    // The next request gets its turn however this one ends.
+    struct TurnEnd
+    {
+        MainMenu &menu;
+        ~TurnEnd()
+        {
+            menu.m_switchingSilently = false;
+            menu.endTurn();
+        }
+    } turnEnd{*this};
+    m_switchingSilently = silently;
+    updatePhpVersionInStatusBar();
+
+    bool tookEffect = false;
+    try {
+        // Replaces the linked installation and tells whether the version is linked now.
+        tookEffect = InternalSwitcher().performSwitch(version);
+    } catch (const std::exception &error) {
+        Log::error(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
+    }
+    // The configuration watcher is to follow the linked version's folder here, once it exists.
+
+    --m_pendingSwitches;
+    if (auto *delegate = PhpEnvironments::shared().delegate()) {
+        Async::onMainAndWait([delegate] { delegate->switcherDidFinishSwitching(); });
+        if (Valet::shared().installed())
+            reloadDomainListData();
+        Async::onMainAndWait([&] { delegate->switcherDidCompleteSwitch(version, tookEffect); });
+    }
+}
+
+void MainMenu::switcherDidFinishSwitching()
+{
+    // A switch still waiting for its turn keeps the flag set.
+    if (m_pendingSwitches == 0)
+        PhpEnvironments::shared().setBusy(false);
+}
+
+void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect)
+{
+    updatePhpVersionInStatusBar();
+    const bool valet = Valet::shared().installed();
+    if (!tookEffect) {
+        if (valet)
+            suggestFixMyValet(version);
+        else
+            reportSwitchWithoutEffect(version);
+        return;
+    }
+    // The global Composer update after a switch, when preferred, comes before the notification
+    // once the Composer window exists.
+    notifyAboutVersionChange(version);
+    if (valet)
+        Async::detach(checkForPlatformIssues);
+    if (m_switchingSilently)
+        return;
+    Stats::incrementSuccessfulSwitchCount();
+    Stats::evaluateSponsorPrompt();
+}
+
+void MainMenu::notifyAboutVersionChange(const QString &version)
+{
+    if (m_switchingSilently)
+        return;
+    LocalNotification::send(localized(QStringLiteral("notification.version_changed_title")).arg(version),
+                            localized(QStringLiteral("notification.version_changed_desc")).arg(version),
+                            PreferenceName::notifyAboutVersionChange);
+    if (Valet::shared().installed())
+        checkPhpFpmStatus();
+    else
+        Log::info(QStringLiteral("Skipping check for broken PHP-FPM version, Valet is not installed"));
+}
+
+void MainMenu::reloadDomainListData()
+{
+    // The open domain list is to reload through its own window here, once it exists.
+    auto &valet = Valet::shared();
+    valet.loadConfiguration();
+    if (!valet.isBusy())
+        valet.reloadSites();
+}
+
+void MainMenu::checkPhpFpmStatus()
+{
+    const auto install = PhpEnvironments::shared().currentInstall();
+    const auto version = install ? install->version() : std::nullopt;
+    Async::run([version] { return Valet::shared().phpFpmConfigurationValid(version); },
+               [](bool valid) {
+                   if (!valid)
+                       presentBrokenPhpFpmAlert();
+               });
+}
+
+void MainMenu::checkForPlatformIssues()
+{
+    if (!Startup::hasComposerPlatformIssues())
+        return;
+    Log::info(QStringLiteral("Composer platform issue(s) detected."));
+    Async::post([] {
+        QZAlert()
+            .withInformation(localized(QStringLiteral("alert.global_composer_platform_issues.title")),
+                             localized(QStringLiteral("alert.global_composer_platform_issues.subtitle")),
+                             localized(QStringLiteral("alert.global_composer_platform_issues.desc")))
+            .withPrimary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.update")),
+                         [](QZAlertVC &alert) {
+                             alert.close(1);
+                             Log::info(QStringLiteral("The user has chosen to update global dependencies."));
+                             // The Composer window runs the update and checks again here, once it exists.
+                         })
+            .withSecondary(QString())
+            .withTertiary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")),
+                          [](QZAlertVC &alert) {
+                              alert.close(1);
+                              QApplication::quit();
+                          })
+            .show();
+    });
+}
+
+void MainMenu::suggestFixMyValet(const QString &version)
+{
+    const bool repair = QZAlert()
+                            .withInformation(localized(QStringLiteral("alert.php_switch_failed.title")).arg(version),
+                                             localized(QStringLiteral("alert.php_switch_failed.info")).arg(version),
+                                             localized(QStringLiteral("alert.php_switch_failed.desc")))
+                            .withPrimary(localized(QStringLiteral("alert.php_switch_failed.confirm")),
+                                         [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+                            .withSecondary(localized(QStringLiteral("alert.php_switch_failed.cancel")),
+                                           [](QZAlertVC &alert) { alert.close(QZAlertVC::SecondButton); })
+                            .didSelectPrimary();
+    if (repair)
+        fixMyValet();
+}
+
+void MainMenu::reportSwitchWithoutEffect(const QString &version)
+{
+    QZAlert()
+        .withInformation(localized(QStringLiteral("alert.php_switch_without_effect.title")).arg(version),
+                         localized(QStringLiteral("alert.php_switch_without_effect.info")).arg(version), QString())
+        .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+        .show();
+}

@@ -1,0 +1,63 @@
+#include "app/App.h"
+#include "app/LoginItemManager.h"
+#include "platform/LoginItem.h"
+
+#include "foundation/TemporaryHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(LoginItemTest, TheManagerWritesTheAutostartEntryAndRemovesIt)
+{
+    TemporaryHome home;
+    LoginItemManager manager;
+    const QString entry = home.path() + QStringLiteral("/.config/autostart/") + App::bundleIdentifier() + QStringLiteral(".desktop");
+    EXPECT_FALSE(manager.isEnabled());
+
+    manager.enable();
+    EXPECT_TRUE(manager.isEnabled());
+    const QString text = contents(entry);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\nType=Application\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"") + QCoreApplication::applicationFilePath() + QStringLiteral("\"\n")));
+
+    manager.enable();
+    EXPECT_TRUE(manager.isEnabled()) << "enabling twice keeps one entry";
+    manager.disable();
+    EXPECT_FALSE(manager.isEnabled());
+    EXPECT_FALSE(QFile::exists(entry));
+    manager.disable();
+    EXPECT_FALSE(manager.isEnabled());
+}
+
+TEST(LoginItemTest, NamesAndPathsCannotAddLinesOrArguments)
+{
+    TemporaryHome home;
+    const QString name = QStringLiteral("Kestrin\nExec=rm -rf ~\r\tHidden=true \\n");
+    const QString executable = QStringLiteral("/opt/my apps/$HOME/`id`/\"x\"\\y/100%/kestrin\nExec=evil");
+    const LoginItem item(QStringLiteral("test.item"), name, executable);
+    ASSERT_TRUE(item.registerItem());
+
+    const QStringList lines = contents(item.entryPath()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
+                           QStringLiteral("Name=Kestrin\\nExec=rm -rf ~\\r\\tHidden=true \\\\n"),
+                           QStringLiteral("Exec=\"/opt/my apps/\\\\$HOME/\\\\`id\\\\`/\\\\\"x\\\\\"\\\\\\\\y/100%%/kestrin\\nExec=evil\""),
+                           QStringLiteral("X-GNOME-Autostart-enabled=true")}));
+    EXPECT_TRUE(item.unregisterItem());
+    EXPECT_FALSE(item.isRegistered());
+}
+
+} // namespace

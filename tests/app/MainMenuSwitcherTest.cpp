@@ -1,0 +1,235 @@
+#include "SwitchFixture.h"
+
+#include "app/PhpMenuItem.h"
+#include "foundation/LogCapture.h"
+#include "foundation/StringExtension.h"
+
+#include <QMenu>
+#include <QPointer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace SwitchLines;
+
+QPair<QString, QString> versionChanged(const QString &version)
+{
+    return {localized(QStringLiteral("notification.version_changed_title")).arg(version),
+            localized(QStringLiteral("notification.version_changed_desc")).arg(version)};
+}
+
+class MainMenuSwitcherTest : public SwitchFixture, public testing::WithParamInterface<const char *>
+{
+};
+
+class SwitchEntryPointsTest : public SwitchFixture
+{
+};
+
+TEST_P(MainMenuSwitcherTest, AMenuSwitchEndsNotBusyWithTheMenuRebuiltNotifiedAndCounted)
+{
+    auto &menu = on(QString::fromLatin1(GetParam()));
+    menu.rebuild();
+    const QPointer<QMenu> before = menu.statusItem().menu();
+    PhpMenuItem item(QStringLiteral("PHP 8.2"), "switchToPhpVersion");
+    item.version = QStringLiteral("8.2");
+    item.setTarget(&menu);
+    LogCapture log;
+
+    item.trigger();
+    EXPECT_TRUE(environments().isBusy()) << "busy from the request on";
+    settle();
+
+    EXPECT_FALSE(environments().isBusy());
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));
+    EXPECT_TRUE(shell->lines().contains(link(QStringLiteral("php@8.2"))));
+    ASSERT_NE(menu.statusItem().menu(), nullptr);
+    EXPECT_NE(menu.statusItem().menu(), before.data());
+    EXPECT_EQ(notifications.posted(), (QList<QPair<QString, QString>>{versionChanged(QStringLiteral("8.2"))}));
+    EXPECT_EQ(switchCount(), 1);
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
+    const auto lines = log.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("A fake shell is in use, skipping sponsor alert.")));
+    EXPECT_EQ(lines.contains(QStringLiteral("Skipping check for broken PHP-FPM version, Valet is not installed")),
+              !Valet::shared().installed());
+}
+
+TEST_P(MainMenuSwitcherTest, ASwitchWithoutEffectIsReportedNotNotifiedAndNotCounted)
+{
+    auto &menu = on(QString::fromLatin1(GetParam()), false);
+    const bool valet = Valet::shared().installed();
+    // With Valet the repair is offered; declining it leaves the machine alone.
+    alerts->answers = {FakeAlertPresenter::Button::Secondary};
+
+    menu.switchToPhpVersion(QStringLiteral("8.2"));
+    settle();
+
+    EXPECT_FALSE(environments().isBusy());
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.3"));
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    const QString key = valet ? QStringLiteral("alert.php_switch_failed") : QStringLiteral("alert.php_switch_without_effect");
+    EXPECT_EQ(alerts->alerts.first().title, localized(key + QStringLiteral(".title")).arg(QStringLiteral("8.2")));
+    EXPECT_EQ(alerts->alerts.first().subtitle, localized(key + QStringLiteral(".info")).arg(QStringLiteral("8.2")));
+    EXPECT_TRUE(notifications.posted().isEmpty());
+    EXPECT_EQ(switchCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, MainMenuSwitcherTest, testing::Values("brew-php-81-82-83", "valet4-php-81-82-83"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return QString::fromLatin1(info.param).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+                         });
+
+TEST_F(SwitchEntryPointsTest, TwoSwitchesRequestedAtOnceRunOneAfterTheOtherAndTheSecondStaysLinked)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    // The first link is slow, so a second switch that did not wait would run its commands meanwhile.
+    std::atomic<bool> busyThroughout = true;
+    std::atomic<bool> secondLinked = false;
+    shell->onRun = [&](const QString &line) {
+        if (line == link(QStringLiteral("php@8.1")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!secondLinked && !environments().isBusy())
+            busyThroughout = false;
+        if (line == link(QStringLiteral("php@8.2")))
+            secondLinked = true;
+    };
+
+    menu.switchToPhpVersion(QStringLiteral("8.1"));
+    menu.switchToAnyPhpVersion(QStringLiteral("8.2"), false);
+    settle();
+
+    const auto lines = shell->lines();
+    const auto firstLink = lines.indexOf(link(QStringLiteral("php@8.1")));
+    const auto secondLink = lines.indexOf(link(QStringLiteral("php@8.2")));
+    ASSERT_GE(firstLink, 0);
+    ASSERT_GT(secondLink, firstLink);
+    // Every unlink of the second switch comes after the first switch has linked and restarted.
+    const auto restart = lines.indexOf(sudoBrew + QStringLiteral("services restart nginx"), firstLink);
+    ASSERT_GT(restart, firstLink);
+    EXPECT_EQ(lines.mid(0, firstLink).count(unlink(QStringLiteral("php@8.2"))), 1);
+    EXPECT_EQ(lines.mid(restart, secondLink - restart).count(unlink(QStringLiteral("php@8.2"))), 1);
+    EXPECT_TRUE(busyThroughout) << "the flag stays set from the first request to the second link";
+    EXPECT_FALSE(environments().isBusy());
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));
+    EXPECT_EQ(notifications.posted(),
+              (QList<QPair<QString, QString>>{versionChanged(QStringLiteral("8.1")), versionChanged(QStringLiteral("8.2"))}));
+    EXPECT_EQ(switchCount(), 2);
+}
+
+// A run of requests, and what the switch that follows them posts and counts.
+struct SilenceCase
+{
+    const char *name;
+    std::function<void(MainMenu &)> requests;
+    int notified;
+    int counted;
+};
+
+void PrintTo(const SilenceCase &c, std::ostream *out) { *out << c.name; }
+
+class SilentSwitchTest : public SwitchFixture, public testing::WithParamInterface<SilenceCase>
+{
+};
+
+TEST_P(SilentSwitchTest, OnlyTheSilentRequestItselfIsNeitherNotifiedNorCounted)
+{
+    auto &menu = on(QStringLiteral("brew-php-81-82-83"));
+
+    GetParam().requests(menu);
+    settle();
+
+    EXPECT_FALSE(environments().isBusy());
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));
+    EXPECT_EQ(notifications.posted().size(), GetParam().notified);
+    EXPECT_EQ(switchCount(), GetParam().counted);
+}
+
+const auto unavailableThenMenuSwitch = [](MainMenu &menu) {
+    menu.switchToAnyPhpVersion(QStringLiteral("7.4"), true);
+    SwitchFixture::settle();
+    menu.switchToPhpVersion(QStringLiteral("8.2"));
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SilentSwitchTest,
+    testing::Values(
+        SilenceCase{"checked_silent", [](MainMenu &menu) { menu.switchToAnyPhpVersion(QStringLiteral("8.2"), true); }, 0, 0},
+        SilenceCase{"checked", [](MainMenu &menu) { menu.switchToAnyPhpVersion(QStringLiteral("8.2"), false); }, 1, 1},
+        SilenceCase{"waiting_silent",
+                    [](MainMenu &menu) {
+                        SwitchFixture::onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("8.2"), true); });
+                    },
+                    0, 0},
+        SilenceCase{"waiting_preset",
+                    [](MainMenu &menu) { SwitchFixture::onWorker([&] { menu.switchToPhpVersionAndWait(QStringLiteral("8.2")); }); },
+                    1, 1},
+        SilenceCase{"silent_then_normal",
+                    [](MainMenu &menu) {
+                        menu.switchToAnyPhpVersion(QStringLiteral("8.1"), true);
+                        menu.switchToPhpVersion(QStringLiteral("8.2"));
+                    },
+                    1, 1},
+        // A silent request for a version that is not there leaves no mark on the next switch.
+        SilenceCase{"unavailable_silent_then_normal", unavailableThenMenuSwitch, 1, 1},
+        SilenceCase{"unavailable_silent_waiting_then_normal",
+                    [](MainMenu &menu) {
+                        SwitchFixture::onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("7.4"), true); });
+                        menu.switchToPhpVersion(QStringLiteral("8.2"));
+                    },
+                    1, 1},
+        SilenceCase{"notifications_off",
+                    [](MainMenu &menu) {
+                        Preferences::update(PreferenceName::notifyAboutVersionChange, false);
+                        menu.switchToPhpVersion(QStringLiteral("8.2"));
+                    },
+                    0, 1}),
+    [](const testing::TestParamInfo<SilenceCase> &info) { return std::string(info.param.name); });
+
+TEST_F(SwitchEntryPointsTest, AnUnavailableVersionShowsItsAlertAndLeavesTheBusyFlagAlone)
+{
+    auto &menu = on(QStringLiteral("brew-php-81-82-83"));
+    menu.switchToAnyPhpVersion(QStringLiteral("7.4"), false);
+    EXPECT_FALSE(environments().isBusy());
+    settle();
+
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.php_switch_unavailable.title")));
+    EXPECT_EQ(alerts->alerts.first().subtitle, localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(QStringLiteral("7.4")));
+    EXPECT_EQ(alerts->alerts.first().primaryTitle, localized(QStringLiteral("alert.php_switch_unavailable.ok")));
+    EXPECT_TRUE(shell->lines().isEmpty());
+
+    LogCapture log;
+    onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("7.4"), false); });
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[W] This PHP version is currently unavailable, not switching!")});
+    EXPECT_EQ(alerts->alerts.size(), 1);
+    EXPECT_TRUE(shell->lines().isEmpty());
+}
+
+TEST_F(SwitchEntryPointsTest, WithValetComposerPlatformIssuesAreReportedAfterTheSwitch)
+{
+    auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
+    MachineEdit::printLine(document, QStringLiteral("'/opt/homebrew/bin/valet' --version"),
+                           QStringLiteral("Composer detected issues in your platform: PHP >= 8.3 is required.\n"));
+    auto &menu = on(document);
+    LogCapture log;
+
+    menu.switchToPhpVersion(QStringLiteral("8.2"));
+    settle();
+
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    const auto &alert = alerts->alerts.first();
+    EXPECT_EQ(alert.title, localized(QStringLiteral("alert.global_composer_platform_issues.title")));
+    EXPECT_EQ(alert.primaryTitle, localized(QStringLiteral("alert.global_composer_platform_issues.buttons.update")));
+    EXPECT_EQ(alert.tertiaryTitle, localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")));
+    EXPECT_EQ(alert.response, 1);
+    const auto lines = log.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Composer platform issue(s) detected.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("The user has chosen to update global dependencies.")));
+    EXPECT_EQ(notifications.posted().size(), 1);
+    EXPECT_EQ(switchCount(), 1);
+}
+
+} // namespace
