@@ -72,12 +72,12 @@ void everything()
 
 // The actions whose handlers are written elsewhere: the items send them already.
 const QStringList actionsWithoutHandlerYet{
-    "checkForUpdates", "disableAllXdebugModes", "displayUnlinkedInfo", "fixHomebrewPermissions", "fixMyValet",
+    "checkForUpdates", "disableAllXdebugModes", "displayUnlinkedInfo", "fixHomebrewPermissions",
     "linkPhpBinary", "openAbout", "openActiveConfigFolder", "openDomainList", "openGlobalComposerFolder",
     "openKestrinConfigurationFile", "openPhpExtensionManager", "openPhpInfo", "openPhpVersionManager", "openPrefs",
     "openValetConfigFolder", "openWarnings", "reloadKestrinMenuInForeground", "restartDnsMasq", "restartNginx",
     "restartPhpFpm", "restartValetServices", "rollbackPreset", "showPresetHelp", "showWelcomeTour",
-    "stopValetServices", "switchToPhpVersion", "toggleExtension", "togglePreset", "toggleXdebugMode",
+    "stopValetServices", "toggleExtension", "togglePreset", "toggleXdebugMode",
     "updateGlobalComposerDependencies"};
 
 struct Machine
