@@ -1,17 +1,24 @@
 #!/bin/sh
 # Starts Kestrin in demo mode beside a tray on a virtual screen and saves a picture of the
-# screen, so a developer can see the status item. Not part of the test run.
-# Usage: scripts/capture-tray.sh [out.png]
+# screen, so a developer can see the status item; with --menu it first clicks the status item,
+# so the picture shows the open menu. Not part of the test run.
+# Usage: scripts/capture-tray.sh [--menu] [out.png]
 set -eu
+
+open_menu=false
+if [ "${1:-}" = "--menu" ]; then
+    open_menu=true
+    shift
+fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
 out=${1:-$root/shot.png}
 
-for tool in Xvfb trayer import; do
+for tool in Xvfb trayer import xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "Missing $tool: install the Debian packages xvfb, trayer and imagemagick" >&2
-        echo "  (sudo apt-get install -y xvfb trayer imagemagick)" >&2
+        echo "Missing $tool: install the Debian packages xvfb, trayer, imagemagick and xdotool" >&2
+        echo "  (sudo apt-get install -y xvfb trayer imagemagick xdotool)" >&2
         exit 1
     fi
 done
@@ -30,7 +37,19 @@ DISPLAY=:77 trayer --edge top --align right --widthtype pixel --width 200 --heig
 pids="$! $pids"
 sleep 1
 DISPLAY=:77 QT_QPA_PLATFORM=xcb "$build/Kestrin/Kestrin" --demo &
-pids="$! $pids"
+kestrin=$!
+pids="$kestrin $pids"
 sleep 4
+if $open_menu; then
+    # The status item is the one window the program shows; a click in its middle opens the menu.
+    icon=$(DISPLAY=:77 xdotool search --pid "$kestrin" | head -n 1)
+    if [ -z "$icon" ]; then
+        echo "Kestrin's status item did not appear" >&2
+        exit 1
+    fi
+    eval "$(DISPLAY=:77 xdotool getwindowgeometry --shell "$icon")"
+    DISPLAY=:77 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    sleep 1
+fi
 DISPLAY=:77 import -window root "$out"
 echo "Saved $out"

@@ -1,10 +1,29 @@
 #include "app/StatusMenu.h"
 
+#include "app/ExtensionMenuItem.h"
+#include "app/MainMenu.h"
 #include "app/MenuItem.h"
+#include "app/PhpMenuItem.h"
+#include "app/PresetMenuItem.h"
+#include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
+#include "php/Xdebug.h"
+#include "valet/ServicesManager.h"
+#include "valet/Valet.h"
 
 namespace {
+
+// Command on macOS; Qt names it Ctrl everywhere.
+QKeySequence command(Qt::Key key)
+{
+    return QKeySequence(Qt::CTRL | key);
+}
+
+QString text(const char *key)
+{
+    return localized(QString::fromLatin1(key));
+}
 
 // A line without an action is shown disabled.
 MenuItem *textItem(const QString &title, const QByteArray &action = {}, const QKeySequence &key = {})
@@ -14,7 +33,78 @@ MenuItem *textItem(const QString &title, const QByteArray &action = {}, const QK
     return item;
 }
 
+MenuItem *textItem(const char *key, const QByteArray &action = {}, const QKeySequence &shortcut = {})
+{
+    return textItem(text(key), action, shortcut);
+}
+
+// A section title: set apart from the items, never clickable.
+MenuItem *header(const QString &title)
+{
+    auto *item = textItem(title);
+    auto font = item->font();
+    font.setBold(true);
+    item->setFont(font);
+    return item;
+}
+
+MenuItem *header(const char *key)
+{
+    return header(text(key));
+}
+
+// The menu owns the items.
+void add(QMenu *menu, const QList<QAction *> &items)
+{
+    MenuItem::addItems(menu, items, nullptr);
+}
+
+QAction *separator()
+{
+    auto *item = new QAction;
+    item->setSeparator(true);
+    return item;
+}
+
+bool linked()
+{
+    return PhpEnvironments::shared().currentInstall() != nullptr;
+}
+
+bool busy()
+{
+    return PhpEnvironments::shared().isBusy();
+}
+
+bool shows(PreferenceName name)
+{
+    return Preferences::isEnabled(name);
+}
+
+StatusMenu::Sources programSources()
+{
+    return {
+        // The diagnostic warnings are not in the program yet.
+        [] { return 0; },
+        // Nor is the preset revert snapshot.
+        [] { return false; },
+        // Until presets describe themselves, the item names the preset.
+        [](const Preset &preset) { return preset.name.toHtmlEscaped(); },
+    };
+}
+
 } // namespace
+
+StatusMenu::Sources &StatusMenu::sources()
+{
+    static Sources current = programSources();
+    return current;
+}
+
+void StatusMenu::resetSources()
+{
+    sources() = programSources();
+}
 
 StatusMenu::StatusMenu(QWidget *parent) : QMenu(parent) {}
 
@@ -22,26 +112,246 @@ void StatusMenu::addMenuItems()
 {
     addVersionHeader();
     addSeparator();
-    if (PhpEnvironments::shared().isBusy()) {
-        MenuItem::addItems(this, {textItem(localized(QStringLiteral("mi_busy")))}, nullptr);
-        addSeparator();
+    if (linked() && shows(PreferenceName::displayGlobalVersionSwitcher))
+        addVersionSwitcher();
+    if (linked() && Valet::shared().installed() && shows(PreferenceName::displayServicesManager))
+        addServices();
+    if (Valet::shared().version() && shows(PreferenceName::displayValetIntegration))
+        addValetSection();
+    if (linked() && shows(PreferenceName::displayPhpConfigFinder))
+        addConfigurationSection();
+    if (linked() && shows(PreferenceName::displayComposerToolkit))
+        addComposerSection();
+    if (!busy()) {
+        if (linked() && shows(PreferenceName::displayLimitsWidget))
+            addLimits();
+        if (linked() && shows(PreferenceName::displayExtensions)) {
+            addExtensions();
+            addXdebug();
+        }
+        addPhpDoctor();
+        if (linked() && shows(PreferenceName::displayPresets))
+            addPresets();
+        if (linked() && shows(PreferenceName::displayMisc))
+            addOther();
     }
-    addSeparator();
-    MenuItem::addItems(this, {textItem(localized(QStringLiteral("mi_quit")), "terminateApp", QKeySequence(Qt::CTRL | Qt::Key_Q))},
-                       nullptr);
+    addClosing();
 }
 
 void StatusMenu::addVersionHeader()
 {
     const auto install = PhpEnvironments::shared().currentInstall();
-    QList<QAction *> items;
     if (!install) {
-        items.append(textItem(QStringLiteral("⚠️ ") + localized(QStringLiteral("mi_no_php_linked"))));
+        setMinimumWidth(280);
+        add(this,
+                           {header(QStringLiteral("⚠️ ") + text("mi_no_php_linked")), separator(),
+                            textItem("mi_fix_php_link", "linkPhpBinary"),
+                            textItem("mi_no_php_linked_explain", "displayUnlinkedInfo")});
     } else if (install->hasErrorState() || !install->version()) {
-        for (const auto *key : {"mi_php_broken_1", "mi_php_broken_2", "mi_php_broken_3", "mi_php_broken_4"})
-            items.append(textItem(localized(QString::fromLatin1(key))));
+        // A linked PHP whose version could not be read is as broken as one that complains.
+        for (const char *key : {"mi_php_broken_1", "mi_php_broken_2", "mi_php_broken_3", "mi_php_broken_4"})
+            add(this, {textItem(key)});
     } else {
-        items.append(textItem(localized(QStringLiteral("mi_php_version")) + QLatin1Char(' ') + install->version()->longText()));
+        setMinimumWidth(280);
+        add(this, {header(text("mi_php_version") + QLatin1Char(' ') + install->version()->longText())});
     }
-    MenuItem::addItems(this, items, nullptr);
+}
+
+void StatusMenu::addVersionSwitcher()
+{
+    auto &environments = PhpEnvironments::shared();
+    if (busy()) {
+        add(this, {textItem("mi_busy")});
+        addSeparator();
+        return;
+    }
+    const auto available = environments.availablePhpVersions();
+    const auto incompatible = environments.incompatiblePhpVersions();
+    if (available.isEmpty() && incompatible.isEmpty()) {
+        addSeparator();
+        return;
+    }
+
+    const auto install = environments.currentInstall();
+    const auto linkedVersion = install && install->version() ? std::optional<QString>(install->version()->shortText()) : std::nullopt;
+    const auto installations = environments.cachedPhpInstallations();
+    const bool fullVersions = shows(PreferenceName::fullPhpVersionDynamicIcon);
+    QList<QAction *> items;
+    for (qsizetype i = 0; i < available.size(); ++i) {
+        const auto &version = available.at(i);
+        const auto cached = installations.value(version);
+        const QString shown = fullVersions && cached ? cached->versionNumber().text() : version;
+        const QString title = text("mi_php_switch") + QLatin1Char(' ') + shown + QStringLiteral(" (")
+            + PhpEnvironments::formulaFor(version) + QLatin1Char(')');
+        // Qt's shortcuts are one key each, so a tenth version and beyond go without.
+        const QKeySequence key = i < 9 ? command(Qt::Key(Qt::Key_1 + i)) : QKeySequence();
+        auto *item = new PhpMenuItem(title, linkedVersion == version ? QByteArray() : QByteArrayLiteral("switchToPhpVersion"), key);
+        item->setEnabled(!item->actionName().isEmpty());
+        item->version = version;
+        items.append(item);
+    }
+    add(this, items);
+    if (!incompatible.isEmpty()) {
+        addSeparator();
+        add(this,
+                           {textItem(QStringLiteral("⚠️ ") + text("mi_php_unsupported").arg(incompatible.size()),
+                                     "showIncompatiblePhpVersionsAlert")});
+    }
+    addSeparator();
+    addSeparator();
+}
+
+void StatusMenu::addServices()
+{
+    if (!busy()) {
+        // Plain lines stand in for the services widget until the menu widgets exist.
+        const auto &manager = ServicesManager::shared();
+        QList<QAction *> items{textItem(manager.statusMessage())};
+        for (const auto &service : manager.services())
+            items.append(textItem(text("mi_service_status")
+                                      .arg(service.formula.name(), localized(QStringLiteral("mi_service_") + Service::rawValue(service.status)))));
+        add(this, items);
+        addSeparator();
+    }
+    addSeparator();
+}
+
+void StatusMenu::addValetSection()
+{
+    add(this,
+                       {header("mi_valet"), textItem("mi_valet_config", "openValetConfigFolder", command(Qt::Key_V)),
+                        textItem("mi_domain_list", "openDomainList", command(Qt::Key_L)), separator(), separator()});
+}
+
+void StatusMenu::addConfigurationSection()
+{
+    add(this,
+                       {header("mi_configuration"),
+                        textItem("mi_php_version_manager", "openPhpVersionManager", command(Qt::Key_M)),
+                        textItem("mi_php_ext_manager", "openPhpExtensionManager", command(Qt::Key_E)),
+                        textItem("mi_php_config", "openActiveConfigFolder", command(Qt::Key_C)),
+                        textItem("mi_kestrin_config", "openKestrinConfigurationFile", command(Qt::Key_Y)),
+                        textItem("mi_phpinfo", "openPhpInfo", command(Qt::Key_I)), separator()});
+}
+
+void StatusMenu::addComposerSection()
+{
+    add(this,
+                       {header("mi_composer"), textItem("mi_global_composer", "openGlobalComposerFolder", command(Qt::Key_G)),
+                        textItem("mi_update_global_composer", busy() ? QByteArray() : QByteArrayLiteral("updateGlobalComposerDependencies"),
+                                 QKeySequence(Qt::SHIFT | Qt::Key_G)),
+                        separator()});
+}
+
+void StatusMenu::addLimits()
+{
+    // Plain lines stand in for the limits widget until the menu widgets exist.
+    if (const auto &limits = PhpEnvironments::shared().currentInstall()->limits()) {
+        add(this,
+                           {textItem(text("mi_limits_memory_limit").arg(limits->memory_limit)),
+                            textItem(text("mi_limits_post_max_size").arg(limits->post_max_size)),
+                            textItem(text("mi_limits_upload_max_filesize").arg(limits->upload_max_filesize))});
+    }
+    addSeparator();
+}
+
+void StatusMenu::addExtensions()
+{
+    add(this, {header("mi_detected_extensions")});
+    const auto extensions = PhpEnvironments::shared().currentInstall()->extensions();
+    if (extensions.isEmpty()) {
+        add(this, {textItem("mi_no_extensions_detected")});
+        return;
+    }
+    QList<QAction *> items;
+    for (qsizetype n = 1; n <= extensions.size(); ++n) {
+        const auto &extension = extensions.at(n - 1);
+        const QKeySequence key = n <= 8 ? QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)) : QKeySequence();
+        auto *item = new ExtensionMenuItem(extension->name() + QStringLiteral(" (") + extension->iniFileName() + QLatin1Char(')'),
+                                           QByteArrayLiteral("toggleExtension"), key);
+        item->setCheckable(true);
+        item->setChecked(extension->enabled());
+        item->phpExtension = extension;
+        items.append(item);
+    }
+    add(this, items);
+}
+
+void StatusMenu::addXdebug()
+{
+    const auto install = PhpEnvironments::shared().currentInstall();
+    if (!PhpConfigurationFile::fileThatSets(install->iniFiles(), QStringLiteral("xdebug.mode"))) {
+        addSeparator();
+        return;
+    }
+    QList<QAction *> items{header("mi_xdebug_available_modes")};
+    for (auto *mode : Xdebug::asMenuItems())
+        items.append(mode);
+    items.append(header("mi_xdebug_actions"));
+    items.append(textItem("mi_xdebug_disable_all", "disableAllXdebugModes"));
+    add(this, {MenuItem::submenu(text("mi_xdebug_mode"), {}, std::nullopt, items, &MainMenu::shared()), separator()});
+}
+
+void StatusMenu::addPhpDoctor()
+{
+    const int warnings = sources().warningCount();
+    if (!shows(PreferenceName::showPhpDoctorSuggestions) || warnings < 1)
+        return;
+    add(this,
+                       {header("mi_php_doctor"), textItem(text("mi_recommendations_count").arg(warnings)),
+                        textItem("mi_view_recommendations", "openWarnings"), separator()});
+}
+
+void StatusMenu::addPresets()
+{
+    const auto presets = Preferences::shared().customPreferences().presets.value_or(QList<Preset>());
+    QList<QAction *> items;
+    if (presets.isEmpty()) {
+        items = {textItem("mi_no_presets"), separator(), textItem("mi_set_up_presets", "showPresetHelp")};
+    } else {
+        items = {separator(), header("mi_apply_presets_title")};
+        for (const auto &preset : presets)
+            items.append(PresetMenuItem::make(preset, sources().presetHtml(preset)));
+        items.append({separator(),
+                      textItem("mi_revert_to_prev_config", sources().hasRollbackPreset() ? QByteArrayLiteral("rollbackPreset") : QByteArray()),
+                      separator(), textItem(text("mi_profiles_loaded").arg(presets.size()))});
+    }
+    add(this, {MenuItem::submenu(text("mi_presets_title"), {}, std::nullopt, items, &MainMenu::shared())});
+}
+
+void StatusMenu::addOther()
+{
+    QList<QAction *> items{header("mi_first_aid"), textItem("mi_view_onboarding", "showWelcomeTour"),
+                           textItem("mi_fa_php_doctor", "openWarnings")};
+    if (Valet::shared().installed()) {
+        auto *fixMyValet = textItem(text("mi_fix_my_valet").arg(PhpEnvironments::brewPhpAlias()), "fixMyValet");
+        fixMyValet->setToolTip(text("mi_fix_my_valet_tooltip"));
+        auto *fixPermissions = textItem("mi_fix_brew_permissions", "fixHomebrewPermissions");
+        fixPermissions->setToolTip(text("mi_fix_brew_permissions_tooltip"));
+        items.append({separator(), fixMyValet, fixPermissions, separator(), header("mi_services"),
+                      textItem("mi_restart_dnsmasq", "restartDnsMasq", command(Qt::Key_D)),
+                      textItem("mi_restart_php_fpm", "restartPhpFpm", command(Qt::Key_P)),
+                      textItem("mi_restart_nginx", "restartNginx", command(Qt::Key_N)),
+                      textItem("mi_restart_valet_services", "restartValetServices", command(Qt::Key_S)),
+                      textItem("mi_stop_valet_services", "stopValetServices", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+                      separator()});
+    } else {
+        items.append(separator());
+    }
+    items.append({header("mi_manual_actions"), textItem("mi_php_refresh", "reloadKestrinMenuInForeground", command(Qt::Key_R))});
+
+    auto *other = MenuItem::submenu(text("mi_other"), {}, std::nullopt, items, &MainMenu::shared());
+    other->menu()->setToolTipsVisible(true);
+    add(this, {other});
+}
+
+void StatusMenu::addClosing()
+{
+    const bool valet = Valet::shared().installed();
+    QList<QAction *> items{separator(), separator(), textItem("mi_preferences", "openPrefs", command(Qt::Key_Comma)),
+                           textItem("mi_check_for_updates", "checkForUpdates")};
+    if (!valet)
+        items.append({separator(), textItem("mi_lite_mode", "openLiteModeInfo")});
+    items.append({separator(), textItem("mi_about", "openAbout"), textItem("mi_quit", "terminateApp", command(Qt::Key_Q))});
+    add(this, items);
 }

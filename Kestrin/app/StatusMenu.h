@@ -1,19 +1,56 @@
 #pragma once
 
+#include "foundation/Preset.h"
+
 #include <QMenu>
+#include <QString>
+
+#include <functional>
 
 // The menu the status item shows. Every rebuild makes a new one; a built menu never changes.
+//
+// Items name their action by method name; the caller sets the target of the top-level items,
+// submenus carry MainMenu::shared() from the start. An action MainMenu has no method for yet is
+// sent anyway and logged there as unhandled, so each item works the moment its handler exists.
 class StatusMenu : public QMenu
 {
     Q_OBJECT
 
 public:
+    // What the menu reads of models the program does not have yet. Each answers "nothing" until
+    // its model is in place; tests put made-up answers in.
+    struct Sources
+    {
+        // The number of the diagnostic warnings that apply now.
+        std::function<int()> warningCount;
+        // Whether a snapshot to revert the last preset to is loaded.
+        std::function<bool()> hasRollbackPreset;
+        // A preset's rich menu title as HTML.
+        std::function<QString(const Preset &)> presetHtml;
+    };
+
+    static Sources &sources();
+    // Back to the answers of the program as it is (tests only).
+    static void resetSources();
+
     explicit StatusMenu(QWidget *parent = nullptr);
 
-    // Appends the items for the state of this moment: which PHP is linked, whether the program
-    // is busy, and Quit. The actions' target is set by the caller.
+    // Appends the sections for the state of this moment, in their fixed order, each shown or
+    // left out by its preference; while the program is busy the menu is reduced.
     void addMenuItems();
 
 private:
     void addVersionHeader();
+    void addVersionSwitcher();
+    void addServices();
+    void addValetSection();
+    void addConfigurationSection();
+    void addComposerSection();
+    void addLimits();
+    void addExtensions();
+    void addXdebug();
+    void addPhpDoctor();
+    void addPresets();
+    void addOther();
+    void addClosing();
 };

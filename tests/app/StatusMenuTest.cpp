@@ -1,0 +1,326 @@
+#include "MenuOutline.h"
+#include "php/PhpMachine.h"
+
+#include "QZAlert/FakeAlertPresenter.h"
+#include "app/MainMenu.h"
+#include "app/StatusMenu.h"
+#include "foundation/Preferences.h"
+#include "foundation/StringExtension.h"
+#include "valet/ServicesManager.h"
+
+#include <QMetaObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using Edit = std::function<void(TestableConfiguration &)>;
+
+const QString linkedPhp = QStringLiteral("/opt/homebrew/bin/php");
+const QString linkedConfD = QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/");
+
+void addLinkedIniFile(TestableConfiguration &machine, const QString &name, const QString &content)
+{
+    machine.filesystem.insert(linkedConfD + name, std::make_shared<FakeFile>(FakeFileType::text, content));
+    const auto listing = MachineEdit::iniListing(linkedPhp);
+    MachineEdit::printLine(machine, listing, MachineEdit::printedBy(machine, listing) + linkedConfD + name + QLatin1Char('\n'));
+}
+
+void addXdebug(TestableConfiguration &machine)
+{
+    addLinkedIniFile(machine, QStringLiteral("ext-xdebug.ini"),
+                     QStringLiteral("[xdebug]\nzend_extension=\"xdebug.so\"\nxdebug.mode = debug,coverage\n"));
+}
+
+void addConfiguration(TestableConfiguration &machine, const QString &json)
+{
+    machine.filesystem.insert(QStringLiteral("~/.config/kestrin/config.json"), std::make_shared<FakeFile>(FakeFileType::text, json));
+}
+
+const QString twoPresets = QStringLiteral(R"({"presets": [
+    {"name": "Laravel", "php": "8.2", "extensions": {"xdebug": false}, "configuration": {"memory_limit": "1G"}},
+    {"name": "Tests & coverage", "extensions": {"xdebug": true}, "configuration": {}}
+]})");
+
+void brokenLinkedPhp(TestableConfiguration &machine)
+{
+    machine.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
+                                 QStringLiteral("Warning: PHP Startup: Unable to load dynamic library 'intl.so'\n8.3.14\n"));
+}
+
+// Statuses as a reload would publish them; the manager's own first reload is over by then.
+void madeUpServices()
+{
+    auto &manager = ServicesManager::shared();
+    MadeUpMachine::finishBackgroundWork();
+    manager.setServices({{HomebrewFormula::php(), Service::Status::active},
+                         {HomebrewFormula::nginx(), Service::Status::active},
+                         {HomebrewFormula::dnsmasq(), Service::Status::error}});
+    manager.setFirstRunComplete(true);
+}
+
+// Every source the menu reads has something to show.
+void everything()
+{
+    madeUpServices();
+    StatusMenu::sources().warningCount = [] { return 2; };
+    Preferences::shared().parseCustomPreferences(QStringLiteral("~/.config/kestrin/config.json"));
+}
+
+// The actions whose handlers are written elsewhere: the items send them already.
+const QStringList actionsWithoutHandlerYet{
+    "checkForUpdates", "disableAllXdebugModes", "displayUnlinkedInfo", "fixHomebrewPermissions",
+    "linkPhpBinary", "openAbout", "openActiveConfigFolder", "openDomainList", "openGlobalComposerFolder",
+    "openKestrinConfigurationFile", "openPhpExtensionManager", "openPhpInfo", "openPhpVersionManager", "openPrefs",
+    "openValetConfigFolder", "openWarnings", "reloadKestrinMenuInForeground", "restartDnsMasq", "restartNginx",
+    "restartPhpFpm", "restartValetServices", "rollbackPreset", "showPresetHelp", "showWelcomeTour",
+    "stopValetServices", "toggleExtension", "togglePreset", "toggleXdebugMode",
+    "updateGlobalComposerDependencies"};
+
+struct Machine
+{
+    const char *name;
+    const char *document;
+    Edit edit = [](TestableConfiguration &) {};
+    std::function<void()> prepare = [] {};
+};
+
+void PrintTo(const Machine &machine, std::ostream *out) { *out << machine.name; }
+
+const QList<Machine> machines{
+    {"no-php", "brew-php-unlinked"},
+    {"unhealthy", "brew-php-81-82-83", brokenLinkedPhp},
+    {"valet", "valet4-php-81-82-83", {}, madeUpServices},
+    {"no-valet", "brew-php-81-82-83"},
+    {"busy", "valet4-php-81-82-83", {}, [] {
+         everything();
+         PhpEnvironments::shared().setBusy(true);
+     }},
+    {"everything", "valet4-php-81-82-83",
+     [](TestableConfiguration &machine) {
+         addXdebug(machine);
+         addConfiguration(machine, twoPresets);
+     },
+     everything},
+};
+
+std::string joined(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+void drain()
+{
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::sendPostedEvents();
+}
+
+class StatusMenuTest : public testing::Test
+{
+protected:
+    void SetUp() override { QZAlertPresenter::set(alerts); }
+
+    void TearDown() override
+    {
+        MadeUpMachine::finishBackgroundWork();
+        drain();
+        MainMenu::resetShared();
+        ServicesManager::resetShared();
+        machine.reset();
+        StatusMenu::resetSources();
+        QZAlertPresenter::reset();
+    }
+
+    void on(const Machine &made)
+    {
+        auto document = MadeUpMachine::document(QString::fromLatin1(made.document));
+        if (made.edit)
+            made.edit(document);
+        MainMenu::resetShared();
+        ServicesManager::resetShared();
+        machine.emplace(document);
+        PhpMachine::loadVersions();
+        if (made.prepare)
+            made.prepare();
+        drain();
+    }
+
+    // The menu the status item gets, as the controller builds it.
+    QMenu *menu()
+    {
+        MainMenu::shared().rebuild();
+        return MainMenu::shared().statusItem().menu();
+    }
+
+    QStringList outline() { return menuOutline(menu()); }
+
+    std::shared_ptr<FakeAlertPresenter> alerts = std::make_shared<FakeAlertPresenter>();
+    std::optional<PhpMachine> machine;
+};
+
+class StatusMenuSnapshotTest : public StatusMenuTest, public testing::WithParamInterface<Machine>
+{
+};
+
+TEST_P(StatusMenuSnapshotTest, TheMenuMatchesItsOutline)
+{
+    on(GetParam());
+    EXPECT_EQ(joined(outline()), joined(savedOutline(QString::fromLatin1(GetParam().name))));
+}
+
+TEST_P(StatusMenuSnapshotTest, EveryItemSendsAKnownActionToTheController)
+{
+    on(GetParam());
+    std::function<void(const QMenu *)> check = [&](const QMenu *built) {
+        for (auto *action : built->actions()) {
+            if (action->menu())
+                check(action->menu());
+            const auto *item = qobject_cast<const MenuItem *>(action);
+            if (!item || item->actionName().isEmpty())
+                continue;
+            const auto name = item->actionName();
+            EXPECT_EQ(item->target(), &MainMenu::shared()) << name.constData();
+            const bool handled = MainMenu::staticMetaObject.indexOfMethod(name + "(MenuItem*)") >= 0;
+            EXPECT_TRUE(handled || actionsWithoutHandlerYet.contains(QString::fromLatin1(name))) << name.constData();
+        }
+    };
+    check(menu());
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, StatusMenuSnapshotTest, testing::ValuesIn(machines.begin(), machines.end()),
+                         [](const testing::TestParamInfo<Machine> &info) {
+                             return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+                         });
+
+TEST_F(StatusMenuTest, EachPreferenceHidesItsSection)
+{
+    struct Case
+    {
+        PreferenceName preference;
+        // The first line of the section and how many lines it has, separators not counted.
+        QString first;
+        int lines;
+    };
+    const QList<Case> cases{
+        {PreferenceName::displayGlobalVersionSwitcher, QStringLiteral("Switch to PHP 8.3 (php) <Ctrl+1> (disabled)"), 3},
+        {PreferenceName::displayServicesManager, QStringLiteral("A service reports an error. (disabled)"), 4},
+        {PreferenceName::displayValetIntegration, QStringLiteral("# Valet"), 3},
+        {PreferenceName::displayPhpConfigFinder, QStringLiteral("# Configuration"), 6},
+        {PreferenceName::displayComposerToolkit, QStringLiteral("# Composer"), 3},
+        {PreferenceName::displayLimitsWidget, QStringLiteral("Memory limit: 512MB (disabled)"), 3},
+        {PreferenceName::displayExtensions, QStringLiteral("# Extensions"), 13},
+        {PreferenceName::showPhpDoctorSuggestions, QStringLiteral("# PHP Doctor"), 3},
+        {PreferenceName::displayPresets, QStringLiteral("Presets"), 6},
+        {PreferenceName::displayMisc, QStringLiteral("First Aid & Services"), 14},
+    };
+    const auto withoutSeparators = [](QStringList lines) {
+        lines.removeIf([](const QString &line) { return line.trimmed() == QLatin1String("---"); });
+        return lines;
+    };
+    for (const auto &c : cases) {
+        on(machines.last());
+        auto expected = withoutSeparators(outline());
+        const auto at = expected.indexOf(c.first);
+        ASSERT_GE(at, 0) << c.first.toStdString();
+        expected.remove(at, c.lines);
+
+        Preferences::update(c.preference, false);
+        EXPECT_EQ(joined(withoutSeparators(outline())), joined(expected)) << c.first.toStdString();
+    }
+}
+
+TEST_F(StatusMenuTest, TheSwitcherShowsFullVersionsWhenAsked)
+{
+    for (const bool full : {false, true}) {
+        on(machines.at(2));
+        Preferences::update(PreferenceName::fullPhpVersionDynamicIcon, full);
+        const auto lines = outline();
+        EXPECT_EQ(lines.mid(2, 3), full ? QStringList({QStringLiteral("Switch to PHP 8.3.14 (php) <Ctrl+1> (disabled)"),
+                                                         QStringLiteral("Switch to PHP 8.2.26 (php@8.2) <Ctrl+2> -> switchToPhpVersion"),
+                                                         QStringLiteral("Switch to PHP 8.1.31 (php@8.1) <Ctrl+3> -> switchToPhpVersion")})
+                                        : QStringList({QStringLiteral("Switch to PHP 8.3 (php) <Ctrl+1> (disabled)"),
+                                                       QStringLiteral("Switch to PHP 8.2 (php@8.2) <Ctrl+2> -> switchToPhpVersion"),
+                                                       QStringLiteral("Switch to PHP 8.1 (php@8.1) <Ctrl+3> -> switchToPhpVersion")}))
+            << full;
+    }
+}
+
+TEST_F(StatusMenuTest, VersionsValetDoesNotSupportAreCountedAfterTheSwitcher)
+{
+    on({"valet2", "valet2-php-81-82-83"});
+    const auto lines = outline();
+    const auto at = lines.indexOf(QStringLiteral("⚠️ 1 installed PHP version(s) not supported by Valet -> showIncompatiblePhpVersionsAlert"));
+    ASSERT_GT(at, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.at(at - 1), QStringLiteral("---"));
+}
+
+TEST_F(StatusMenuTest, OnlyTheFirstEightExtensionsHaveAShortcut)
+{
+    QString nine;
+    for (int n = 1; n <= 7; ++n)
+        nine += QStringLiteral("extension=ext%1.so\n").arg(n);
+    on({"nine", "valet4-php-81-82-83", [&](TestableConfiguration &machine) {
+            addLinkedIniFile(machine, QStringLiteral("ext-more.ini"), nine + QStringLiteral(";extension=off.so\n"));
+        }});
+    const auto lines = outline();
+    const auto first = lines.indexOf(QStringLiteral("# Extensions")) + 1;
+    EXPECT_EQ(lines.mid(first, 9),
+              (QStringList{QStringLiteral("[x] opcache (ext-opcache.ini) <Alt+1> -> toggleExtension"),
+                           QStringLiteral("[x] ext1 (ext-more.ini) <Alt+2> -> toggleExtension"),
+                           QStringLiteral("[x] ext2 (ext-more.ini) <Alt+3> -> toggleExtension"),
+                           QStringLiteral("[x] ext3 (ext-more.ini) <Alt+4> -> toggleExtension"),
+                           QStringLiteral("[x] ext4 (ext-more.ini) <Alt+5> -> toggleExtension"),
+                           QStringLiteral("[x] ext5 (ext-more.ini) <Alt+6> -> toggleExtension"),
+                           QStringLiteral("[x] ext6 (ext-more.ini) <Alt+7> -> toggleExtension"),
+                           QStringLiteral("[x] ext7 (ext-more.ini) <Alt+8> -> toggleExtension"),
+                           QStringLiteral("[ ] off (ext-more.ini) -> toggleExtension")}));
+}
+
+TEST_F(StatusMenuTest, AnEmptyPresetListShowsAsNone)
+{
+    QList<QStringList> submenus;
+    for (const auto &configuration : {QString(), QStringLiteral(R"({"presets": []})"), QStringLiteral("{}")}) {
+        on({"presets", "valet4-php-81-82-83", [&](TestableConfiguration &machine) {
+                if (!configuration.isEmpty())
+                    addConfiguration(machine, configuration);
+            }, everything});
+        const auto lines = outline();
+        const auto at = lines.indexOf(QStringLiteral("Presets"));
+        ASSERT_GE(at, 0);
+        submenus.append(lines.mid(at, 4));
+    }
+    const QStringList none{QStringLiteral("Presets"), QStringLiteral("  No presets set up (disabled)"), QStringLiteral("  ---"),
+                           QStringLiteral("  How to set up presets... -> showPresetHelp")};
+    EXPECT_EQ(submenus, (QList<QStringList>{none, none, none}));
+}
+
+TEST_F(StatusMenuTest, TheRevertItemWorksOnlyWithASnapshot)
+{
+    for (const bool snapshot : {false, true}) {
+        on(machines.last());
+        StatusMenu::sources().hasRollbackPreset = [snapshot] { return snapshot; };
+        EXPECT_TRUE(outline().contains(snapshot ? QStringLiteral("  Revert to the previous configuration -> rollbackPreset")
+                                                : QStringLiteral("  Revert to the previous configuration (disabled)")))
+            << snapshot;
+    }
+}
+
+TEST_F(StatusMenuTest, ChoosingAnItemRunsTheControllersAction)
+{
+    on(machines.at(3));
+    QAction *liteMode = nullptr;
+    for (auto *action : menu()->actions())
+        if (action->text() == localized(QStringLiteral("mi_lite_mode")))
+            liteMode = action;
+    ASSERT_NE(liteMode, nullptr);
+
+    liteMode->trigger();
+    drain();
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("lite_mode_explanation.title")));
+}
+
+} // namespace
