@@ -58,6 +58,11 @@ MainMenu::MainMenu()
 {
     m_statusItem.setVisible(true);
     connect(&PhpEnvironments::shared(), &PhpEnvironments::isBusyChanged, this, [this] { updatePhpVersionInStatusBar(); });
+    // The hot key is paused here once it exists; with Valet the service status is read afresh.
+    connect(&m_statusItem, &StatusItem::menuWillOpen, this, [] {
+        if (Valet::shared().installed())
+            ServicesManager::reloadSharedInBackground();
+    });
 }
 
 MainMenu::~MainMenu()

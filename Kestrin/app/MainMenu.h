@@ -140,6 +140,7 @@ private:
     void later(std::function<void(MainMenu &)> step);
 
     StatusItem m_statusItem;
+    bool m_followsServices = false;
 
     std::mutex m_turnMutex;
     std::condition_variable m_turnChanged;

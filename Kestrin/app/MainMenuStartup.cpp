@@ -14,6 +14,7 @@
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpGuard.h"
+#include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
 
@@ -98,7 +99,15 @@ void MainMenu::onEnvironmentPass()
     auto experimental = Constants::experimentalPhpVersions().values();
     std::sort(experimental.begin(), experimental.end());
     Log::info(QStringLiteral("Experimental PHP versions are: ") + describedList(experimental));
-    // The services manager's count of the services it knows is logged here once it exists.
+    Log::info(QStringLiteral("The services manager knows about %1 services.").arg(ServicesManager::shared().services().size()));
+    // Until the menu's services widget exists, the plain service lines follow the manager's
+    // changes through rebuilds.
+    later([](MainMenu &menu) {
+        if (menu.m_followsServices)
+            return;
+        menu.m_followsServices = true;
+        connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, &menu, [&menu] { menu.rebuild(); });
+    });
 
     registerLaunch();
     PhpGuard().compareToLastGlobalVersion(

@@ -6,7 +6,12 @@
 #include "foundation/StringExtension.h"
 #include "valet/ValetServicesManager.h"
 
+#include <QCoreApplication>
+#include <QMutex>
+
 namespace {
+
+QMutex instanceMutex;
 
 std::shared_ptr<ServicesManager> &instance()
 {
@@ -27,9 +32,13 @@ ServicesManager::~ServicesManager() = default;
 
 ServicesManager &ServicesManager::shared()
 {
+    QMutexLocker lock(&instanceMutex);
     auto &manager = instance();
     if (!manager) {
         manager = std::make_shared<ValetServicesManager>();
+        // Its statuses are published on the GUI thread, whichever thread made it.
+        if (auto *application = QCoreApplication::instance())
+            manager->moveToThread(application->thread());
         Async::detach([manager] {
             manager->reloadServicesStatus();
             // Queued after the reload's own publication, so the first statuses are in place by then.
@@ -42,11 +51,13 @@ ServicesManager &ServicesManager::shared()
 void ServicesManager::reloadSharedInBackground()
 {
     shared();
+    QMutexLocker lock(&instanceMutex);
     Async::detach([manager = instance()] { manager->reloadServicesStatus(); });
 }
 
 void ServicesManager::resetShared()
 {
+    QMutexLocker lock(&instanceMutex);
     instance().reset();
 }
 
