@@ -207,6 +207,9 @@ TEST_F(MainMenuActionsTest, TheConfigurationPlacesAreShownInTheFileManager)
     auto brokenPhp = MadeUpMachine::document(valetMachine);
     brokenPhp.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
                                    QStringLiteral("Warning: PHP Startup: Unable to load dynamic library 'intl.so'\n8.3.14\n"));
+    // No warning, but no version either: the linked PHP has no folder of its own to name.
+    auto unreadableVersion = MadeUpMachine::document(valetMachine);
+    unreadableVersion.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"), QStringLiteral("unknown\n"));
     const QString home = QStringLiteral("%home%");
     const struct
     {
@@ -217,6 +220,7 @@ TEST_F(MainMenuActionsTest, TheConfigurationPlacesAreShownInTheFileManager)
     } cases[] = {
         {"linked PHP", MadeUpMachine::document(valetMachine), &MainMenu::openActiveConfigFolder, {"/opt/homebrew/etc/php/8.3/php.ini"}},
         {"broken PHP", brokenPhp, &MainMenu::openActiveConfigFolder, {"/opt/homebrew/etc/php/"}},
+        {"unreadable version", unreadableVersion, &MainMenu::openActiveConfigFolder, {"/opt/homebrew/etc/php/"}},
         {"no PHP", MadeUpMachine::document(QStringLiteral("brew-php-unlinked")), &MainMenu::openActiveConfigFolder, {}},
         {"Kestrin", MadeUpMachine::document(valetMachine), &MainMenu::openKestrinConfigurationFile, {home + "/.config/kestrin"}},
         {"Composer", MadeUpMachine::document(valetMachine), &MainMenu::openGlobalComposerFolder,
