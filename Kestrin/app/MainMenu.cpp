@@ -31,15 +31,15 @@ QImage asset(const QString &name)
     return QImage(QStringLiteral(":/resources/images/%1.png").arg(name));
 }
 
-void showInformation(const QString &title, const QString &subtitle, const QString &description)
+} // namespace
+
+void MainMenu::showInformation(const QString &title, const QString &subtitle, const QString &description)
 {
     QZAlert()
         .withInformation(title, subtitle, description)
         .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
         .show();
 }
-
-} // namespace
 
 MainMenu &MainMenu::shared()
 {

@@ -123,6 +123,39 @@ public:
     // confirms; then offers to switch back to the version linked before.
     Q_INVOKABLE void fixMyValet(MenuItem *sender = nullptr);
 
+    // The maintenance actions of the menu. Those that run commands return at once and run them
+    // on a worker; those that edit a php.ini or ask the user run on the GUI thread.
+    //
+    // Links the plain `php` formula, and nothing else: no refresh, no message.
+    Q_INVOKABLE void linkPhpBinary(MenuItem *sender = nullptr);
+    // Explains what an unlinked PHP means.
+    Q_INVOKABLE void displayUnlinkedInfo(MenuItem *sender = nullptr);
+    // After the user confirms, takes Homebrew's folders back while the program shows itself busy,
+    // then tells how it went.
+    Q_INVOKABLE void fixHomebrewPermissions(MenuItem *sender = nullptr);
+    Q_INVOKABLE void restartPhpFpm(MenuItem *sender = nullptr);
+    Q_INVOKABLE void restartNginx(MenuItem *sender = nullptr);
+    Q_INVOKABLE void restartDnsMasq(MenuItem *sender = nullptr);
+    // dnsmasq, PHP-FPM and nginx, in that order, then the notification.
+    Q_INVOKABLE void restartValetServices(MenuItem *sender = nullptr);
+    Q_INVOKABLE void stopValetServices(MenuItem *sender = nullptr);
+    // Writes xdebug.mode in the last loaded ini file that sets it, then rebuilds the menu and
+    // restarts PHP-FPM. The toggle takes the mode of an XdebugMenuItem.
+    Q_INVOKABLE void disableAllXdebugModes(MenuItem *sender = nullptr);
+    Q_INVOKABLE void toggleXdebugMode(MenuItem *sender);
+    // Switches the line of an ExtensionMenuItem, then restarts PHP-FPM when the preference says so.
+    Q_INVOKABLE void toggleExtension(MenuItem *sender);
+    Q_INVOKABLE void showPresetHelp(MenuItem *sender = nullptr);
+    // Renders the phpinfo page on a worker and opens it; a failure is told in an alert.
+    Q_INVOKABLE void openPhpInfo(MenuItem *sender = nullptr);
+    // The linked version's php.ini, or the folder of every version's when the linked PHP is broken.
+    Q_INVOKABLE void openActiveConfigFolder(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openKestrinConfigurationFile(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openGlobalComposerFolder(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openValetConfigFolder(MenuItem *sender = nullptr);
+    // The linked installation, icon, menu and services' status read again.
+    Q_INVOKABLE void reloadKestrinMenuInForeground(MenuItem *sender = nullptr);
+
 private:
     MainMenu();
 
@@ -135,6 +168,10 @@ private:
     // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
     void runSwitch(quint64 ticket, const QString &version, bool silently);
     void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias);
+    // Writes the Xdebug modes with `mode` toggled, or "off" when there is none.
+    void editXdebugMode(const std::optional<QString> &mode);
+    // An alert with these texts and one button that closes it. GUI thread.
+    static void showInformation(const QString &title, const QString &subtitle, const QString &description);
 
     // Queues `step` on the GUI thread; it is dropped when the controller is gone by then.
     void later(std::function<void(MainMenu &)> step);

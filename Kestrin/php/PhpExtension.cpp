@@ -1,5 +1,7 @@
 #include "php/PhpExtension.h"
 
+#include "app/MainMenu.h"
+#include "foundation/Async.h"
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "php/PhpConfigurationFile.h"
@@ -89,12 +91,15 @@ bool PhpExtension::toggle()
     // sed reports nothing, so the file itself tells whether the line was switched.
     const auto now = PhpConfigurationFile::from(m_file);
     const bool switched = now && now->lines().contains(newLine) && !now->lines().contains(oldLine);
-    if (!switched) {
+    if (switched) {
+        QMutexLocker lock(&m_mutex);
+        m_line = newLine;
+        m_enabled = !isOff(newLine);
+    } else {
         Log::warning(QStringLiteral("Could not switch the extension line `%1` in `%2`.").arg(oldLine, m_file));
-        return false;
     }
-    QMutexLocker lock(&m_mutex);
-    m_line = newLine;
-    m_enabled = !isOff(newLine);
-    return true;
+    // The menu shows the line as the file now has it; tests drive no menu.
+    if (!isRunningTests())
+        Async::post([] { MainMenu::shared().rebuild(); });
+    return switched;
 }

@@ -1,6 +1,8 @@
 #include "php/PhpMachine.h"
+#include "support/RecordingAdminRunner.h"
 #include "support/RecordingShell.h"
 #include "support/RecordingWorkspace.h"
+#include "support/ScriptedPhpCgi.h"
 
 #include "app/Actions.h"
 #include "foundation/RealFileSystem.h"
@@ -12,8 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -131,19 +131,6 @@ TEST(ActionsTest, TheValetRepairLinksThePlainFormulaThenRestartsDnsmasqPhpAndNgi
               (QStringList{sudoBrew + "restart 'dnsmasq'", sudoBrew + "restart 'php'", sudoBrew + "restart 'nginx'"}));
 }
 
-// Notes the scripts it is given and answers as told, in place of the administrator prompt.
-class RecordingAdminRunner : public AdminRunner
-{
-public:
-    bool run(const QString &script) override
-    {
-        scripts.append(script);
-        return succeeds;
-    }
-    QStringList scripts;
-    bool succeeds = true;
-};
-
 class PermissionRepairTest : public testing::Test
 {
 protected:
@@ -197,43 +184,6 @@ TEST(AdminRunnerTest, TheAppleScriptCarriesTheScriptAsAnEscapedString)
     EXPECT_EQ(AdminRunner::appleScriptSource(QStringLiteral(R"(chown -R 'a"b' 'c\d')")),
               QStringLiteral(R"(do shell script "chown -R 'a\"b' 'c\\d'" with administrator privileges)"));
 }
-
-// php-cgi as the shell meets it: the run given the script renders `page` into the named file,
-// or fails with `exitCode`. Every line is noted.
-class ScriptedPhpCgi : public ShellProtocol
-{
-public:
-    QString PATH() const override { return {}; }
-    ShellOutput sync(const QString &command) override { return pipe(command); }
-    void quiet(const QString &command) override { pipe(command); }
-    ShellOutput attach(const QString &command, const ShellOutputHandler &, double) override { return pipe(command); }
-
-    ShellOutput pipe(const QString &command) override
-    {
-        QMutexLocker lock(&m_mutex);
-        lines.append(command);
-        static const QRegularExpression run(
-            QStringLiteral("^/opt/homebrew/bin/php-cgi -q '(?<script>[^']+)' > '(?<page>[^']+)'$"));
-        const auto match = run.match(command);
-        if (!match.hasMatch())
-            return ShellOutput{{}, {}, 127};
-        QFile script(match.captured(QStringLiteral("script")));
-        scriptContent = script.open(QIODevice::ReadOnly) ? QString::fromUtf8(script.readAll()) : QString();
-        // The shell's redirection makes the page before php-cgi runs.
-        QFile out(match.captured(QStringLiteral("page")));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(page.toUtf8());
-        return ShellOutput{{}, exitCode == 0 ? QString() : QStringLiteral("PHP Fatal error"), exitCode};
-    }
-
-    QStringList lines;
-    QString scriptContent;
-    QString page = QStringLiteral("<html><body>phpinfo</body></html>");
-    int exitCode = 0;
-
-private:
-    QMutex m_mutex;
-};
 
 // The real file system, with the user's home and temporary folder pointed at empty ones.
 class PhpInfoTest : public testing::Test

@@ -72,13 +72,8 @@ void everything()
 
 // The actions whose handlers are written elsewhere: the items send them already.
 const QStringList actionsWithoutHandlerYet{
-    "checkForUpdates", "disableAllXdebugModes", "displayUnlinkedInfo", "fixHomebrewPermissions",
-    "linkPhpBinary", "openAbout", "openActiveConfigFolder", "openDomainList", "openGlobalComposerFolder",
-    "openKestrinConfigurationFile", "openPhpExtensionManager", "openPhpInfo", "openPhpVersionManager", "openPrefs",
-    "openValetConfigFolder", "openWarnings", "reloadKestrinMenuInForeground", "restartDnsMasq", "restartNginx",
-    "restartPhpFpm", "restartValetServices", "rollbackPreset", "showPresetHelp", "showWelcomeTour",
-    "stopValetServices", "toggleExtension", "togglePreset", "toggleXdebugMode",
-    "updateGlobalComposerDependencies"};
+    "checkForUpdates", "openAbout", "openDomainList", "openPhpExtensionManager", "openPhpVersionManager", "openPrefs",
+    "openWarnings", "rollbackPreset", "showWelcomeTour", "togglePreset", "updateGlobalComposerDependencies"};
 
 struct Machine
 {

@@ -1,0 +1,235 @@
+#include "app/MainMenu.h"
+
+#include "QZAlert/QZAlert.h"
+#include "app/Actions.h"
+#include "app/ExtensionMenuItem.h"
+#include "app/LocalNotification.h"
+#include "app/XdebugMenuItem.h"
+#include "foundation/Async.h"
+#include "foundation/Constants.h"
+#include "foundation/Helpers.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/Preferences.h"
+#include "foundation/StringExtension.h"
+#include "php/PhpEnvironments.h"
+#include "php/Xdebug.h"
+#include "platform/Workspace.h"
+#include "valet/ServicesManager.h"
+
+namespace {
+
+QString text(const char *key)
+{
+    return localized(QString::fromLatin1(key));
+}
+
+// Shows a file or folder of the user's in the file manager; "~" stands for the home folder.
+void revealInFileManager(QString path)
+{
+    Workspace::shared().reveal(path.replace(QLatin1Char('~'), Paths::homePath()));
+}
+
+} // namespace
+
+void MainMenu::linkPhpBinary(MenuItem *)
+{
+    Async::detach([] { brew(QStringLiteral("link php --overwrite --force"), false); });
+}
+
+void MainMenu::displayUnlinkedInfo(MenuItem *)
+{
+    later([](MainMenu &) {
+        showInformation(text("phpman.unlinked.title"), text("phpman.unlinked.desc"), text("phpman.unlinked.detail"));
+    });
+}
+
+void MainMenu::fixHomebrewPermissions(MenuItem *)
+{
+    const bool confirmed = QZAlert()
+                               .withInformation(text("alert.fix_homebrew_permissions.title"),
+                                                text("alert.fix_homebrew_permissions.subtitle"),
+                                                text("alert.fix_homebrew_permissions.desc"))
+                               .withPrimary(text("alert.fix_homebrew_permissions.ok"),
+                                            [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+                               .withSecondary(text("alert.fix_homebrew_permissions.cancel"),
+                                              [](QZAlertVC &alert) { alert.close(QZAlertVC::SecondButton); })
+                               .didSelectPrimary();
+    if (!confirmed)
+        return;
+
+    asyncExecution([] { Actions::fixHomebrewPermissions(); },
+                   {AsyncBehaviour::setsBusyUI, AsyncBehaviour::reloadsPhpInstallation, AsyncBehaviour::updatesMenuBarContents,
+                    AsyncBehaviour::broadcastServicesUpdate},
+                   [] {
+                       showInformation(text("alert.fix_homebrew_permissions_done.title"),
+                                       text("alert.fix_homebrew_permissions_done.subtitle"),
+                                       text("alert.fix_homebrew_permissions_done.desc"));
+                   },
+                   // The texts say what the user can do whatever the error was.
+                   [](const KestrinError &) {
+                       showInformation(text("alert.errors.homebrew_permissions.applescript_returned_nil.title"),
+                                       text("alert.errors.homebrew_permissions.applescript_returned_nil.description"), QString());
+                   });
+}
+
+void MainMenu::restartPhpFpm(MenuItem *)
+{
+    Async::detach([] { Actions::restartPhpFpm(); });
+}
+
+void MainMenu::restartNginx(MenuItem *)
+{
+    Async::detach([] { Actions::restartNginx(); });
+}
+
+void MainMenu::restartDnsMasq(MenuItem *)
+{
+    Async::detach([] { Actions::restartDnsMasq(); });
+}
+
+void MainMenu::restartValetServices(MenuItem *)
+{
+    Async::detach([] {
+        Actions::restartDnsMasq();
+        Actions::restartPhpFpm();
+        Actions::restartNginx();
+        LocalNotification::send(text("notification.services_restarted"), text("notification.services_restarted_desc"),
+                                PreferenceName::notifyAboutServices);
+    });
+}
+
+void MainMenu::stopValetServices(MenuItem *)
+{
+    Async::detach([] {
+        Actions::stopValetServices();
+        LocalNotification::send(text("notification.services_stopped"), text("notification.services_stopped_desc"),
+                                PreferenceName::notifyAboutServices);
+    });
+}
+
+void MainMenu::disableAllXdebugModes(MenuItem *)
+{
+    editXdebugMode(std::nullopt);
+}
+
+void MainMenu::toggleXdebugMode(MenuItem *sender)
+{
+    const auto *item = qobject_cast<XdebugMenuItem *>(sender);
+    if (!item)
+        return;
+    Log::info(QStringLiteral("Switching Xdebug to mode: ") + item->mode);
+    editXdebugMode(item->mode);
+}
+
+void MainMenu::editXdebugMode(const std::optional<QString> &mode)
+{
+    const QString key = QStringLiteral("xdebug.mode");
+    const auto install = PhpEnvironments::shared().currentInstall();
+    const auto file = install ? PhpConfigurationFile::fileThatSets(install->iniFiles(), key) : nullptr;
+    if (!file) {
+        Log::info(QStringLiteral("xdebug.mode could not be found in any .ini file, aborting."));
+        return;
+    }
+
+    QString value = QStringLiteral("off");
+    if (mode) {
+        QStringList modes = Xdebug::activeModes(install->iniFiles());
+        if (!modes.removeOne(*mode))
+            modes.append(*mode);
+        if (!modes.isEmpty())
+            value = modes.join(QLatin1Char(','));
+    }
+
+    try {
+        file->replace(key, value);
+    } catch (const KestrinError &) {
+        Log::error(QStringLiteral("There was an issue replacing `xdebug.mode` in ") + file->filePath());
+        return;
+    }
+
+    Log::performance(QStringLiteral("Refreshing menu..."));
+    later([](MainMenu &menu) { menu.rebuild(); });
+    restartPhpFpm();
+}
+
+void MainMenu::toggleExtension(MenuItem *sender)
+{
+    const auto *item = qobject_cast<ExtensionMenuItem *>(sender);
+    // The extension goes along: a rebuild may delete the item before the worker starts.
+    Async::detach([extension = item ? item->phpExtension : nullptr] {
+        if (extension)
+            extension->toggle();
+        if (Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle))
+            Actions::restartPhpFpm();
+    });
+}
+
+void MainMenu::showPresetHelp(MenuItem *)
+{
+    QZAlert()
+        .withInformation(text("preset_help_title"), text("preset_help_info"), text("preset_help_desc"))
+        .withPrimary(text("generic.ok"), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+        .withTertiary(QString(),
+                      [](QZAlertVC &alert) {
+                          Workspace::shared().open(Constants::faqPageUrl());
+                          alert.close(1);
+                      })
+        .show();
+}
+
+void MainMenu::openPhpInfo(MenuItem *)
+{
+    asyncExecution(
+        [] {
+            Async::run([] { return Actions::phpInfo(); }, [](const QUrl &page) { Workspace::shared().open(page); },
+                       // Nothing is opened then: the browser would show a missing or empty page.
+                       [](const KestrinError &error) {
+                           Log::error(error.message());
+                           showInformation(text("alert.phpinfo_failed.title"), text("alert.phpinfo_failed.subtitle"),
+                                           error.message());
+                       });
+        },
+        {AsyncBehaviour::updatesMenuBarContents});
+}
+
+void MainMenu::openActiveConfigFolder(MenuItem *)
+{
+    const auto install = PhpEnvironments::shared().currentInstall();
+    if (!install)
+        return;
+    // A linked PHP whose version could not be read has no folder of its own to show.
+    if (install->hasErrorState() || !install->version()) {
+        Actions::openGenericPhpConfigFolder();
+        return;
+    }
+    Actions::openPhpConfigFolder(install->version()->shortText());
+}
+
+void MainMenu::openKestrinConfigurationFile(MenuItem *)
+{
+    revealInFileManager(QStringLiteral("~/.config/kestrin"));
+}
+
+void MainMenu::openGlobalComposerFolder(MenuItem *)
+{
+    revealInFileManager(QStringLiteral("~/.composer/composer.json"));
+}
+
+void MainMenu::openValetConfigFolder(MenuItem *)
+{
+    revealInFileManager(QStringLiteral("~/.config/valet"));
+}
+
+void MainMenu::reloadKestrinMenuInForeground(MenuItem *)
+{
+    Log::performance(QStringLiteral("The menu will be reloaded..."));
+    later([](MainMenu &menu) {
+        menu.refreshActiveInstallation();
+        // Busy or not, the icon and the menu show the state of now.
+        menu.updatePhpVersionInStatusBar();
+        auto *manager = &ServicesManager::shared();
+        Async::run([manager] { manager->reloadServicesStatus(); },
+                   [] { Log::performance(QStringLiteral("The menu has been reloaded!")); });
+    });
+}
