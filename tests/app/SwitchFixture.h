@@ -80,13 +80,7 @@ public:
     {
         MainMenu::resetShared();
         machine.emplace(document);
-        PhpMachine::loadVersions();
-        auto &valet = Valet::shared();
-        if (valet.installed()) {
-            valet.determineFeatures();
-            valet.loadConfiguration();
-            valet.reloadSites();
-        }
+        PhpMachine::loadVersionsAndValet();
         shell = RecordingShell::install();
         if (linksTakeEffect) {
             for (const auto &version : environments().availablePhpVersions())

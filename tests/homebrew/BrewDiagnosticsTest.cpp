@@ -323,11 +323,7 @@ TEST_F(BrewDiagnosticsTest, ThePhpFpmCheckRepairsAndRestartsOnlyTheVersionThatNe
     document.filesystem.insert(QStringLiteral("/opt/homebrew/etc/php/8.1/php-fpm.d/www.conf"),
                                std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("[www]\n")));
     PhpMachine machine(document);
-    PhpMachine::loadVersions();
-    auto &valet = Valet::shared();
-    valet.determineFeatures();
-    valet.loadConfiguration();
-    valet.reloadSites();
+    PhpMachine::loadVersionsAndValet();
     const auto shell = RecordingShell::install();
     LogCapture log;
 

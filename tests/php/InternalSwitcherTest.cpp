@@ -90,13 +90,7 @@ class SwitchMachine
 public:
     explicit SwitchMachine(const TestableConfiguration &document) : m_machine(document)
     {
-        PhpMachine::loadVersions();
-        auto &valet = Valet::shared();
-        if (valet.installed()) {
-            valet.determineFeatures();
-            valet.loadConfiguration();
-            valet.reloadSites();
-        }
+        PhpMachine::loadVersionsAndValet();
         shell = RecordingShell::install();
         m_threads = QThreadPool::globalInstance()->maxThreadCount();
         QThreadPool::globalInstance()->setMaxThreadCount(std::max(m_threads, 8));

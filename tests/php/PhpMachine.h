@@ -82,6 +82,18 @@ public:
         MadeUpMachine::finishBackgroundWork();
     }
 
+    // The versions, then, where Valet is installed, its features, configuration and sites.
+    static void loadVersionsAndValet()
+    {
+        loadVersions();
+        auto &valet = Valet::shared();
+        if (!valet.installed())
+            return;
+        valet.determineFeatures();
+        valet.loadConfiguration();
+        valet.reloadSites();
+    }
+
 private:
     MadeUpMachine m_machine;
 };
