@@ -146,6 +146,12 @@ QList<Valet::FeatureFlag> Valet::features() const
     return m_features;
 }
 
+bool Valet::hasCertificate(const QString &domain, const QString &tld)
+{
+    return ActiveFileSystem::shared().fileExists(QStringLiteral("~/.config/valet/Certificates/") + domain
+                                                 + QLatin1Char('.') + tld + QStringLiteral(".key"));
+}
+
 bool Valet::loadConfiguration()
 {
     try {

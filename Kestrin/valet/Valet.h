@@ -72,6 +72,9 @@ public:
     bool isBusy() const;
     QList<FeatureFlag> features() const;
 
+    // Whether Valet holds a key file (not a folder) for the full domain, so that it serves it securely.
+    static bool hasCertificate(const QString &domain, const QString &tld);
+
     // Reads the configuration file; a failure is logged and keeps the previous configuration.
     // Answers whether this read succeeded.
     bool loadConfiguration();

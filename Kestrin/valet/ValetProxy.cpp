@@ -1,7 +1,7 @@
 #include "valet/ValetProxy.h"
 
-#include "foundation/ActiveFileSystem.h"
 #include "valet/Favorites.h"
+#include "valet/Valet.h"
 
 ValetProxy::ValetProxy(QString domain, QString tld, QString target, WithoutDeterminations)
     : domain(std::move(domain)), tld(std::move(tld)), target(std::move(target))
@@ -42,6 +42,5 @@ bool ValetProxy::getListableFavorited() const { return favorited; }
 
 void ValetProxy::determineSecured()
 {
-    secured = ActiveFileSystem::shared().fileExists(QStringLiteral("~/.config/valet/Certificates/") + domain +
-                                                    QLatin1Char('.') + tld + QStringLiteral(".key"));
+    secured = Valet::hasCertificate(domain, tld);
 }

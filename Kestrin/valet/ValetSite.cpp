@@ -85,8 +85,7 @@ void ValetSite::determineIsolated()
 
 void ValetSite::determineSecured()
 {
-    secured = ActiveFileSystem::shared().fileExists(QStringLiteral("~/.config/valet/Certificates/") + name
-                                                    + QLatin1Char('.') + tld + QStringLiteral(".key"));
+    secured = Valet::hasCertificate(name, tld);
 }
 
 void ValetSite::determineDriver()
