@@ -100,13 +100,14 @@ TEST_F(PresetFlowTest, ApplyingValuesAndExtensionsSavesWhatUndoesThemAndTheRever
     LogCapture log;
 
     choose(dev);
+    const auto applyLog = log.lines();
 
     const QString ini = file(phpIni);
     EXPECT_TRUE(ini.contains(QStringLiteral("\nmemory_limit = 1G\n")));
     EXPECT_TRUE(ini.contains(QStringLiteral("\npost_max_size = 64M\n")));
     EXPECT_TRUE(ini.contains(QStringLiteral("\ndisplay_errors = \n"))) << "a null value is the empty text";
     EXPECT_TRUE(ini.contains(QStringLiteral("\nextension=intl.so\n")));
-    EXPECT_TRUE(ini.contains(QStringLiteral("\n;extension=sodium.so\n")));
+    EXPECT_TRUE(ini.contains(QStringLiteral("\n; extension=sodium.so\n")));
     EXPECT_TRUE(ini.contains(QStringLiteral(";date.timezone =")));
     EXPECT_EQ(file(opcacheIni), opcacheBefore) << "opcache was on already";
 
@@ -122,7 +123,7 @@ TEST_F(PresetFlowTest, ApplyingValuesAndExtensionsSavesWhatUndoesThemAndTheRever
     ASSERT_EQ(notifications.posted().size(), 1);
     EXPECT_EQ(notifications.posted().first().first, QStringLiteral("Preset applied"));
     EXPECT_TRUE(notifications.posted().first().second.contains(QStringLiteral("Dev &amp; debug")));
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("Setting config value memory_limit in ") + phpIni));
+    EXPECT_TRUE(applyLog.contains(QStringLiteral("Setting config value memory_limit in ") + phpIni));
 
     // The revert entry is in the menu now; confirming it restores the files as they were.
     auto menu = std::make_unique<StatusMenu>();
