@@ -20,7 +20,7 @@ void listIniEntries(FileSystemProtocol &files, const QString &folder, const QStr
 {
     QStringList names;
     try {
-        names = files.getShallowContentsOfDirectory(folder + relative);
+        names = files.getShallowContentsOfDirectory(relative.isEmpty() ? folder : folder + QLatin1Char('/') + relative);
     } catch (const KestrinError &) {
         return;
     }
@@ -29,7 +29,7 @@ void listIniEntries(FileSystemProtocol &files, const QString &folder, const QStr
         if (entry.contains(QLatin1String(".ini")))
             entries.append(entry);
         if (files.isDirectory(folder + QLatin1Char('/') + entry))
-            listIniEntries(files, folder, QLatin1Char('/') + entry, entries);
+            listIniEntries(files, folder, entry, entries);
     }
 }
 
