@@ -113,7 +113,11 @@ void MainMenu::onEnvironmentPass()
         if (menu.m_followsServices)
             return;
         menu.m_followsServices = true;
-        connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, &menu, [&menu] { menu.rebuild(); });
+        // The first menu is built when the start-up clears the busy flag.
+        connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, &menu, [&menu] {
+            if (menu.m_statusItem.menu())
+                menu.rebuild();
+        });
     });
 
     registerLaunch();

@@ -28,6 +28,8 @@ public:
     void evaluate();
     // Starts checkEnvironment() on a worker and returns at once.
     static void checkEnvironmentInBackground();
+    // Forgets the published warnings (tests only).
+    void clear() { publish({}); }
 
 signals:
     // On the GUI thread, after each publication.

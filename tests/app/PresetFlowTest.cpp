@@ -1,4 +1,7 @@
+#include "MenuOutline.h"
 #include "SwitchFixture.h"
+#include "foundation/ScopedVariable.h"
+#include "php/WarningManager.h"
 #include "foundation/LogCapture.h"
 #include "support/ScriptedSed.h"
 
@@ -53,7 +56,11 @@ public:
         auto ini = document.filesystem.value(phpIni);
         // The disabled form the extension toggle writes.
         ini->content = *ini->content + QStringLiteral("; extension=intl.so\nextension=sodium.so\n");
+        document.filesystem.insert(QStringLiteral("~/.config/kestrin/config.json"),
+                                   std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral(R"({"presets": [
+            {"name": "Dev", "extensions": {}, "configuration": {"memory_limit": "1G"}}]})")));
         on(document, true, home.path());
+        Preferences::shared().parseCustomPreferences(QStringLiteral("~/.config/kestrin/config.json"));
         auto *current = ActiveFileSystem::sharedAs<TestableFileSystem>();
         ActiveFileSystem::set(std::make_shared<WritableFiles>(current->files, current->homeDirectory));
         environments().setCurrentInstall(PhpEnvironments::linkedInstallation());
@@ -65,6 +72,7 @@ public:
     {
         SwitchFixture::TearDown();
         PresetHelper::setRollbackPreset(std::nullopt);
+        WarningManager::shared().clear();
         StatusMenu::resetSources();
     }
 
@@ -126,8 +134,9 @@ TEST_F(PresetFlowTest, ApplyingValuesAndExtensionsSavesWhatUndoesThemAndTheRever
     EXPECT_TRUE(applyLog.contains(QStringLiteral("Setting config value memory_limit in ") + phpIni));
 
     // The revert entry is in the menu now; confirming it restores the files as they were.
-    auto menu = std::make_unique<StatusMenu>();
-    menu->addMenuItems();
+    StatusMenu menu;
+    menu.addMenuItems();
+    EXPECT_TRUE(menuOutline(&menu).contains(QStringLiteral("  Revert to the previous configuration -> rollbackPreset")));
     MainMenu::shared().rollbackPreset();
     settle();
 
@@ -231,4 +240,18 @@ TEST(PresetSnapshotReader, PrintsTheSnapshotOfItsHome)
     const auto loaded = PresetHelper::rollbackPreset();
     ASSERT_TRUE(loaded);
     std::cout << "SNAPSHOT " << QJsonDocument(loaded->toJson()).toJson(QJsonDocument::Compact).toStdString() << std::endl;
+}
+
+TEST_F(PresetFlowTest, TheMenuCountsTheWarningsThatApply)
+{
+    ScopedVariable extreme("EXTREME_DOCTOR_MODE", QByteArray("1"));
+    WarningManager::shared().checkEnvironment();
+
+    StatusMenu menu;
+    menu.addMenuItems();
+    const auto lines = menuOutline(&menu);
+    const auto doctor = lines.indexOf(QStringLiteral("# PHP Doctor"));
+    ASSERT_GE(doctor, 0);
+    EXPECT_EQ(lines.value(doctor + 1), QStringLiteral("3 recommendation(s) (disabled)"));
+    EXPECT_EQ(lines.value(doctor + 2), QStringLiteral("View recommendations... -> openWarnings"));
 }
