@@ -14,7 +14,7 @@
 // The command lines the Homebrew commands run, with every value quoted as they quote it.
 namespace CommandLines {
 
-inline const QString brew = QStringLiteral("/opt/homebrew/bin/brew");
+inline const QString brewPath = QStringLiteral("/opt/homebrew/bin/brew");
 inline const QString noUpgradeNoCleanup =
     QStringLiteral("export HOMEBREW_NO_INSTALL_UPGRADE=true; export HOMEBREW_NO_INSTALL_CLEANUP=true; ");
 inline const QString tapPhp = QStringLiteral("brew tap orvandel/php");
@@ -30,18 +30,18 @@ inline QString quoted(const QStringList &formulae)
 
 inline QString install(const QStringList &formulae)
 {
-    return noUpgradeNoCleanup + brew + QStringLiteral(" install ") + quoted(formulae) + QStringLiteral(" --force");
+    return noUpgradeNoCleanup + brewPath + QStringLiteral(" install ") + quoted(formulae) + QStringLiteral(" --force");
 }
 
 inline QString remove(const QString &formula)
 {
-    return noUpgradeNoCleanup + brew + QStringLiteral(" remove ") + quoted({formula})
+    return noUpgradeNoCleanup + brewPath + QStringLiteral(" remove ") + quoted({formula})
            + QStringLiteral(" --force --ignore-dependencies");
 }
 
 inline QString restartFpm(const QString &formula)
 {
-    return QStringLiteral("sudo ") + brew + QStringLiteral(" services restart ") + shellQuote(formula);
+    return QStringLiteral("sudo ") + brewPath + QStringLiteral(" services restart ") + shellQuote(formula);
 }
 
 } // namespace CommandLines
