@@ -33,7 +33,7 @@ inline QString install(const QStringList &formulae)
     return noUpgradeNoCleanup + brewPath + QStringLiteral(" install ") + quoted(formulae) + QStringLiteral(" --force");
 }
 
-inline QString remove(const QString &formula)
+inline QString removal(const QString &formula)
 {
     return noUpgradeNoCleanup + brewPath + QStringLiteral(" remove ") + quoted({formula})
            + QStringLiteral(" --force --ignore-dependencies");
