@@ -64,6 +64,12 @@ public:
         return m_records;
     }
 
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_records.clear();
+    }
+
     QList<double> values() const
     {
         QList<double> values;
