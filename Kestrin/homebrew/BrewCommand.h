@@ -34,6 +34,10 @@ public:
     // The message of a failed command line.
     static QString failureText() { return QStringLiteral("The command failed to run correctly."); }
 
+    // A formula name as one quoted shell word; a name outside Homebrew's characters throws
+    // BrewCommandError and nothing runs.
+    static QString quotedFormula(const QString &name);
+
 protected:
     // The command's own steps; execute() turns what they throw into a BrewCommandError.
     virtual void perform(const BrewCommandProgressHandler &onProgress) = 0;
@@ -52,10 +56,6 @@ protected:
 
     static void report(const BrewCommandProgressHandler &onProgress, double value, const QString &title,
                        const QString &description);
-
-    // A formula name as one quoted shell word; a name outside Homebrew's characters throws
-    // BrewCommandError and nothing runs.
-    static QString quotedFormula(const QString &name);
 
     // The PHP versions read again, then, on the GUI thread, the linked installation and the menu
     // bar refreshed.

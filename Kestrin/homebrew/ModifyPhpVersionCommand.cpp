@@ -22,6 +22,17 @@ std::optional<VersionNumber> versionIn(const std::optional<QString> &text)
     }
 }
 
+// `brew <verb>` of the formulae, one quoted word each, with neither installed dependents
+// upgraded nor old versions cleaned up.
+QString withoutUpgradeOrCleanup(const QString &verb, const QList<BrewPhpFormula> &formulae)
+{
+    QStringList names;
+    for (const auto &formula : formulae)
+        names.append(BrewCommand::quotedFormula(formula.name));
+    return QStringLiteral("export HOMEBREW_NO_INSTALL_UPGRADE=true; export HOMEBREW_NO_INSTALL_CLEANUP=true; ")
+           + Paths::brew() + QLatin1Char(' ') + verb + QLatin1Char(' ') + names.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 ModifyPhpVersionCommand::ModifyPhpVersionCommand(QString title, QList<BrewPhpFormula> installing,
@@ -91,26 +102,14 @@ void ModifyPhpVersionCommand::upgradeMainPhpFormula(const BrewPhpFormula &formul
 
 void ModifyPhpVersionCommand::upgradePackages(const BrewCommandProgressHandler &onProgress)
 {
-    if (m_upgrading.isEmpty())
-        return;
-    QStringList names;
-    for (const auto &formula : m_upgrading)
-        names.append(quotedFormula(formula.name));
-    run(exportsTrue({QStringLiteral("HOMEBREW_NO_INSTALL_UPGRADE"), QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")})
-            + Paths::brew() + QStringLiteral(" upgrade ") + names.join(QLatin1Char(' ')),
-        onProgress);
+    if (!m_upgrading.isEmpty())
+        run(withoutUpgradeOrCleanup(QStringLiteral("upgrade"), m_upgrading), onProgress);
 }
 
 void ModifyPhpVersionCommand::installPackages(const BrewCommandProgressHandler &onProgress)
 {
-    if (m_installing.isEmpty())
-        return;
-    QStringList names;
-    for (const auto &formula : m_installing)
-        names.append(quotedFormula(formula.name));
-    run(exportsTrue({QStringLiteral("HOMEBREW_NO_INSTALL_UPGRADE"), QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")})
-            + Paths::brew() + QStringLiteral(" install ") + names.join(QLatin1Char(' ')) + QStringLiteral(" --force"),
-        onProgress);
+    if (!m_installing.isEmpty())
+        run(withoutUpgradeOrCleanup(QStringLiteral("install"), m_installing) + QStringLiteral(" --force"), onProgress);
 }
 
 void ModifyPhpVersionCommand::repairBrokenPackages(const BrewCommandProgressHandler &onProgress)
