@@ -27,6 +27,14 @@ bool Platform::usesSettingsWording()
     return isMacOS() && QOperatingSystemVersion::current() >= QOperatingSystemVersion(QOperatingSystemVersion::MacOS, 13);
 }
 
+bool Platform::hasGraphicalSession()
+{
+    if (isMacOS())
+        return true;
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 QString Platform::machineName()
 {
     {
