@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QOperatingSystemVersion>
+#include <QRegularExpression>
 
 #include <pwd.h>
 #include <sys/utsname.h>
@@ -29,10 +30,16 @@ bool Platform::usesSettingsWording()
 
 bool Platform::hasGraphicalSession()
 {
-    if (isMacOS())
+    if (isMacOS() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return true;
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return false;
+    // A display of this machine (":0", "unix:0.0") has its socket in the X11 folder; a display
+    // left over from an ended session has none. One on another host is taken as it is.
+    static const QRegularExpression local(QStringLiteral("^(unix)?:(?<number>[0-9]+)(\\.[0-9]+)?$"));
+    const auto match = local.match(display);
+    return !match.hasMatch() || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + match.captured(QStringLiteral("number")));
 }
 
 QString Platform::machineName()

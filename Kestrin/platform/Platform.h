@@ -11,8 +11,9 @@ public:
     // macOS 13 or later names the preferences window "Settings".
     static bool usesSettingsWording();
 
-    // Whether a window system can be reached: always on macOS; elsewhere an X11 or Wayland
-    // display, or a Qt platform chosen by the environment (which Qt itself then checks).
+    // Whether a window system can be reached: always on macOS; elsewhere a Wayland display, an
+    // X11 display whose socket is there, or a Qt platform chosen by the environment (which Qt
+    // itself then checks).
     static bool hasGraphicalSession();
 
     // The processor's machine name from uname ("x86_64", "arm64"), unless a fake machine set another.

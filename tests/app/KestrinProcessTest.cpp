@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -40,6 +41,13 @@ public:
         auto environment = process.processEnvironment();
         for (const auto &variable : variables)
             environment.remove(variable);
+        process.setProcessEnvironment(environment);
+    }
+
+    void with(const QString &variable, const QString &value)
+    {
+        auto environment = process.processEnvironment();
+        environment.insert(variable, value);
         process.setProcessEnvironment(environment);
     }
 
@@ -88,31 +96,45 @@ public:
     QString err;
 };
 
+// An X11 display of this machine that no server serves.
+QString endedDisplay()
+{
+    int number = 4000;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    return QStringLiteral(":%1").arg(number);
+}
+
 TEST(KestrinProcessTest, TheCommandLineAsAUserTypesIt)
 {
+    const QStringList noDisplay{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
     const struct
     {
         const char *name;
         QStringList arguments;
         QStringList unsetVariables;
+        QString display;
         int exitCode;
         QString out;
         QString err;
     } cases[] = {
-        {"help", {"--help"}, {}, 0, CommandLine::helpText(), {}},
-        {"version", {"--version"}, {}, 0, CommandLine::versionText(), {}},
+        {"help", {"--help"}, {}, {}, 0, CommandLine::helpText(), {}},
+        {"version", {"--version"}, {}, {}, 0, CommandLine::versionText(), {}},
         // Help needs no display.
-        {"help without a display", {"--v", "--help"}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, 0, CommandLine::helpText(), {}},
-        {"unknown flag", {"--verbose"}, {}, 2, {}, "Kestrin: unknown option \"--verbose\"\n\n" + CommandLine::helpText()},
-        {"flag with a value", {"--cli=1"}, {}, 2, {}, "Kestrin: unknown option \"--cli=1\"\n\n" + CommandLine::helpText()},
-        {"not a URL of Kestrin's", {"https://example.test/list"}, {}, 2, {},
+        {"help without a display", {"--v", "--help"}, noDisplay, {}, 0, CommandLine::helpText(), {}},
+        {"unknown flag", {"--verbose"}, {}, {}, 2, {}, "Kestrin: unknown option \"--verbose\"\n\n" + CommandLine::helpText()},
+        {"flag with a value", {"--cli=1"}, {}, {}, 2, {}, "Kestrin: unknown option \"--cli=1\"\n\n" + CommandLine::helpText()},
+        {"not a URL of Kestrin's", {"https://example.test/list"}, {}, {}, 2, {},
          "Kestrin: \"https://example.test/list\" is neither an option nor a kestrin:// URL\n\n" + CommandLine::helpText()},
-        {"no display", {}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, 1, {}, CommandLine::noDisplayText()},
+        {"no display", {}, noDisplay, {}, 1, {}, CommandLine::noDisplayText()},
+        {"a display that ended", {}, noDisplay, endedDisplay(), 1, {}, CommandLine::noDisplayText()},
     };
     for (const auto &c : cases) {
         QTemporaryDir place;
         KestrinProcess kestrin(place);
         kestrin.without(c.unsetVariables);
+        if (!c.display.isEmpty())
+            kestrin.with(QStringLiteral("DISPLAY"), c.display);
         EXPECT_EQ(kestrin.run(c.arguments), c.exitCode) << c.name;
         EXPECT_EQ(kestrin.out, c.out) << c.name;
         // Qt may add its own lines about the environment before Kestrin's.
