@@ -68,7 +68,7 @@ void MainMenu::switchToAnyPhpVersion(const QString &version, bool silently)
             alert.withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
                                   localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
                 .withPrimary(localized(QStringLiteral("alert.php_switch_unavailable.ok")),
-                             [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); });
+                             [](QZAlertVC &window) { window.close(QZAlertVC::FirstButton); });
             // The version may come from outside the program: it is shown, never rendered.
             alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);
             alert.show();
