@@ -16,28 +16,7 @@
 
 #include <memory>
 
-namespace {
-std::unique_ptr<App> &instance()
-{
-    static std::unique_ptr<App> app;
-    return app;
-}
-} // namespace
-
-App &App::shared()
-{
-    auto &app = instance();
-    if (!app)
-        app.reset(new App);
-    return *app;
-}
-
 App::App() : warnings(WarningManager::shared()) {}
-
-void App::resetShared()
-{
-    instance().reset();
-}
 
 QString App::bundleIdentifier()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SharedInstance.h"
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -13,15 +14,12 @@ class WarningManager;
 
 // The program-wide state: the names of the open windows, which decide whether the program shows
 // a Dock icon, and the program's own build information.
-class App : public QObject
+class App : public QObject, public SharedInstance<App>
 {
     Q_OBJECT
 
 public:
     // Created on first use, on the main thread.
-    static App &shared();
-    // Forgets the shared state; the next use creates a fresh one. For tests.
-    static void resetShared();
 
     static QString bundleIdentifier();
     static QString shortVersion();
@@ -62,6 +60,7 @@ signals:
     void openWindowsChanged();
 
 private:
+    friend SharedInstance<App>;
     App();
     void applyActivationPolicy();
 

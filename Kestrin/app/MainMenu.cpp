@@ -24,12 +24,6 @@
 
 namespace {
 
-std::unique_ptr<MainMenu> &instance()
-{
-    static std::unique_ptr<MainMenu> menu;
-    return menu;
-}
-
 QImage asset(const QString &name)
 {
     return QImage(QStringLiteral(":/resources/images/%1.png").arg(name));
@@ -43,19 +37,6 @@ void MainMenu::showInformation(const QString &title, const QString &subtitle, co
         .withInformation(title, subtitle, description)
         .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
         .show();
-}
-
-MainMenu &MainMenu::shared()
-{
-    auto &menu = instance();
-    if (!menu)
-        menu.reset(new MainMenu);
-    return *menu;
-}
-
-void MainMenu::resetShared()
-{
-    instance().reset();
 }
 
 MainMenu::MainMenu()

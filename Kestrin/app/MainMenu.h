@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SharedInstance.h"
 #include "foundation/KestrinError.h"
 #include "php/PhpSwitcherDelegate.h"
 #include "php/PresetHelper.h"
@@ -24,7 +25,7 @@ class MenuItem;
 //
 // Everything runs on the GUI thread. A refresh request queues its step there and returns, so
 // the icon and the menu change after the requester's current work.
-class MainMenu : public QObject, public PhpSwitcherDelegate
+class MainMenu : public QObject, public PhpSwitcherDelegate, public SharedInstance<MainMenu>
 {
     Q_OBJECT
 
@@ -34,9 +35,6 @@ public:
 
     // Created on first use, on the GUI thread; from then on every assignment of the PHP busy
     // flag queues an icon refresh and a rebuild.
-    static MainMenu &shared();
-    // Forgets the shared controller and its status item (tests only).
-    static void resetShared();
     ~MainMenu() override;
 
     StatusItem &statusItem() { return m_statusItem; }
@@ -171,6 +169,7 @@ public:
     Q_INVOKABLE void reloadKestrinMenuInForeground(MenuItem *sender = nullptr);
 
 private:
+    friend SharedInstance<MainMenu>;
     MainMenu();
 
     // Requests wait in line on a ticket taken when they are made.

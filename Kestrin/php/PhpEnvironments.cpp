@@ -21,9 +21,6 @@
 
 namespace {
 
-QMutex sharedMutex;
-std::unique_ptr<PhpEnvironments> sharedInstance;
-
 QMutex aliasMutex;
 QString alias;
 
@@ -71,18 +68,9 @@ PhpEnvironments::PhpEnvironments() : m_currentInstall(linkedInstallation())
 
 PhpEnvironments::~PhpEnvironments() = default;
 
-PhpEnvironments &PhpEnvironments::shared()
-{
-    QMutexLocker lock(&sharedMutex);
-    if (!sharedInstance)
-        sharedInstance.reset(new PhpEnvironments());
-    return *sharedInstance;
-}
-
 void PhpEnvironments::resetShared()
 {
-    QMutexLocker lock(&sharedMutex);
-    sharedInstance.reset();
+    SharedInstance::resetShared();
     setAlias(QString());
 }
 
