@@ -1,6 +1,7 @@
 #include "KestrinBuild.h"
 #include "app/AppDelegate.h"
 #include "app/DemoMachine.h"
+#include "app/MainMenu.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,5 +24,8 @@ int main(int argc, char **argv)
     AppDelegate delegate(arguments);
     // Launching has finished once the event loop runs.
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The menu and its tray icon go while the application they belong to still exists.
+    MainMenu::resetShared();
+    return status;
 }

@@ -10,8 +10,8 @@ namespace {
 using namespace SwitchLines;
 using Button = FakeAlertPresenter::Button;
 
-const QStringList restarts{sudoBrew + QStringLiteral("services restart 'dnsmasq'"), sudoBrew + QStringLiteral("services restart 'php'"),
-                           sudoBrew + QStringLiteral("services restart 'nginx'")};
+const QStringList restarts{sudoBrew + QStringLiteral("services restart dnsmasq"), sudoBrew + QStringLiteral("services restart php"),
+                           sudoBrew + QStringLiteral("services restart nginx")};
 
 // Valet 4 with 8.1, 8.2 and 8.3, the plain `php` formula being 8.3, and `linked` linked.
 TestableConfiguration machineLinking(const QString &linked)

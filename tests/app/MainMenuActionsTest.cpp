@@ -26,8 +26,7 @@ const QString valetMachine = QStringLiteral("valet4-php-81-82-83");
 
 QString service(const char *action, const char *formula)
 {
-    return sudoBrew + QStringLiteral("services ") + QLatin1String(action) + QStringLiteral(" '") + QLatin1String(formula)
-           + QLatin1Char('\'');
+    return sudoBrew + QStringLiteral("services ") + QLatin1String(action) + QLatin1Char(' ') + QLatin1String(formula);
 }
 
 QPair<QString, QString> notification(const char *title, const char *body)

@@ -30,7 +30,7 @@ namespace {
 
 using Button = FakeAlertPresenter::Button;
 
-const QString valetSudoers = QStringLiteral("cat '/private/etc/sudoers.d/valet'");
+const QString valetSudoers = QStringLiteral("cat /private/etc/sudoers.d/valet");
 const QString readyLine = QStringLiteral("Kestrin is ready to serve!");
 
 QImage busyIcon()

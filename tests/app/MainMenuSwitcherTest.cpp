@@ -211,7 +211,7 @@ TEST_F(SwitchEntryPointsTest, AnUnavailableVersionShowsItsAlertAndLeavesTheBusyF
 TEST_F(SwitchEntryPointsTest, WithValetComposerPlatformIssuesAreReportedAfterTheSwitch)
 {
     auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
-    MachineEdit::printLine(document, QStringLiteral("'/opt/homebrew/bin/valet' --version"),
+    MachineEdit::printLine(document, QStringLiteral("/opt/homebrew/bin/valet --version"),
                            QStringLiteral("Composer detected issues in your platform: PHP >= 8.3 is required.\n"));
     auto &menu = on(document);
     LogCapture log;

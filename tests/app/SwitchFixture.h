@@ -26,8 +26,8 @@ namespace SwitchLines {
 inline const QString brew = QStringLiteral("/opt/homebrew/bin/brew ");
 inline const QString sudoBrew = QStringLiteral("sudo /opt/homebrew/bin/brew ");
 
-inline QString link(const QString &formula) { return brew + QStringLiteral("link '") + formula + QStringLiteral("' --overwrite --force"); }
-inline QString unlink(const QString &formula) { return brew + QStringLiteral("unlink '") + formula + QStringLiteral("'"); }
+inline QString link(const QString &formula) { return brew + QStringLiteral("link ") + formula + QStringLiteral(" --overwrite --force"); }
+inline QString unlink(const QString &formula) { return brew + QStringLiteral("unlink ") + formula; }
 
 } // namespace SwitchLines
 

@@ -410,7 +410,7 @@ TEST_F(ValetTest, PhpFpmPoolIsCheckedByTheLinkedVersion)
     auto document = MadeUpMachine::document(QStringLiteral("valet3-php-81-82-83"));
     document.filesystem.insert("/opt/homebrew/etc/php/8.0/php-fpm.d/valet-fpm.conf",
                                std::make_shared<FakeFile>(FakeFileType::directory));
-    document.shellOutput.insert("cat '/opt/homebrew/etc/php/5.6/php-fpm.conf'",
+    document.shellOutput.insert("cat /opt/homebrew/etc/php/5.6/php-fpm.conf",
                                 BatchFakeShellOutput{{FakeShellOutput{0, "listen = ~/.config/valet/valet.sock\n"}}});
     MadeUpMachine machine(document);
     struct Case
