@@ -57,6 +57,23 @@ TEST_F(FixMyValetTest, TheRepairLinksThePlainFormulaRestartsTheServicesAndOffers
     EXPECT_EQ(workspace->opened, QList<QUrl>{Constants::faqPageUrl()});
 }
 
+TEST_F(FixMyValetTest, TheDoneAlertSaysWhatDidNotSucceed)
+{
+    auto &menu = on(machineLinking(QStringLiteral("8.2")), false);
+    servicesAnswer({QStringLiteral("dnsmasq")});
+    alerts->answers = {Button::Primary, Button::Secondary};
+
+    menu.fixMyValet();
+    settle();
+
+    ASSERT_EQ(alerts->alerts.size(), 2);
+    const auto &done = alerts->alerts[1];
+    EXPECT_EQ(done.title, localized(QStringLiteral("alert.fix_my_valet_failed.title")));
+    EXPECT_EQ(done.subtitle, localized(QStringLiteral("alert.fix_my_valet_failed.not_linked")).arg(QStringLiteral("8.3")) + '\n'
+                                 + localized(QStringLiteral("alert.fix_my_valet_failed.services")).arg(QStringLiteral("dnsmasq")));
+    EXPECT_FALSE(environments().isBusy());
+}
+
 TEST_F(FixMyValetTest, SwitchingBackIsAnOrdinaryMenuSwitch)
 {
     auto &menu = on(machineLinking(QStringLiteral("8.2")));

@@ -360,6 +360,7 @@ TEST_F(MainMenuTest, AReloadWithoutPhpConfigLeavesNoLinkedPhp)
     files->files.remove(QStringLiteral("/opt/homebrew/bin/php-config"));
 
     MainMenu::shared().asyncExecution([] {}, {Behaviour::reloadsPhpInstallation});
+    MadeUpMachine::finishBackgroundWork();
     drain();
     EXPECT_EQ(environments().currentInstall(), nullptr) << "no installation without a version stands for the linked PHP";
 }
@@ -382,6 +383,7 @@ TEST_F(MainMenuTest, TheInstallationIsNotReloadedWhileBusy)
 
     environments().setBusy(false);
     menu.refreshActiveInstallation();
+    MadeUpMachine::finishBackgroundWork();
     drain();
     EXPECT_NE(environments().currentInstall(), before);
 }

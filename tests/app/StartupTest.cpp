@@ -365,7 +365,7 @@ TEST_F(StartupTest, TheValetThatComposerInstalledServesWhenHomebrewHasNone)
 {
     auto document = passingMachine(QStringLiteral("valet3-php-81-82-83"));
     addFile(document, composerValet, FakeFileType::binary);
-    printLine(document, "'" + composerValet + "' --version", QStringLiteral("Laravel Valet 3.3.2\n"));
+    printLine(document, composerValet + " --version", QStringLiteral("Laravel Valet 3.3.2\n"));
     MadeUpMachine machine(document);
     ASSERT_TRUE(Valet::shared().installed());
     fakeFiles().remove(valetPath);

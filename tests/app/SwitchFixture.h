@@ -82,6 +82,7 @@ public:
         machine.emplace(document);
         PhpMachine::loadVersionsAndValet();
         shell = RecordingShell::install();
+        servicesAnswer();
         if (linksTakeEffect) {
             for (const auto &version : environments().availablePhpVersions())
                 linkTakesEffect(PhpEnvironments::formulaFor(version));
@@ -91,6 +92,19 @@ public:
     MainMenu &on(const QString &name, bool linksTakeEffect = true)
     {
         return on(MadeUpMachine::document(name), linksTakeEffect);
+    }
+
+    // Homebrew starts, stops and restarts every service of the machine; `failing` ones end with
+    // status 1 instead.
+    void servicesAnswer(const QStringList &failing = {})
+    {
+        QStringList formulae{QStringLiteral("php"), QStringLiteral("nginx"), QStringLiteral("dnsmasq")};
+        for (const auto &version : environments().availablePhpVersions())
+            formulae.append(PhpEnvironments::formulaFor(version));
+        for (const auto &action : {QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("restart")})
+            for (const auto &formula : formulae)
+                shell->script(SwitchLines::sudoBrew + QStringLiteral("services ") + action + QLatin1Char(' ') + formula,
+                              failing.contains(formula) ? 1 : 0);
     }
 
     // Linking the formula makes the linked PHP that keg's version.
