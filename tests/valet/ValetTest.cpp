@@ -480,3 +480,26 @@ TEST_F(ValetTest, WorkOnAWorkerIsPublishedOnTheGuiThread)
 }
 
 } // namespace
+
+namespace {
+
+class BrokenScanner : public DomainScanner
+{
+public:
+    QList<std::shared_ptr<ValetSite>> resolveSitesFrom(const QStringList &) override { throw KestrinError(QStringLiteral("unreadable")); }
+    std::shared_ptr<ValetSite> resolveSite(const QString &) override { throw KestrinError(QStringLiteral("unreadable")); }
+    QList<std::shared_ptr<ValetProxy>> resolveProxies(const QString &) override { throw KestrinError(QStringLiteral("unreadable")); }
+};
+
+// A scan that throws must not leave Valet busy for ever: nothing would reload its sites again.
+TEST(ValetBusyTest, AScanThatThrowsLeavesValetNotBusy)
+{
+    SitesMachine machine;
+    const auto previous = ValetScanner::active();
+    ValetScanner::setActive(std::make_shared<BrokenScanner>());
+    EXPECT_THROW(Valet::shared().reloadSites(), KestrinError);
+    EXPECT_FALSE(Valet::shared().isBusy());
+    ValetScanner::setActive(previous);
+}
+
+} // namespace
