@@ -97,6 +97,9 @@ public:
     void switchToPhpVersion(const QString &version);
     // An installed version switches; another shows that it is unavailable.
     void switchToAnyPhpVersion(const QString &version, bool silently);
+    // The switch that the start-up's switch-back and the kestrin:// command ask for: any
+    // version, not silently. GUI thread.
+    static void switchToAnyPhpVersionOnMainActor(const QString &version);
     // Block until the switch and its completion have run: call them from a worker, never from
     // the GUI thread. The first does not check that the version is installed; the second only
     // logs when it is not.
@@ -170,6 +173,8 @@ private:
     quint64 queueSwitch();
     // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
     void runSwitch(quint64 ticket, const QString &version, bool silently);
+    // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
+    void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     // `problems` says, one line each, what did not succeed; none for the plain done alert.
     void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias, const QStringList &problems);
     // Writes the Xdebug modes with `mode` toggled, or "off" when there is none.
