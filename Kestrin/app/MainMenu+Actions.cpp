@@ -2,6 +2,7 @@
 
 #include "QZAlert/QZAlert.h"
 #include "app/Actions.h"
+#include "app/AppUpdater.h"
 #include "app/ExtensionMenuItem.h"
 #include "app/LocalNotification.h"
 #include "app/XdebugMenuItem.h"
@@ -232,4 +233,9 @@ void MainMenu::reloadKestrinMenuInForeground(MenuItem *)
         Async::run([manager] { manager->reloadServicesStatus(); },
                    [] { Log::performance(QStringLiteral("The menu has been reloaded!")); });
     });
+}
+
+void MainMenu::checkForUpdates(MenuItem *)
+{
+    Async::detach([] { AppUpdater::create()->checkForUpdates(true); });
 }

@@ -155,6 +155,8 @@ public:
     Q_INVOKABLE void openValetConfigFolder(MenuItem *sender = nullptr);
     // The linked installation, icon, menu and services' status read again.
     Q_INVOKABLE void reloadKestrinMenuInForeground(MenuItem *sender = nullptr);
+    // Looks for a newer release on a worker and tells what it found, also when there is none.
+    Q_INVOKABLE void checkForUpdates(MenuItem *sender = nullptr);
 
 private:
     MainMenu();

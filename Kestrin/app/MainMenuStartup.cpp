@@ -3,6 +3,7 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
+#include "app/AppUpdater.h"
 #include "app/Startup.h"
 #include "app/Stats.h"
 #include "foundation/Async.h"
@@ -115,7 +116,7 @@ void MainMenu::onEnvironmentPass()
 
     environments.setBusy(false);
     Log::info(QStringLiteral("Kestrin is ready to serve!"));
-    // The leftovers of a finished update are removed here once the update check exists.
+    AppUpdater::checkForCompletedUpdate();
 }
 
 void MainMenu::registerLaunch()
@@ -127,5 +128,7 @@ void MainMenu::registerLaunch()
         // The onboarding window opens here once it exists.
         return;
     }
-    // Later launches check for updates here, in the background, once the update check exists.
+    // Later launches check for updates; the start-up waits for the check, which alerts only
+    // when it finds a newer version.
+    AppUpdater::create()->checkForUpdates(false);
 }
