@@ -17,6 +17,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace QZAppUpdater {
 
 namespace {
@@ -56,8 +58,13 @@ bool anythingAt(const QString &path)
 bool copyTree(const QString &from, const QString &to)
 {
     const QFileInfo source(from);
-    if (source.isSymLink())
-        return QFile::link(source.symLinkTarget(), to);
+    if (source.isSymLink()) {
+        // The link's own text, so that a relative link stays relative in its new place.
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(from).constData(), target, sizeof target);
+        return length > 0 && static_cast<size_t>(length) < sizeof target
+            && QFile::link(QFile::decodeName(QByteArray(target, length)), to);
+    }
     if (!source.isDir())
         return QFile::copy(from, to);
     if (!QDir().mkdir(to))
