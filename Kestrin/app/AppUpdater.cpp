@@ -230,7 +230,8 @@ void AppUpdater::removeCaskroomDirectory()
 void AppUpdater::checkForCompletedUpdate()
 {
     auto &files = ActiveFileSystem::shared();
-    const QString marker = updateFolder() + QStringLiteral("/upgrade.success");
+    // Full paths: the made-up file systems take a "~" in a removal literally.
+    const QString marker = fullPath(updateFolder() + QStringLiteral("/upgrade.success"));
     if (files.fileExists(marker)) {
         Async::post([] {
             const QString identifier = App::bundleIdentifier();
@@ -246,7 +247,7 @@ void AppUpdater::checkForCompletedUpdate()
         } catch (const KestrinError &) {
         }
     }
-    const QString copy = updateFolder() + QLatin1Char('/') + ApplicationBundle::selfUpdaterName();
+    const QString copy = fullPath(updateFolder() + QLatin1Char('/') + ApplicationBundle::selfUpdaterName());
     if (files.anyExists(copy)) {
         Log::info(QStringLiteral("A remnant of the self-updater must still be removed..."));
         try {

@@ -311,6 +311,29 @@ TEST_F(MainMenuStartupTest, OnlyTheFirstLaunchAsksForTheFirstLaunchScreen)
     }
 }
 
+TEST_F(MainMenuStartupTest, ALaterLaunchChecksForUpdatesAndAnnouncesAFinishedOne)
+{
+    auto document = demoDocument();
+    document.filesystem.insert(QStringLiteral("~/.config/kestrin/updater/upgrade.success"),
+                               std::make_shared<FakeFile>(FakeFileType::text, QString()));
+    auto &menu = launch(document);
+    Preferences::shared().setValue(QStringLiteral("times_launched"), 1);
+    LogCapture log;
+
+    menu.startup();
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+    const auto lines = log.lines();
+
+    const auto searching = lines.indexOf(QStringLiteral("The app will search for updates..."));
+    const auto ready = lines.indexOf(readyLine);
+    const auto found = lines.indexOf(QStringLiteral("The `upgrade.success` file was found! An update was installed. Cleaning up..."));
+    EXPECT_GE(searching, 0);
+    EXPECT_GT(ready, searching) << "the start-up waits for the check";
+    EXPECT_GT(found, ready) << "the tidy-up is the last step";
+    EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("~/.config/kestrin/updater/upgrade.success")));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << "a background check that reads no cask file shows nothing";
+}
+
 TEST_F(MainMenuStartupTest, AnAliasConflictIsShownAndTheStartUpGoesOn)
 {
     auto document = demoDocument();
