@@ -149,6 +149,14 @@ void AppUpdater::presentNewerVersionAlert(const QString &installationSource)
 
 bool AppUpdater::install()
 {
+    // The updater would refuse these; nothing is prepared for them.
+    const QString url = caskFile ? caskFile->property(QStringLiteral("url")) : QString();
+    const QString digest = caskFile ? caskFile->property(QStringLiteral("sha256")) : QString();
+    if (QUrl(url, QUrl::StrictMode).scheme() != QLatin1String("https") || !QZAppUpdater::ReleaseManifest::isDigest(digest)) {
+        Log::error(QStringLiteral("The release's address is not an https address, or its digest is not a SHA-256 digest."));
+        return false;
+    }
+
     auto &files = ActiveFileSystem::shared();
     const QString folder = fullPath(updateFolder());
     if (!files.directoryExists(folder)) {
@@ -177,8 +185,7 @@ bool AppUpdater::install()
 
     try {
         files.writeAtomicallyToFile(folder + QStringLiteral("/update.json"),
-                                    QZAppUpdater::ReleaseManifest::text(caskFile->property(QStringLiteral("url")),
-                                                                        caskFile->property(QStringLiteral("sha256"))));
+                                    QZAppUpdater::ReleaseManifest::text(url, digest));
     } catch (const KestrinError &error) {
         Log::error(QStringLiteral("The update manifest could not be written: ") + error.message());
         return false;

@@ -253,6 +253,25 @@ TEST_F(AppUpdaterTest, AManifestThatCannotBeWrittenStartsNothing)
     EXPECT_TRUE(workspace->launched.isEmpty());
 }
 
+TEST_F(AppUpdaterTest, NothingIsPreparedForAnInsecureAddressOrAMalformedDigest)
+{
+    home.write(QStringLiteral("bundle/updater"), "the updater");
+    const QString casks[] = {
+        cask(QStringLiteral("99.0"), QStringLiteral("http://example.com/v99/Kestrin.zip")),
+        QString(cask(QStringLiteral("99.0"))).replace(QString(64, QLatin1Char('e')), QString(64, QLatin1Char('E'))),
+        QString(cask(QStringLiteral("99.0"))).replace(QString(64, QLatin1Char('e')), QStringLiteral("abc")),
+    };
+    for (const QString &text : casks) {
+        auto updater = AppUpdater::create();
+        updater->caskFile = CaskFile::fromText(text);
+        updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+        LogCapture log(Log::Verbosity::error);
+        EXPECT_FALSE(updater->install());
+    }
+    EXPECT_FALSE(QFileInfo::exists(updateFolder(QStringLiteral("update.json"))));
+    EXPECT_TRUE(workspace->launched.isEmpty());
+}
+
 TEST_F(AppUpdaterTest, TheNextStartAnnouncesTheUpdateOnceAndTidiesUp)
 {
     home.write(QStringLiteral(".config/kestrin/updater/upgrade.success"), {});
