@@ -33,17 +33,27 @@ std::optional<AppVersion> AppVersion::from(const QString &text)
                       group(QStringLiteral("suffix")));
 }
 
-bool operator<(const AppVersion &left, const AppVersion &right)
+bool AppVersion::less(const AppVersion &left, const AppVersion &right, TextCompare compare)
 {
-    const auto order = numericTextCompare(left.version, right.version);
+    const auto order = compare(left.version, right.version);
     if (order != 0)
         return order < 0;
     return left.buildOrZero() < right.buildOrZero();
 }
 
+bool AppVersion::same(const AppVersion &left, const AppVersion &right, TextCompare compare)
+{
+    return compare(left.version, right.version) == 0 && left.build == right.build;
+}
+
+bool operator<(const AppVersion &left, const AppVersion &right)
+{
+    return AppVersion::less(left, right, numericTextCompare);
+}
+
 bool operator==(const AppVersion &left, const AppVersion &right)
 {
-    return numericTextCompare(left.version, right.version) == 0 && left.build == right.build;
+    return AppVersion::same(left, right, numericTextCompare);
 }
 
 } // namespace QZAppUpdater

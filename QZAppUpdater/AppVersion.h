@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <compare>
 #include <optional>
 
 namespace QZAppUpdater {
@@ -24,6 +25,11 @@ public:
 
     // The build, 0 when absent, as the log lines show it.
     qint64 buildOrZero() const { return build.value_or(0); }
+
+    // The ordering and the equality below, with another comparison of the version texts.
+    using TextCompare = std::strong_ordering (*)(const QString &, const QString &);
+    static bool less(const AppVersion &left, const AppVersion &right, TextCompare compare);
+    static bool same(const AppVersion &left, const AppVersion &right, TextCompare compare);
 };
 
 // The version texts compare numerically without padding (1.0 comes before 1.0.0); the builds

@@ -1,14 +1,6 @@
 #include "app/AppVersion.h"
 
-#include "QZAppUpdater/AppVersion.h"
 #include "foundation/VersionNumber.h"
-
-AppVersion::AppVersion(QString version, const std::optional<QString> &build, std::optional<QString> suffix)
-    : version(version), suffix(suffix)
-{
-    // The same reading of the build text as the update package's.
-    this->build = QZAppUpdater::AppVersion(std::move(version), build, std::move(suffix)).build;
-}
 
 std::optional<AppVersion> AppVersion::from(const QString &text)
 {
@@ -22,13 +14,10 @@ std::optional<AppVersion> AppVersion::from(const QString &text)
 
 bool operator<(const AppVersion &left, const AppVersion &right)
 {
-    const auto order = versionCompare(left.version, right.version);
-    if (order != 0)
-        return order < 0;
-    return left.buildOrZero() < right.buildOrZero();
+    return QZAppUpdater::AppVersion::less(left, right, versionCompare);
 }
 
 bool operator==(const AppVersion &left, const AppVersion &right)
 {
-    return versionCompare(left.version, right.version) == 0 && left.build == right.build;
+    return QZAppUpdater::AppVersion::same(left, right, versionCompare);
 }

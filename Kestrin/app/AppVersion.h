@@ -1,24 +1,20 @@
 #pragma once
 
+#include "QZAppUpdater/AppVersion.h"
+
 #include <QString>
 
 #include <optional>
 
-// The program's version as a release names it: a dotted version, an optional pre-release suffix
-// (carried, never compared) and an optional build number.
-class AppVersion
+// The program's version as a release names it, read as the update package reads it; only the
+// comparisons differ (see below).
+class AppVersion : public QZAppUpdater::AppVersion
 {
 public:
-    AppVersion(QString version, const std::optional<QString> &build, std::optional<QString> suffix);
+    using QZAppUpdater::AppVersion::AppVersion;
 
     // The first version found anywhere in `text`: 6.1_1200, 6.0.1-beta,1105; nothing for a lone 6.
     static std::optional<AppVersion> from(const QString &text);
-
-    QString version;
-    std::optional<qint64> build;
-    std::optional<QString> suffix;
-
-    qint64 buildOrZero() const { return build.value_or(0); }
 };
 
 // Versions compare with the shorter one padded by ".0" (6.1 is 6.1.0); the builds decide only
