@@ -94,6 +94,9 @@ public:
     void switchToPhpVersion(const QString &version);
     // An installed version switches; another shows that it is unavailable.
     void switchToAnyPhpVersion(const QString &version, bool silently);
+    // The switch that the start-up's switch-back and the kestrin:// command ask for: any
+    // version, not silently. GUI thread.
+    static void switchToAnyPhpVersionOnMainActor(const QString &version);
     // Block until the switch and its completion have run: call them from a worker, never from
     // the GUI thread. The first does not check that the version is installed; the second only
     // logs when it is not.
