@@ -6,6 +6,8 @@
 #include "foundation/Async.h"
 #include "platform/ApplicationBundle.h"
 #include "platform/Platform.h"
+#include "platform/RunningInstances.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -18,6 +20,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(KESTRIN_UPDATER_VERSION));
     QApplication::setWindowIcon(application.style()->standardIcon(QStyle::SP_MessageBoxCritical));
     QZAppUpdater::Executable::setBuild(QStringLiteral(KESTRIN_UPDATER_BUILD));
+
+    // The running Kestrin is asked through its hand-off socket first.
+    RunningInstances::quitThroughSingleInstanceSocket = [] {
+        SingleInstance running(SingleInstance::defaultFolder(), QStringLiteral("kestrin.socket"));
+        return running.send(SingleInstance::quitLine());
+    };
 
     QZAppUpdater::SelfUpdater updater(UpdaterConfiguration::appName(), UpdaterConfiguration::bundleIdentifiers(),
                                       UpdaterConfiguration::selfUpdaterPath());

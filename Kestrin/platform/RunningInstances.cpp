@@ -64,10 +64,13 @@ QList<qint64> RunningInstances::processesRunning(const QString &executable)
 QList<qint64> RunningInstances::askToQuit(const QString &executable)
 {
     const QList<qint64> running = processesRunning(executable);
-    if (quitThroughSingleInstanceSocket && quitThroughSingleInstanceSocket())
+    if (running.isEmpty())
         return running;
+    if (quitThroughSingleInstanceSocket && quitThroughSingleInstanceSocket())
+        waitUntilEnded(running, 3);
     for (const qint64 pid : running)
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        if (isRunning(pid) && !isZombie(pid))
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
     return running;
 }
 

@@ -12,11 +12,12 @@ class RunningInstances
 {
 public:
     // Asks the instance that listens on the single-instance socket to quit; true when one
-    // answered. Empty until the hand-off socket is built: the program then falls back to signals.
+    // answered. Empty unless the program sets it (the self-updater does).
     static std::function<bool()> quitThroughSingleInstanceSocket;
 
-    // Politely asks every process of this user that runs `executable` to quit (SIGTERM; another
-    // user's processes are never touched) and returns at once with the processes asked.
+    // Asks every process of this user that runs `executable` to quit: the one on the
+    // single-instance socket first, then, after a moment, each still running by SIGTERM (another
+    // user's processes are never touched). Returns with the processes asked.
     static QList<qint64> askToQuit(const QString &executable);
     // The processes of this user whose program is `executable`.
     static QList<qint64> processesRunning(const QString &executable);
