@@ -172,6 +172,8 @@ private:
     quint64 queueSwitch();
     // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
     void runSwitch(quint64 ticket, const QString &version, bool silently);
+    // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
+    void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias);
     // Writes the Xdebug modes with `mode` toggled, or "off" when there is none.
     void editXdebugMode(const std::optional<QString> &mode);
