@@ -217,9 +217,10 @@ TEST_F(SelfUpdaterTest, MovesAcrossFileSystemsByCopying)
 {
     write(root(QStringLiteral("from/inner/file")), "content", executable);
     QFile::link(QStringLiteral("inner/file"), root(QStringLiteral("from/link")));
-    QDir().mkpath(QStringLiteral("/dev/shm"));
+    // Another file system, where the machine has one to hand.
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kestrin-move-XXXXXX"));
-    ASSERT_TRUE(elsewhere.isValid());
+    if (!elsewhere.isValid())
+        GTEST_SKIP() << "no /dev/shm";
     const QString to = elsewhere.filePath(QStringLiteral("to"));
 
     ASSERT_TRUE(SelfUpdater::moveAcrossFileSystems(root(QStringLiteral("from")), to));
