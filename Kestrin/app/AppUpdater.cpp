@@ -18,6 +18,8 @@
 #include "platform/ApplicationBundle.h"
 #include "platform/Workspace.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString installFolderKey = QStringLiteral("update_install_folder");
@@ -154,6 +156,17 @@ bool AppUpdater::install()
     const QString digest = caskFile ? caskFile->property(QStringLiteral("sha256")) : QString();
     if (QUrl(url, QUrl::StrictMode).scheme() != QLatin1String("https") || !QZAppUpdater::ReleaseManifest::isDigest(digest)) {
         Log::error(QStringLiteral("The release's address is not an https address, or its digest is not a SHA-256 digest."));
+        return false;
+    }
+
+    // A program that does not run from its own application folder (installed into a shared
+    // bin folder, say) has no folder to replace, unless the user named where it goes.
+    const QString runningFolder = ApplicationBundle::runningApplicationFolder();
+    if (Preferences::shared().value(installFolderKey).toString().isEmpty()
+        && QFileInfo(runningFolder).fileName() != ApplicationBundle::applicationFolderName()) {
+        Log::error(QStringLiteral("Kestrin runs from ") + runningFolder + QStringLiteral(", not from a folder named ")
+                   + ApplicationBundle::applicationFolderName() + QStringLiteral(", so it cannot replace itself. Set ")
+                   + installFolderKey + QStringLiteral(" to update it in another place."));
         return false;
     }
 

@@ -234,8 +234,28 @@ TEST_F(AppUpdaterTest, InstallStartsTheCopyOfTheUpdaterAfterWritingTheManifest)
               (QStringList{ApplicationBundle::updaterExecutable(copy), QStringLiteral("--install-folder"), QStringLiteral("/opt/apps")}));
 }
 
+TEST_F(AppUpdaterTest, AProgramOutsideItsOwnFolderIsNotReplacedUnlessTheUserNamesAPlace)
+{
+    // The tests run from build/tests, a folder that is not the application's.
+    home.write(QStringLiteral("bundle/updater"), "the updater");
+    auto updater = AppUpdater::create();
+    updater->caskFile = CaskFile::fromText(cask(QStringLiteral("99.0")));
+    updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+    {
+        LogCapture log(Log::Verbosity::error);
+        EXPECT_FALSE(updater->install());
+    }
+    EXPECT_TRUE(workspace->launched.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(updateFolder(QStringLiteral("update.json"))));
+
+    Preferences::shared().setValue(QStringLiteral("update_install_folder"), home.path(QStringLiteral("Applications")));
+    EXPECT_TRUE(updater->install());
+    EXPECT_EQ(workspace->launched.size(), 1);
+}
+
 TEST_F(AppUpdaterTest, AManifestThatCannotBeWrittenStartsNothing)
 {
+    Preferences::shared().setValue(QStringLiteral("update_install_folder"), home.path(QStringLiteral("Applications")));
     home.write(QStringLiteral("bundle/updater"), "the updater");
     QDir().mkpath(updateFolder(QStringLiteral("update.json/blocked")));
     auto updater = AppUpdater::create();
@@ -255,6 +275,7 @@ TEST_F(AppUpdaterTest, AManifestThatCannotBeWrittenStartsNothing)
 
 TEST_F(AppUpdaterTest, NothingIsPreparedForAnInsecureAddressOrAMalformedDigest)
 {
+    Preferences::shared().setValue(QStringLiteral("update_install_folder"), home.path(QStringLiteral("Applications")));
     home.write(QStringLiteral("bundle/updater"), "the updater");
     const QString casks[] = {
         cask(QStringLiteral("99.0"), QStringLiteral("http://example.com/v99/Kestrin.zip")),
