@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include "platform/RunningInstances.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -56,6 +58,11 @@ void Workspace::open(const QUrl &url)
 void Workspace::reveal(const QString &path)
 {
     showItemInFileManager(path);
+}
+
+bool Workspace::launch(const QString &program, const QStringList &arguments)
+{
+    return RunningInstances::launch(program, arguments);
 }
 
 Workspace &Workspace::shared()
