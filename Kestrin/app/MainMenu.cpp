@@ -11,6 +11,7 @@
 #include "foundation/ScopeGuard.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
+#include "php/PhpExtensionEvents.h"
 #include "php/PresetHelper.h"
 #include "php/WarningManager.h"
 #include "valet/ServicesManager.h"
@@ -52,6 +53,8 @@ MainMenu::MainMenu()
     };
     connect(&PresetHelper::shared(), &PresetHelper::rollbackPresetChanged, this, rebuildShownMenu);
     connect(&WarningManager::shared(), &WarningManager::evaluationFinished, this, rebuildShownMenu);
+    // The menu shows an extension's line as its file now has it (queued: toggles run on workers).
+    connect(&PhpExtensionEvents::shared(), &PhpExtensionEvents::toggled, this, [this] { rebuild(); }, Qt::QueuedConnection);
     // The hot key is paused here once it exists; with Valet the service status is read afresh.
     connect(&m_statusItem, &StatusItem::menuWillOpen, this, [] {
         if (Valet::shared().installed())
