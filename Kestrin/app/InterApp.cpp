@@ -14,7 +14,7 @@ namespace {
 using MenuAction = void (MainMenu::*)(MenuItem *);
 
 // Sends a menu action in a queued step, as a click on its item would.
-std::function<void(const QString &)> later(MenuAction action, bool needsValet)
+std::function<void(const QString &)> queuedMenuAction(MenuAction action, bool needsValet)
 {
     return [action, needsValet](const QString &) {
         if (needsValet && !Valet::shared().installed())
@@ -50,15 +50,15 @@ const QList<InterApp::Action> &InterApp::actions()
 {
     static const QList<Action> table{
         {QStringLiteral("list"), openDomainList},
-        {QStringLiteral("services/stop"), later(&MainMenu::stopValetServices, true)},
-        {QStringLiteral("services/restart/all"), later(&MainMenu::restartValetServices, true)},
-        {QStringLiteral("services/restart/nginx"), later(&MainMenu::restartNginx, false)},
-        {QStringLiteral("services/restart/php"), later(&MainMenu::restartPhpFpm, false)},
-        {QStringLiteral("services/restart/dnsmasq"), later(&MainMenu::restartDnsMasq, false)},
-        {QStringLiteral("locate/config"), later(&MainMenu::openActiveConfigFolder, false)},
-        {QStringLiteral("locate/composer"), later(&MainMenu::openGlobalComposerFolder, false)},
-        {QStringLiteral("locate/valet"), later(&MainMenu::openValetConfigFolder, true)},
-        {QStringLiteral("phpinfo"), later(&MainMenu::openPhpInfo, false)},
+        {QStringLiteral("services/stop"), queuedMenuAction(&MainMenu::stopValetServices, true)},
+        {QStringLiteral("services/restart/all"), queuedMenuAction(&MainMenu::restartValetServices, true)},
+        {QStringLiteral("services/restart/nginx"), queuedMenuAction(&MainMenu::restartNginx, false)},
+        {QStringLiteral("services/restart/php"), queuedMenuAction(&MainMenu::restartPhpFpm, false)},
+        {QStringLiteral("services/restart/dnsmasq"), queuedMenuAction(&MainMenu::restartDnsMasq, false)},
+        {QStringLiteral("locate/config"), queuedMenuAction(&MainMenu::openActiveConfigFolder, false)},
+        {QStringLiteral("locate/composer"), queuedMenuAction(&MainMenu::openGlobalComposerFolder, false)},
+        {QStringLiteral("locate/valet"), queuedMenuAction(&MainMenu::openValetConfigFolder, true)},
+        {QStringLiteral("phpinfo"), queuedMenuAction(&MainMenu::openPhpInfo, false)},
         {QStringLiteral("switch/php/"), switchPhp},
     };
     return table;

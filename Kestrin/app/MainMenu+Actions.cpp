@@ -45,7 +45,7 @@ void MainMenu::linkPhpBinary(MenuItem *)
 
 void MainMenu::displayUnlinkedInfo(MenuItem *)
 {
-    later([](MainMenu &) {
+    onGuiThreadWhileAlive([](MainMenu &) {
         showInformation(text("phpman.unlinked.title"), text("phpman.unlinked.desc"), text("phpman.unlinked.detail"));
     });
 }
@@ -177,7 +177,7 @@ void MainMenu::editXdebugMode(const std::optional<QString> &mode)
     }
 
     Log::performance(QStringLiteral("Refreshing menu..."));
-    later([](MainMenu &menu) { menu.rebuild(); });
+    onGuiThreadWhileAlive([](MainMenu &menu) { menu.rebuild(); });
     restartPhpFpm();
 }
 
@@ -242,7 +242,7 @@ void MainMenu::rollbackPreset(MenuItem *)
                              // The file now holds what undoes the revert: the entry goes only
                              // when no snapshot file remains.
                              PresetHelper::loadRollbackPresetFromFile();
-                             later([](MainMenu &menu) { menu.rebuild(); });
+                             onGuiThreadWhileAlive([](MainMenu &menu) { menu.rebuild(); });
                          });
                      })
         .withSecondary(text("alert.revert_description.cancel"), [](QZAlertVC &alert) { alert.close(QZAlertVC::SecondButton); })
@@ -295,7 +295,7 @@ void MainMenu::openValetConfigFolder(MenuItem *)
 void MainMenu::reloadKestrinMenuInForeground(MenuItem *)
 {
     Log::performance(QStringLiteral("The menu will be reloaded..."));
-    later([](MainMenu &menu) {
+    onGuiThreadWhileAlive([](MainMenu &menu) {
         menu.refreshActiveInstallation();
         // Busy or not, the icon and the menu show the state of now.
         menu.updatePhpVersionInStatusBar();

@@ -64,7 +64,7 @@ void MainMenu::switchToPhpVersion(const QString &version)
 void MainMenu::switchToAnyPhpVersion(const QString &version, bool silently)
 {
     if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
-        later([version](MainMenu &) {
+        onGuiThreadWhileAlive([version](MainMenu &) {
             QZAlert alert;
             alert.withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
                                   localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())

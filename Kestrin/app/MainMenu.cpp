@@ -69,7 +69,7 @@ MainMenu::~MainMenu()
         environments.setDelegate(nullptr);
 }
 
-void MainMenu::later(std::function<void(MainMenu &)> step)
+void MainMenu::onGuiThreadWhileAlive(std::function<void(MainMenu &)> step)
 {
     Async::post([menu = QPointer<MainMenu>(this), step = std::move(step)] {
         if (menu)
@@ -188,8 +188,8 @@ void MainMenu::refreshActiveInstallation(MenuItem *)
 
 void MainMenu::updatePhpVersionInStatusBar(MenuItem *)
 {
-    later([](MainMenu &menu) { menu.updateIcon(); });
-    later([](MainMenu &menu) { menu.rebuild(); });
+    onGuiThreadWhileAlive([](MainMenu &menu) { menu.updateIcon(); });
+    onGuiThreadWhileAlive([](MainMenu &menu) { menu.rebuild(); });
 }
 
 void MainMenu::reloadKestrinMenuInBackground(MenuItem *)
@@ -201,12 +201,12 @@ void MainMenu::reloadKestrinMenuInBackground(MenuItem *)
 
 void MainMenu::refreshIcon(MenuItem *)
 {
-    later([](MainMenu &menu) { menu.updateIcon(); });
+    onGuiThreadWhileAlive([](MainMenu &menu) { menu.updateIcon(); });
 }
 
 void MainMenu::showIncompatiblePhpVersionsAlert(MenuItem *)
 {
-    later([](MainMenu &) {
+    onGuiThreadWhileAlive([](MainMenu &) {
         QStringList lines;
         for (const auto &version : PhpEnvironments::shared().incompatiblePhpVersions())
             lines.append(QStringLiteral("• PHP ") + version);
@@ -218,7 +218,7 @@ void MainMenu::showIncompatiblePhpVersionsAlert(MenuItem *)
 
 void MainMenu::openLiteModeInfo(MenuItem *)
 {
-    later([](MainMenu &) {
+    onGuiThreadWhileAlive([](MainMenu &) {
         showInformation(localized(QStringLiteral("lite_mode_explanation.title")),
                         localized(QStringLiteral("lite_mode_explanation.subtitle")),
                         localized(QStringLiteral("lite_mode_explanation.description")));

@@ -195,7 +195,7 @@ private:
     static void showInformation(const QString &title, const QString &subtitle, const QString &description);
 
     // Queues `step` on the GUI thread; it is dropped when the controller is gone by then.
-    void later(std::function<void(MainMenu &)> step);
+    void onGuiThreadWhileAlive(std::function<void(MainMenu &)> step);
 
     StatusItem m_statusItem;
     bool m_followsServices = false;

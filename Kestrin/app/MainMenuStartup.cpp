@@ -45,7 +45,7 @@ void loadValetState(Valet &valet, PhpEnvironments &environments)
 
 void MainMenu::startup()
 {
-    later([](MainMenu &menu) { menu.showBusyIcon(); });
+    onGuiThreadWhileAlive([](MainMenu &menu) { menu.showBusyIcon(); });
     // Each attempt checks afresh, with the texts and paths of this moment.
     auto attempt = std::make_shared<Startup>(exitProcess);
     // The controller lives as long as the program.
@@ -54,7 +54,7 @@ void MainMenu::startup()
             onEnvironmentPass();
             return;
         }
-        later([](MainMenu &menu) { menu.presentCannotStartAlert(); });
+        onGuiThreadWhileAlive([](MainMenu &menu) { menu.presentCannotStartAlert(); });
     });
 }
 
@@ -72,7 +72,7 @@ void MainMenu::presentCannotStartAlert()
         });
     // The new attempt starts once the modal run has ended.
     if (alert.runModal() == QZAlertVC::FirstButton)
-        later([](MainMenu &menu) { menu.startup(); });
+        onGuiThreadWhileAlive([](MainMenu &menu) { menu.startup(); });
 }
 
 void MainMenu::onEnvironmentPass()
@@ -112,7 +112,7 @@ void MainMenu::onEnvironmentPass()
     Log::info(QStringLiteral("The services manager knows about %1 services.").arg(ServicesManager::shared().services().size()));
     // Until the menu's services widget exists, the plain service lines follow the manager's
     // changes through rebuilds.
-    later([](MainMenu &menu) {
+    onGuiThreadWhileAlive([](MainMenu &menu) {
         if (menu.m_followsServices)
             return;
         menu.m_followsServices = true;
