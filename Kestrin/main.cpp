@@ -1,6 +1,7 @@
 #include "KestrinBuild.h"
 #include "app/AppDelegate.h"
 #include "app/DemoMachine.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QString::fromLatin1(KestrinBuild::version));
     // A tray program: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Ctrl+C and kill quit as the menu's Quit does: the event loop ends and everything is tidied up.
+    TerminationSignals::routeTo([] { QApplication::quit(); });
 
     const QStringList arguments = QApplication::arguments();
     std::unique_ptr<DemoMachine> demo;
