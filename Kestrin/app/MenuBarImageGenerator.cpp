@@ -82,16 +82,6 @@ void drawTextFitted(QPainter &painter, const QString &text, const QRectF &box, c
     painter.fillPath(fitted, ink);
 }
 
-// A template image recoloured, its alpha kept.
-QImage tinted(const QImage &image, const QColor &colour)
-{
-    auto result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), colour);
-    return result;
-}
-
 // The image scaled to fit `box`, centred, with the outline drawn as copies shifted around it.
 void drawImageFitted(QPainter &painter, const QImage &image, const QRectF &box, const QColor &ink, qreal halo)
 {
@@ -100,12 +90,12 @@ void drawImageFitted(QPainter &painter, const QImage &image, const QRectF &box, 
     const auto size = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
     const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
     const auto scaled = image.scaled(size.toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const auto outline = tinted(scaled, haloFor(ink));
+    const auto outline = MenuBarImageGenerator::tinted(scaled, haloFor(ink));
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             if (dx || dy)
                 painter.drawImage(target.topLeft() + QPointF(dx * halo, dy * halo), outline);
-    painter.drawImage(target.topLeft(), tinted(scaled, ink));
+    painter.drawImage(target.topLeft(), MenuBarImageGenerator::tinted(scaled, ink));
 }
 
 } // namespace
@@ -188,4 +178,15 @@ QIcon MenuBarImageGenerator::trayIcon(const QImage &templateImage, const QColor 
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+}
+
+QImage MenuBarImageGenerator::tinted(const QImage &templateImage, const QColor &colour)
+{
+    auto result = templateImage.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            line[x] = qRgba(colour.red(), colour.green(), colour.blue(), qAlpha(line[x]) * colour.alpha() / 255);
+    }
+    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }

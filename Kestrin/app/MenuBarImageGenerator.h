@@ -27,4 +27,6 @@ public:
     static QImage squareTextImage(const QString &text, int size, const QColor &ink);
     // A template image (the busy mark, the static icon) alone, as large as fits, in `ink`.
     static QIcon trayIcon(const QImage &templateImage, const QColor &ink);
+    // A template image in `colour`, its shape (alpha) kept.
+    static QImage tinted(const QImage &templateImage, const QColor &colour);
 };

@@ -145,9 +145,10 @@ void StatusItem::setMenu(QMenu *menu)
     m_tray.setContextMenu(menu);
     if (!previous)
         return;
-    // A menu replaced while open stays until it closes, and still reports its closing.
+    // A menu replaced while open stays until it closes, and still reports its closing; the
+    // item chosen from it is sent its action first.
     if (previous->isVisible())
-        connect(previous, &QMenu::aboutToHide, previous, &QObject::deleteLater);
+        connect(previous, &QMenu::aboutToHide, previous, &QObject::deleteLater, Qt::QueuedConnection);
     else
         previous->deleteLater();
 }
