@@ -3,7 +3,7 @@
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb
 
-.PHONY: deps configure build test demo run clean
+.PHONY: deps configure build program test demo run clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -23,13 +23,17 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $$(nproc)
 
+# The program alone, without the test programs, for a quick first start.
+program: configure
+	cmake --build $(BUILD) -j $$(nproc) --target Kestrin
+
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $$(nproc)
 
-demo: build
+demo: program
 	./$(BUILD)/Kestrin/Kestrin --demo
 
-run: build
+run: program
 	./$(BUILD)/Kestrin/Kestrin
 
 clean:
