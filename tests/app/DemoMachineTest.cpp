@@ -38,12 +38,7 @@ public:
         Valet::resetShared();
         ServicesManager::resetShared();
         demo.reset();
-        ActiveShell::reset();
-        ActiveFileSystem::reset();
-        ActiveCommand::reset();
-        Platform::setMachineNameOverride({});
-        Paths::reset();
-        Preferences::resetShared();
+        MadeUpMachine::restoreLiveMachine();
         SwitchFixture::TearDown();
     }
 

@@ -34,7 +34,10 @@ public:
         machine.install(QString::fromLatin1(home));
     }
 
-    ~MadeUpMachine()
+    ~MadeUpMachine() { restoreLiveMachine(); }
+
+    // Every shared holder back to the live machine, once the background work is over.
+    static void restoreLiveMachine()
     {
         finishBackgroundWork();
         ActiveShell::reset();
