@@ -11,6 +11,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include <cstdio>
@@ -31,6 +32,21 @@ QStringList rawArguments(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
+}
+
+// An open alert runs a loop of its own, which would hold the quit back: each is closed, again
+// and again, until the program's own loop has ended.
+void quitClosingAlerts()
+{
+    auto *closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+                dialog->done(0);
+        QApplication::quit();
+    });
+    closer->start(100);
+    QApplication::quit();
 }
 
 } // namespace
@@ -54,8 +70,9 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(App::icon());
     // A tray program: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Ctrl+C and kill quit as the menu's Quit does: the event loop ends and everything is tidied up.
-    TerminationSignals::routeTo([] { QApplication::quit(); });
+    // Ctrl+C and kill quit as the menu's Quit does: the event loop ends and everything is tidied
+    // up, open alerts included.
+    TerminationSignals::routeTo(quitClosingAlerts);
 
     // Qt has taken its own options out of these.
     const QStringList arguments = QApplication::arguments();
@@ -91,6 +108,11 @@ int main(int argc, char **argv)
         Log::warning(QStringLiteral("Refused a hand-over from another launch: ") + reason);
     });
     QObject::connect(&instance, &SingleInstance::lineReceived, &delegate, [&delegate](const QString &line) {
+        if (line == SingleInstance::quitLine()) {
+            Log::info(QStringLiteral("The self-updater asked Kestrin to quit."));
+            quitClosingAlerts();
+            return;
+        }
         Log::info(QStringLiteral("Another launch of Kestrin handed over \"%1\".").arg(InterApp::printable(line)));
         if (!line.isEmpty())
             delegate.openUrls({line});
