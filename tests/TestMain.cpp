@@ -1,3 +1,5 @@
+#include "foundation/Log.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -7,7 +9,7 @@
 // Tests drive windows without painting them and mark the run as a test run.
 int main(int argc, char **argv)
 {
-    qputenv("TEST_MODE", "1");
+    markAsTestRun();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Every temporary file of the run goes below one folder that goes with the run, so that
