@@ -1,7 +1,7 @@
 // Times the switch and the start-up on made-up machines whose commands take as long as on a real
 // one: Homebrew answers after a set delay, other commands after theirs. Not a test: it prints.
 //
-//   kestrin_bench [--brew-delay SECONDS] [--other-delay SECONDS]
+//   kestrin_bench [--brew-delay SECONDS] [--other-delay SECONDS] [--log]
 #include "TimedMachine.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
@@ -31,6 +31,8 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 
@@ -202,12 +204,15 @@ private:
     int m_clears = 0;
 };
 
+// The table goes here; the program's own lines go to the standard output only with --log.
+FILE *table = stdout;
+
 void printRow(const char *machine, const char *delays, const QString &step, const Measure &measure, const QString &linked)
 {
-    std::printf("%-34s %-24s %-12s %7.2f s %6d %9d %5lld (%lld brew)  %s\n", machine, delays, qPrintable(step), measure.wall,
+    std::fprintf(table, "%-34s %-24s %-12s %7.2f s %6d %9d %5lld (%lld brew)  %s\n", machine, delays, qPrintable(step), measure.wall,
                 measure.brewWaits, measure.commandWaits, static_cast<long long>(measure.commands),
                 static_cast<long long>(measure.brewCommands), qPrintable(linked));
-    std::fflush(stdout);
+    std::fflush(table);
 }
 
 } // namespace
@@ -228,8 +233,15 @@ int main(int argc, char **argv)
     const QCommandLineOption otherDelay(QStringLiteral("other-delay"),
                                         QStringLiteral("Seconds every other command takes in the first row (0.05)."),
                                         QStringLiteral("seconds"), QStringLiteral("0.05"));
-    parser.addOptions({brewDelay, otherDelay});
+    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Also print the program's own log lines."));
+    parser.addOptions({brewDelay, otherDelay, log});
     parser.process(application);
+    if (!parser.isSet(log)) {
+        table = fdopen(dup(STDOUT_FILENO), "w");
+        const int nothing = open("/dev/null", O_WRONLY);
+        dup2(nothing, STDOUT_FILENO);
+        close(nothing);
+    }
     bool brewOk = false;
     bool otherOk = false;
     const double brew = parser.value(brewDelay).toDouble(&brewOk);
@@ -244,8 +256,8 @@ int main(int argc, char **argv)
     const QList<QPair<const char *, CommandDelays>> rows{{brewOnly.constData(), {brew, other}},
                                                          {everything.constData(), {brew, brew}}};
 
-    std::printf("%-34s %-24s %-12s %9s %6s %9s %s\n", "machine", "delays", "step", "wall", "brew", "commands", "commands run");
-    std::printf("%-34s %-24s %-12s %9s %6s %9s %s\n", "", "", "", "", "waits", "waits", "  (brew)   then linked");
+    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "machine", "delays", "step", "wall", "brew", "commands", "commands run");
+    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "", "", "", "", "waits", "waits", "  (brew)   then linked");
     for (const auto &machine : machines) {
         for (const auto &[label, delays] : rows) {
             TimedRun run(machine, delays);
