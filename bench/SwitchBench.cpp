@@ -26,6 +26,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -241,6 +242,8 @@ int main(int argc, char **argv)
         const int nothing = open("/dev/null", O_WRONLY);
         dup2(nothing, STDOUT_FILENO);
         close(nothing);
+        // Qt's own warnings about the tray of the off-screen platform, too.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.*=false"));
     }
     bool brewOk = false;
     bool otherOk = false;
