@@ -173,7 +173,10 @@ TEST(InternalSwitcherTest, WithValet2TheServicesMoveToTheNewVersionWithoutASocke
     const auto lines = machine.commands();
     EXPECT_TRUE(homebrew.unlinksRanTogether());
     expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, true);
-    EXPECT_EQ(lines.mid(6), QStringList({linked("php@8.2"), started("php@8.2"), nginxRestarted}));
+    // The link and the start at once, then nginx.
+    ASSERT_EQ(lines.size(), 9) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sorted(lines.mid(6, 2)), sorted({linked("php@8.2"), started("php@8.2")}));
+    EXPECT_EQ(lines.last(), nginxRestarted);
     EXPECT_EQ(stored(), "8.2");
 }
 
