@@ -58,7 +58,22 @@ void MainMenu::fixHomebrewPermissions(MenuItem *)
     if (!confirmed)
         return;
 
-    asyncExecution([] { Actions::fixHomebrewPermissions(); },
+    // The prompt blocks until it is answered, so the repair runs on a worker; the menu shows
+    // itself busy meanwhile and applies the behaviours once the outcome is known.
+    PhpEnvironments::shared().setBusy(true);
+    const auto finish = [](std::optional<KestrinError> error) {
+        MainMenu::shared().finishHomebrewPermissionFix(std::move(error));
+    };
+    Async::run([] { Actions::fixHomebrewPermissions(); }, [finish] { finish(std::nullopt); },
+               [finish](const KestrinError &error) { finish(error); });
+}
+
+void MainMenu::finishHomebrewPermissionFix(std::optional<KestrinError> error)
+{
+    asyncExecution([error] {
+                       if (error)
+                           throw *error;
+                   },
                    {AsyncBehaviour::setsBusyUI, AsyncBehaviour::reloadsPhpInstallation, AsyncBehaviour::updatesMenuBarContents,
                     AsyncBehaviour::broadcastServicesUpdate},
                    [] {

@@ -14,6 +14,7 @@
 #include "valet/ValetAlerts.h"
 
 #include <QApplication>
+#include <QLabel>
 
 quint64 MainMenu::takeTurnTicket()
 {
@@ -63,17 +64,24 @@ void MainMenu::switchToAnyPhpVersion(const QString &version, bool silently)
 {
     if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
         later([version](MainMenu &) {
-            QZAlert()
-                .withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
-                                 localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
+            QZAlert alert;
+            alert.withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
+                                  localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
                 .withPrimary(localized(QStringLiteral("alert.php_switch_unavailable.ok")),
-                             [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
-                .show();
+                             [](QZAlertVC &window) { window.close(QZAlertVC::FirstButton); });
+            // The version may come from outside the program: it is shown, never rendered.
+            alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);
+            alert.show();
         });
         return;
     }
     const quint64 ticket = queueSwitch();
     Async::detach([this, ticket, version, silently] { runSwitch(ticket, version, silently); });
+}
+
+void MainMenu::switchToAnyPhpVersionOnMainActor(const QString &version)
+{
+    shared().switchToAnyPhpVersion(version, false);
 }
 
 void MainMenu::switchToPhpVersionAndWait(const QString &version)

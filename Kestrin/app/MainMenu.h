@@ -94,6 +94,9 @@ public:
     void switchToPhpVersion(const QString &version);
     // An installed version switches; another shows that it is unavailable.
     void switchToAnyPhpVersion(const QString &version, bool silently);
+    // The switch that the start-up's switch-back and the kestrin:// command ask for: any
+    // version, not silently. GUI thread.
+    static void switchToAnyPhpVersionOnMainActor(const QString &version);
     // Block until the switch and its completion have run: call them from a worker, never from
     // the GUI thread. The first does not check that the version is installed; the second only
     // logs when it is not.
@@ -167,6 +170,8 @@ private:
     quint64 queueSwitch();
     // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
     void runSwitch(quint64 ticket, const QString &version, bool silently);
+    // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
+    void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias);
     // Writes the Xdebug modes with `mode` toggled, or "off" when there is none.
     void editXdebugMode(const std::optional<QString> &mode);

@@ -110,8 +110,7 @@ void MainMenu::onEnvironmentPass()
     });
 
     registerLaunch();
-    PhpGuard().compareToLastGlobalVersion(
-        [](const QString &version) { MainMenu::shared().switchToAnyPhpVersion(version, false); });
+    PhpGuard().compareToLastGlobalVersion(&MainMenu::switchToAnyPhpVersionOnMainActor);
 
     environments.setBusy(false);
     Log::info(QStringLiteral("Kestrin is ready to serve!"));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+// The small round "?" button of the services widget's status line. It takes no keyboard focus.
+class HelpButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit HelpButton(std::function<void()> action, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {16, 16}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+// The base of the controllers of Kestrin's own windows. Each window kind has a fixed name;
+// showing the window registers the name with App and closing it withdraws the name, so the
+// program shows its Dock icon exactly while one of its windows is open. The controller owns
+// its window and keeps it (with its state) when the window is closed.
+class KSWindowController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit KSWindowController(QObject *parent = nullptr);
+    ~KSWindowController() override;
+
+    // The registry name; every subclass returns its own constant. The base has none.
+    virtual QString windowName() const;
+
+    QWidget *window() const { return m_window.get(); }
+    // Takes ownership; the controller hears the window's close and resize from then on.
+    void setWindow(QWidget *window);
+
+    // Shows the window (kept within its screen's available area), brings it to the front and
+    // registers its name.
+    virtual void showWindow();
+
+    // Near the top-right corner of the primary screen; nothing without a screen or a window.
+    void positionWindowInTopRightCorner(double offsetY = 0, double offsetX = 0);
+    // Centred on the window's screen, `offsetY` points above the middle; nothing without a screen.
+    static void positionInCenterOfScreen(QWidget *window, double offsetY);
+
+    // The arithmetic of the two placements, in screen coordinates with y growing downwards:
+    // the window's top-left corner.
+    static QPoint topRightCornerOrigin(const QRect &screen, const QSize &window, double offsetY = 0,
+                                       double offsetX = 0);
+    static QPointF centerOfScreenOrigin(const QRect &availableArea, const QSize &window, double offsetY);
+
+    // "deinit: KSWindowController(0x...).deinit", the line a destroyed controller logs.
+    static QString deinitLine(const QObject *object);
+
+protected:
+    // The window is about to close: its name leaves the registry.
+    virtual void windowWillClose();
+    // A hook for subclasses; the base does nothing.
+    virtual void windowDidResize();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<QWidget> m_window;
+};

@@ -1,0 +1,157 @@
+// Draws the template images of the windows into Kestrin/resources/images (run by hand after
+// changing a picture; the PNGs are part of the sources). Each image is a black shape on a
+// transparent ground, so that the program can tint it with a named colour.
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int side = 64;
+
+void save(const QString &folder, const QString &name, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    draw(painter);
+    painter.end();
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QPen stroke(double width)
+{
+    QPen pen(Qt::black, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// A filled circle with a shape cut out of it.
+void circleWith(QPainter &p, const std::function<void(QPainter &)> &cut)
+{
+    p.drawEllipse(QRectF(4, 4, 56, 56));
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    cut(p);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void tick(QPainter &q)
+{
+    q.setPen(stroke(7));
+    q.setBrush(Qt::NoBrush);
+    q.drawPolyline(QPolygonF({QPointF(19, 33), QPointF(28, 42), QPointF(45, 23)}));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Kestrin/resources/images");
+    QDir().mkpath(folder);
+
+    save(folder, QStringLiteral("Checkmark"), [](QPainter &p) { circleWith(p, tick); });
+    save(folder, QStringLiteral("checkmark.circle.fill"), [](QPainter &p) { circleWith(p, tick); });
+    save(folder, QStringLiteral("Isolated"), [](QPainter &p) {
+        // A pin: the site is held to one version.
+        QPainterPath pin;
+        pin.addEllipse(QRectF(14, 4, 36, 36));
+        QPainterPath point;
+        point.moveTo(19, 30);
+        point.lineTo(32, 60);
+        point.lineTo(45, 30);
+        point.closeSubpath();
+        p.drawPath(pin.united(point));
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.drawEllipse(QRectF(24, 14, 16, 16));
+    });
+    save(folder, QStringLiteral("IconLinked"), [](QPainter &p) {
+        p.setPen(stroke(7));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(6, 22, 30, 20), 10, 10);
+        p.drawRoundedRect(QRectF(28, 22, 30, 20), 10, 10);
+    });
+    save(folder, QStringLiteral("IconParked"), [](QPainter &p) {
+        QPainterPath shape;
+        shape.moveTo(4, 14);
+        shape.lineTo(24, 14);
+        shape.lineTo(30, 20);
+        shape.lineTo(60, 20);
+        shape.lineTo(60, 54);
+        shape.lineTo(4, 54);
+        shape.closeSubpath();
+        p.drawPath(shape);
+    });
+    save(folder, QStringLiteral("IconDefault"), [](QPainter &p) {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double radius = i % 2 ? 12 : 28;
+            const double angle = -M_PI / 2 + i * M_PI / 5;
+            star << QPointF(32 + radius * std::cos(angle), 34 + radius * std::sin(angle));
+        }
+        p.drawPolygon(star);
+    });
+    save(folder, QStringLiteral("IconProxy"), [](QPainter &p) {
+        p.setPen(stroke(6));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(8, 22), QPointF(52, 22));
+        p.drawPolyline(QPolygonF({QPointF(42, 12), QPointF(54, 22), QPointF(42, 32)}));
+        p.drawLine(QPointF(56, 44), QPointF(12, 44));
+        p.drawPolyline(QPolygonF({QPointF(22, 34), QPointF(10, 44), QPointF(22, 54)}));
+    });
+    save(folder, QStringLiteral("php"), [](QPainter &p) {
+        p.drawEllipse(QRectF(2, 14, 60, 36));
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(20);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(2, 14, 60, 36), Qt::AlignCenter, QStringLiteral("php"));
+    });
+    save(folder, QStringLiteral("lock"), [](QPainter &p) {
+        p.setPen(stroke(7));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(18, 6, 28, 32), 0, 180 * 16);
+        p.drawLine(QPointF(18, 22), QPointF(18, 30));
+        p.drawLine(QPointF(46, 22), QPointF(46, 30));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(10, 28, 44, 30), 6, 6);
+    });
+    save(folder, QStringLiteral("globe"), [](QPainter &p) {
+        p.setPen(stroke(4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(6, 6, 52, 52));
+        p.drawEllipse(QRectF(20, 6, 24, 52));
+        p.drawLine(QPointF(6, 32), QPointF(58, 32));
+        p.drawLine(QPointF(10, 19), QPointF(54, 19));
+        p.drawLine(QPointF(10, 45), QPointF(54, 45));
+    });
+    const auto glyphCircle = [&](const QString &name, const QString &glyph) {
+        save(folder, name, [glyph](QPainter &p) {
+            circleWith(p, [glyph](QPainter &q) {
+                QFont font(QStringLiteral("DejaVu Sans"));
+                font.setPixelSize(40);
+                font.setBold(true);
+                q.setFont(font);
+                q.setPen(Qt::black);
+                q.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, glyph);
+            });
+        });
+    };
+    glyphCircle(QStringLiteral("questionmark.circle.fill"), QStringLiteral("?"));
+    glyphCircle(QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("!"));
+    glyphCircle(QStringLiteral("info.circle.fill"), QStringLiteral("i"));
+    return 0;
+}
