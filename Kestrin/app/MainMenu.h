@@ -2,6 +2,7 @@
 
 #include "foundation/KestrinError.h"
 #include "php/PhpSwitcherDelegate.h"
+#include "php/PresetHelper.h"
 #include "platform/StatusItem.h"
 
 #include <QList>
@@ -82,6 +83,8 @@ public:
     Q_INVOKABLE void showIncompatiblePhpVersionsAlert(MenuItem *sender = nullptr);
     Q_INVOKABLE void openLiteModeInfo(MenuItem *sender = nullptr);
     Q_INVOKABLE void terminateApp(MenuItem *sender = nullptr);
+    // The program's About box: its name, version and icon. One at a time; it does not block.
+    Q_INVOKABLE void openAbout(MenuItem *sender = nullptr);
 
     // Switching the linked PHP version. One switch or Valet repair runs at a time: a request
     // made while another runs waits for its turn, in the order of the requests, and the busy
@@ -149,6 +152,14 @@ public:
     // Switches the line of an ExtensionMenuItem, then restarts PHP-FPM when the preference says so.
     Q_INVOKABLE void toggleExtension(MenuItem *sender);
     Q_INVOKABLE void showPresetHelp(MenuItem *sender = nullptr);
+    // Applies the preset of a PresetMenuItem on a worker.
+    Q_INVOKABLE void togglePreset(MenuItem *sender);
+    // After the user confirms, applies the loaded revert snapshot on a worker, then rebuilds
+    // the menu. Nothing without a snapshot.
+    Q_INVOKABLE void rollbackPreset(MenuItem *sender = nullptr);
+    // What a preset's apply needs of the menu: the waiting switch, the PHP-FPM restart and the
+    // notification under the presets' preference.
+    PresetHelper::Steps presetSteps();
     // Renders the phpinfo page on a worker and opens it; a failure is told in an alert.
     Q_INVOKABLE void openPhpInfo(MenuItem *sender = nullptr);
     // The linked version's php.ini, or the folder of every version's when the linked PHP is broken.
@@ -158,6 +169,8 @@ public:
     Q_INVOKABLE void openValetConfigFolder(MenuItem *sender = nullptr);
     // The linked installation, icon, menu and services' status read again.
     Q_INVOKABLE void reloadKestrinMenuInForeground(MenuItem *sender = nullptr);
+    // Looks for a newer release on a worker and tells what it found, also when there is none.
+    Q_INVOKABLE void checkForUpdates(MenuItem *sender = nullptr);
 
 private:
     MainMenu();

@@ -76,10 +76,11 @@ public:
         Workspace::reset();
     }
 
-    MainMenu &on(const TestableConfiguration &document, bool linksTakeEffect = true)
+    MainMenu &on(const TestableConfiguration &document, bool linksTakeEffect = true,
+                 const QString &home = QString::fromLatin1(MadeUpMachine::home))
     {
         MainMenu::resetShared();
-        machine.emplace(document);
+        machine.emplace(document, true, home);
         PhpMachine::loadVersionsAndValet();
         shell = RecordingShell::install();
         if (linksTakeEffect) {
