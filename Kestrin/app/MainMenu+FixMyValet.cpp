@@ -1,7 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
-#include "app/Actions.h"
+#include "app/ValetRepair.h"
 #include "foundation/Async.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
@@ -47,7 +47,7 @@ void MainMenu::fixMyValet(MenuItem *)
             // The done alert says what did not succeed.
             QStringList problems;
             try {
-                const auto outcome = Actions::fixMyValet();
+                const auto outcome = ValetRepair::fixMyValet();
                 if (!outcome.linked)
                     problems.append(localized(QStringLiteral("alert.fix_my_valet_failed.not_linked")).arg(alias));
                 if (!outcome.failedServices.isEmpty())

@@ -10,6 +10,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "foundation/StringExtension.h"
+#include "homebrew/BrewCommandEvents.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpExtensionEvents.h"
 #include "php/PresetHelper.h"
@@ -53,6 +54,12 @@ MainMenu::MainMenu()
     };
     connect(&PresetHelper::shared(), &PresetHelper::rollbackPresetChanged, this, rebuildShownMenu);
     connect(&WarningManager::shared(), &WarningManager::evaluationFinished, this, rebuildShownMenu);
+    // Homebrew commands change the installations under the menu.
+    auto &commands = BrewCommandEvents::shared();
+    connect(&commands, &BrewCommandEvents::linkedInstallationChanged, this, [this] { refreshActiveInstallation(); });
+    connect(&commands, &BrewCommandEvents::relinkRequested, this,
+            [this](const QString &version) { switchToAnyPhpVersionAndWait(version, true); }, Qt::DirectConnection);
+    connect(&commands, &BrewCommandEvents::menuOutdated, this, [this] { rebuild(); }, Qt::QueuedConnection);
     // The menu shows an extension's line as its file now has it (queued: toggles run on workers).
     connect(&PhpExtensionEvents::shared(), &PhpExtensionEvents::toggled, this, [this] { rebuild(); }, Qt::QueuedConnection);
     // The hot key is paused here once it exists; with Valet the service status is read afresh.

@@ -1,13 +1,13 @@
 #include "valet/ValetServicesManager.h"
 
 #include "QZAlert/QZAlert.h"
-#include "app/Actions.h"
 #include "foundation/ActiveShell.h"
 #include "foundation/Async.h"
 #include "foundation/JsonCoding.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
+#include "homebrew/BrewServices.h"
 #include "platform/Workspace.h"
 #include "valet/Valet.h"
 
@@ -86,7 +86,7 @@ void ValetServicesManager::toggleService(const QString &name)
         action = QStringLiteral("stop");
     else if (entry->status == Service::Status::error)
         action = QStringLiteral("restart");
-    Actions::brewService(action, entry->formula);
+    BrewServices::brewService(action, entry->formula);
 
     reloadServicesStatus();
     Async::post([manager = QPointer<ValetServicesManager>(this), name] {
