@@ -40,10 +40,10 @@ void MainMenu::fixMyValet(MenuItem *)
     }
 
     // The repair takes its turn like a switch, without the busy flag or a notification.
-    const quint64 ticket = takeTurnTicket();
+    const auto ticket = m_switches.takeTicket();
     Async::run(
         [this, ticket, alias] {
-            waitForTurn(ticket);
+            const auto turn = m_switches.waitForTurn(ticket);
             // The done alert says what did not succeed.
             QStringList problems;
             try {
@@ -57,7 +57,6 @@ void MainMenu::fixMyValet(MenuItem *)
                 Log::error(QString::fromUtf8(error.what()));
                 problems.append(QString::fromUtf8(error.what()));
             }
-            endTurn();
             return problems;
         },
         [this, previous, alias](const QStringList &problems) { presentFixMyValetDone(previous, alias, problems); });

@@ -17,31 +17,9 @@
 #include <QApplication>
 #include <QLabel>
 
-quint64 MainMenu::takeTurnTicket()
+SwitchQueue::Ticket MainMenu::queueSwitch()
 {
-    std::lock_guard lock(m_turnMutex);
-    return m_nextTicket++;
-}
-
-void MainMenu::waitForTurn(quint64 ticket)
-{
-    std::unique_lock lock(m_turnMutex);
-    m_turnChanged.wait(lock, [&] { return m_servingTicket == ticket; });
-}
-
-void MainMenu::endTurn()
-{
-    {
-        std::lock_guard lock(m_turnMutex);
-        ++m_servingTicket;
-    }
-    m_turnChanged.notify_all();
-}
-
-quint64 MainMenu::queueSwitch()
-{
-    const quint64 ticket = takeTurnTicket();
-    ++m_pendingSwitches;
+    const auto ticket = m_switches.enqueueSwitch();
     auto &environments = PhpEnvironments::shared();
     environments.setBusy(true);
     environments.setDelegate(this);
@@ -99,21 +77,10 @@ void MainMenu::switchToAnyPhpVersionAndWait(const QString &version, bool silentl
     runSwitch(queueSwitch(), version, silently);
 }
 
-void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
+void MainMenu::runSwitch(SwitchQueue::Ticket ticket, const QString &version, bool silently)
 {
-    waitForTurn(ticket);
     // The next request gets its turn however this one ends.
-    struct TurnEnd
-    {
-        MainMenu &menu;
-        ~TurnEnd()
-        {
-            menu.m_switchingSilently = false;
-            menu.m_switchFailedServices.clear();
-            menu.endTurn();
-        }
-    } turnEnd{*this};
-    m_switchingSilently = silently;
+    const auto turn = m_switches.waitForTurn(ticket, silently ? SwitchQueue::Silence::silent : SwitchQueue::Silence::notifies);
     updatePhpVersionInStatusBar();
 
     bool tookEffect = false;
@@ -121,13 +88,13 @@ void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
         // Replaces the linked installation and tells whether the version is linked now.
         InternalSwitcher switcher;
         tookEffect = switcher.performSwitch(version);
-        m_switchFailedServices = switcher.failedServices();
+        m_switches.setFailedServices(switcher.failedServices());
     } catch (const std::exception &error) {
         Log::error(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
     }
     App::handlePhpConfigWatcher(false);
 
-    --m_pendingSwitches;
+    m_switches.finishSwitch();
     if (auto *delegate = PhpEnvironments::shared().delegate()) {
         Async::onMainAndWait([delegate] { delegate->switcherDidFinishSwitching(); });
         if (Valet::shared().installed())
@@ -139,7 +106,7 @@ void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
 void MainMenu::switcherDidFinishSwitching()
 {
     // A switch still waiting for its turn keeps the flag set.
-    if (m_pendingSwitches == 0)
+    if (m_switches.pending() == 0)
         PhpEnvironments::shared().setBusy(false);
 }
 
@@ -159,7 +126,7 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
     notifyAboutVersionChange(version);
     if (valet)
         Async::detach(checkForPlatformIssues);
-    if (m_switchingSilently)
+    if (m_switches.isSilent())
         return;
     Stats::incrementSuccessfulSwitchCount();
     Stats::evaluateSponsorPrompt();
@@ -167,13 +134,14 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
 
 void MainMenu::notifyAboutVersionChange(const QString &version)
 {
-    if (m_switchingSilently)
+    if (m_switches.isSilent())
         return;
     // A linked version whose services did not start does not serve sites: the text says so.
-    const QString body = m_switchFailedServices.isEmpty()
+    const QStringList failedServices = m_switches.failedServices();
+    const QString body = failedServices.isEmpty()
                              ? localized(QStringLiteral("notification.version_changed_desc")).arg(version)
                              : localized(QStringLiteral("notification.version_changed_services_failed_desc"))
-                                   .arg(version, m_switchFailedServices.join(QStringLiteral(", ")));
+                                   .arg(version, failedServices.join(QStringLiteral(", ")));
     LocalNotification::send(localized(QStringLiteral("notification.version_changed_title")).arg(version), body,
                             PreferenceName::notifyAboutVersionChange);
     if (Valet::shared().installed())

@@ -3,6 +3,7 @@
 #include "foundation/SharedInstance.h"
 #include "foundation/KestrinError.h"
 #include "php/PhpSwitcherDelegate.h"
+#include "php/SwitchQueue.h"
 #include "php/PresetHelper.h"
 #include "platform/StatusItem.h"
 
@@ -12,10 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 class MenuItem;
@@ -179,14 +177,10 @@ private:
     friend SharedInstance<MainMenu>;
     MainMenu();
 
-    // Requests wait in line on a ticket taken when they are made.
-    quint64 takeTurnTicket();
-    void waitForTurn(quint64 ticket);
-    void endTurn();
     // Takes a ticket, sets the busy flag and registers the delegate: a switch is on its way.
-    quint64 queueSwitch();
+    SwitchQueue::Ticket queueSwitch();
     // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
-    void runSwitch(quint64 ticket, const QString &version, bool silently);
+    void runSwitch(SwitchQueue::Ticket ticket, const QString &version, bool silently);
     // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
     void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     // `problems` says, one line each, what did not succeed; none for the plain done alert.
@@ -201,15 +195,5 @@ private:
 
     StatusItem m_statusItem;
     bool m_followsServices = false;
-
-    std::mutex m_turnMutex;
-    std::condition_variable m_turnChanged;
-    quint64 m_nextTicket = 0;
-    quint64 m_servingTicket = 0;
-    // Switches requested and not yet finished, the running one included.
-    std::atomic<int> m_pendingSwitches{0};
-    // Whether the switch that holds the turn was requested silently; read only during its turn.
-    bool m_switchingSilently = false;
-    // The services the switch that holds the turn could not start; read only during its turn.
-    QStringList m_switchFailedServices;
+    SwitchQueue m_switches;
 };
