@@ -58,16 +58,12 @@ public:
                         std::function<void(const KestrinError &)> failure = [](const KestrinError &) {});
 
     // Starts the start-up and returns at once: the busy icon, then, on a worker, the checks of a
-    // new Startup and, when they pass, onEnvironmentPass(); when one fails, the cannot-start
+    // new Startup and, when they pass, a StartupSequence; when one fails, the cannot-start
     // alert, whose Retry starts all of it again.
     void startup();
-    // The steps after the checks passed: loads the Homebrew, PHP and Valet state and warns about
-    // what it finds, counts the launch, lets the PHP guard compare the linked version, clears
-    // the busy flag and logs that the program is ready. Blocks: call it from a worker (tests
-    // call it directly).
-    void onEnvironmentPass();
-    // Raises the launch counter.
-    void registerLaunch();
+    // GUI thread. From the first call on, the plain service lines follow the services
+    // manager's changes through rebuilds (until the menu's services widget exists).
+    void followServices();
     // GUI thread only. Retry starts the start-up again; Quit ends the program with status 1.
     void presentCannotStartAlert();
 

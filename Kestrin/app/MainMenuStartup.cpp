@@ -1,47 +1,15 @@
-// The start-up of the main menu: the environment checks, then the steps that bring the program
-// from the busy icon to a working menu.
+// The start-up of the main menu: the environment checks (Startup), then the steps that bring the
+// program from the busy icon to a working menu (StartupSequence).
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
-#include "app/App.h"
-#include "app/AppUpdater.h"
 #include "app/Startup.h"
-#include "app/Stats.h"
+#include "app/StartupSequence.h"
 #include "foundation/Async.h"
-#include "foundation/Constants.h"
-#include "foundation/Log.h"
-#include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
-#include "homebrew/Brew.h"
-#include "homebrew/BrewDiagnostics.h"
-#include "php/PhpEnvironments.h"
-#include "php/PhpGuard.h"
-#include "php/PresetHelper.h"
-#include "php/WarningManager.h"
 #include "valet/ServicesManager.h"
-#include "valet/Valet.h"
-#include "valet/ValetAlerts.h"
 
-#include <algorithm>
 #include <memory>
-
-namespace {
-
-void loadValetState(Valet &valet, PhpEnvironments &environments)
-{
-    valet.loadConfiguration();
-    if (!valet.isBusy())
-        valet.reloadSites();
-    BrewDiagnostics::checkForPhpFpmIssues();
-    const auto install = environments.currentInstall();
-    if (!valet.phpFpmConfigurationValid(install ? install->version() : std::nullopt))
-        Async::post(presentBrokenPhpFpmAlert);
-    const auto config = valet.config();
-    if (config && config->tld != QLatin1String("test") && Preferences::isEnabled(PreferenceName::warnAboutNonStandardTLD))
-        Async::post(presentTldWarningAlert);
-}
-
-} // namespace
 
 void MainMenu::startup()
 {
@@ -51,7 +19,7 @@ void MainMenu::startup()
     // The controller lives as long as the program.
     Async::detach([this, attempt] {
         if (attempt->checkEnvironment()) {
-            onEnvironmentPass();
+            StartupSequence(*this).run();
             return;
         }
         onGuiThreadWhileAlive([](MainMenu &menu) { menu.presentCannotStartAlert(); });
@@ -75,72 +43,14 @@ void MainMenu::presentCannotStartAlert()
         onGuiThreadWhileAlive([](MainMenu &menu) { menu.startup(); });
 }
 
-void MainMenu::onEnvironmentPass()
+void MainMenu::followServices()
 {
-    auto &environments = PhpEnvironments::shared();
-    auto &valet = Valet::shared();
-
-    // Read afresh on every attempt: PHP may have been linked while the cannot-start alert was open.
-    environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
-    environments.determinePhpAlias();
-    BrewDiagnostics::verifyAndRepairSymlinks();
-    BrewDiagnostics::logBootInformation();
-    if (const auto version = valet.version()) {
-        Log::info(QStringLiteral("Kestrin has extracted the version number of Valet: ") + version->text());
-        valet.validateVersion(environments.currentInstall() != nullptr);
-    }
-    Brew::shared().determineVersion();
-    environments.reloadPhpVersions();
-    if (BrewDiagnostics::hasAliasConflict())
-        Async::post(BrewDiagnostics::showAliasConflictAlert);
-
-    // The watchers belong to the GUI thread.
-    Async::onMainAndWait([] { App::shared().watchHomebrewBinaries(); });
-    WarningManager::checkEnvironmentInBackground();
-    App::handlePhpConfigWatcher(false);
-    // The detection of external applications is to come here.
-    PresetHelper::loadRollbackPresetFromFile();
-    // Not in this build yet, each in its place here: the global hot key, and hiding the Sites
-    // item of the application menu without Valet.
-
-    if (valet.installed())
-        loadValetState(valet, environments);
-
-    auto experimental = Constants::experimentalPhpVersions().values();
-    std::sort(experimental.begin(), experimental.end());
-    Log::info(QStringLiteral("Experimental PHP versions are: ") + describedList(experimental));
-    Log::info(QStringLiteral("The services manager knows about %1 services.").arg(ServicesManager::shared().services().size()));
-    // Until the menu's services widget exists, the plain service lines follow the manager's
-    // changes through rebuilds.
-    onGuiThreadWhileAlive([](MainMenu &menu) {
-        if (menu.m_followsServices)
-            return;
-        menu.m_followsServices = true;
-        // The first menu is built when the start-up clears the busy flag.
-        connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, &menu, [&menu] {
-            if (menu.m_statusItem.menu())
-                menu.rebuild();
-        });
-    });
-
-    registerLaunch();
-    PhpGuard().compareToLastGlobalVersion(&MainMenu::switchToAnyPhpVersionOnMainActor);
-
-    environments.setBusy(false);
-    Log::info(QStringLiteral("Kestrin is ready to serve!"));
-    AppUpdater::checkForCompletedUpdate();
-}
-
-void MainMenu::registerLaunch()
-{
-    Stats::incrementSuccessfulLaunchCount();
-    Stats::evaluateSponsorPrompt();
-    if (Stats::timesLaunched() == 1) {
-        Log::info(QStringLiteral("Should present the first launch screen!"));
-        // The onboarding window opens here once it exists.
+    if (m_followsServices)
         return;
-    }
-    // Later launches check for updates; the start-up waits for the check, which alerts only
-    // when it finds a newer version.
-    AppUpdater::create()->checkForUpdates(false);
+    m_followsServices = true;
+    // The first menu is built when the start-up clears the busy flag.
+    connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, this, [this] {
+        if (m_statusItem.menu())
+            rebuild();
+    });
 }
