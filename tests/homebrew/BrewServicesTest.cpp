@@ -138,7 +138,7 @@ TEST_F(PermissionRepairTest, ACancelledPromptIsAPermissionError)
         BrewServices::fixHomebrewPermissions();
         FAIL() << "no error";
     } catch (const HomebrewPermissionError &error) {
-        EXPECT_EQ(error.kind(), HomebrewPermissionError::Kind::applescriptNilError);
+        EXPECT_EQ(error.kind(), HomebrewPermissionError::Kind::administratorScriptFailed);
         EXPECT_EQ(error.message(), "homebrew_permissions.applescript_returned_nil");
     }
 }
