@@ -39,7 +39,7 @@ void revealInFileManager(QString path)
 void MainMenu::linkPhpBinary(MenuItem *)
 {
     Async::detach([] {
-        const auto output = brew(QStringLiteral("link php --overwrite --force"), false);
+        const auto output = brew(QStringLiteral("link php --overwrite --force"), Privileges::user);
         if (!output.succeeded())
             Log::error(QStringLiteral("`brew link php` failed (exit status %1): %2").arg(output.exitCode).arg(output.err.trimmed()));
     });

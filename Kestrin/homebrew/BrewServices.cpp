@@ -24,7 +24,7 @@ HomebrewFormula phpFormula(const QString &version)
 {
     if (!VersionNumber::isMajorMinorText(version))
         throw KestrinError(QStringLiteral("Refused the PHP version \"%1\": it must be major.minor digits.").arg(version));
-    return HomebrewFormula(PhpEnvironments::formulaFor(version), true);
+    return HomebrewFormula(PhpEnvironments::formulaFor(version), Privileges::administrator);
 }
 
 // The Cellar folder of each service the web stack runs: nginx, dnsmasq, then every available
@@ -48,7 +48,7 @@ QList<BrewPermissionFixer::DueOwnershipFormula> serviceCellarFolders()
 bool BrewServices::brewService(const QString &action, const HomebrewFormula &formula)
 {
     const QString arguments = QStringLiteral("services ") + action + QLatin1Char(' ') + shellQuote(checkedName(formula.name()));
-    const auto output = brew(arguments, formula.elevated());
+    const auto output = brew(arguments, formula.privileges());
     if (!output.succeeded())
         Log::error(QStringLiteral("`brew %1` failed (exit status %2): %3").arg(arguments).arg(output.exitCode).arg(output.err.trimmed()));
     return output.succeeded();

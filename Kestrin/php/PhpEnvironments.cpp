@@ -156,7 +156,7 @@ void PhpEnvironments::determinePhpAlias()
 
     const QString phpConfig = Paths::optPath() + QStringLiteral("/php/bin/php-config");
     if (ActiveFileSystem::shared().fileExists(phpConfig)) {
-        const QString output = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, false).trimmed();
+        const QString output = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, CommandProtocol::Newlines::keep).trimmed();
         try {
             const QString installed = VersionNumber::make(output).shortText();
             if (version && installed != *version)

@@ -70,7 +70,7 @@ TEST(BrewServicesTest, OnlyHomebrewNamesAndMajorMinorVersionsReachACommandLine)
         EXPECT_FALSE(HomebrewFormula::isValidName(QString::fromUtf8(name))) << name;
 
     ServicesMachine machine;
-    EXPECT_THROW(BrewServices::brewService(QStringLiteral("restart"), HomebrewFormula(QStringLiteral("x; touch ~/owned"), true)),
+    EXPECT_THROW(BrewServices::brewService(QStringLiteral("restart"), HomebrewFormula(QStringLiteral("x; touch ~/owned"), Privileges::administrator)),
                  KestrinError);
     for (const char *version : {"8", "8.2.1", "8.2; touch ~/owned", "../8.2", ""})
         EXPECT_THROW(BrewServices::restartPhpFpm(QString::fromLatin1(version)), KestrinError) << version;
