@@ -36,10 +36,10 @@ void MainMenu::switchToPhpVersion(const QString &version)
 {
     const quint64 ticket = queueSwitch();
     // The controller lives as long as the program.
-    Async::detach([this, ticket, version] { runSwitch(ticket, version, false); });
+    Async::detach([this, ticket, version] { runSwitch(ticket, version, SwitchQueue::Silence::notifies); });
 }
 
-void MainMenu::switchToAnyPhpVersion(const QString &version, bool silently)
+void MainMenu::switchToAnyPhpVersion(const QString &version, SwitchQueue::Silence silence)
 {
     if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
         onGuiThreadWhileAlive([version](MainMenu &) {
@@ -55,32 +55,32 @@ void MainMenu::switchToAnyPhpVersion(const QString &version, bool silently)
         return;
     }
     const quint64 ticket = queueSwitch();
-    Async::detach([this, ticket, version, silently] { runSwitch(ticket, version, silently); });
+    Async::detach([this, ticket, version, silence] { runSwitch(ticket, version, silence); });
 }
 
 void MainMenu::switchToAnyPhpVersionOnMainActor(const QString &version)
 {
-    shared().switchToAnyPhpVersion(version, false);
+    shared().switchToAnyPhpVersion(version, SwitchQueue::Silence::notifies);
 }
 
 void MainMenu::switchToPhpVersionAndWait(const QString &version)
 {
-    runSwitch(queueSwitch(), version, false);
+    runSwitch(queueSwitch(), version, SwitchQueue::Silence::notifies);
 }
 
-void MainMenu::switchToAnyPhpVersionAndWait(const QString &version, bool silently)
+void MainMenu::switchToAnyPhpVersionAndWait(const QString &version, SwitchQueue::Silence silence)
 {
     if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
         Log::warning(QStringLiteral("This PHP version is currently unavailable, not switching!"));
         return;
     }
-    runSwitch(queueSwitch(), version, silently);
+    runSwitch(queueSwitch(), version, silence);
 }
 
-void MainMenu::runSwitch(SwitchQueue::Ticket ticket, const QString &version, bool silently)
+void MainMenu::runSwitch(SwitchQueue::Ticket ticket, const QString &version, SwitchQueue::Silence silence)
 {
     // The next request gets its turn however this one ends.
-    const auto turn = m_switches.waitForTurn(ticket, silently ? SwitchQueue::Silence::silent : SwitchQueue::Silence::notifies);
+    const auto turn = m_switches.waitForTurn(ticket, silence);
     updatePhpVersionInStatusBar();
 
     bool tookEffect = false;

@@ -58,7 +58,7 @@ MainMenu::MainMenu()
     auto &commands = BrewCommandEvents::shared();
     connect(&commands, &BrewCommandEvents::linkedInstallationChanged, this, [this] { refreshActiveInstallation(); });
     connect(&commands, &BrewCommandEvents::relinkRequested, this,
-            [this](const QString &version) { switchToAnyPhpVersionAndWait(version, true); }, Qt::DirectConnection);
+            [this](const QString &version) { switchToAnyPhpVersionAndWait(version, SwitchQueue::Silence::silent); }, Qt::DirectConnection);
     connect(&commands, &BrewCommandEvents::menuOutdated, this, [this] { rebuild(); }, Qt::QueuedConnection);
     // The menu shows an extension's line as its file now has it (queued: toggles run on workers).
     connect(&PhpExtensionEvents::shared(), &PhpExtensionEvents::toggled, this, [this] { rebuild(); }, Qt::QueuedConnection);

@@ -93,7 +93,7 @@ public:
     // Returns at once; the switch runs on a worker.
     void switchToPhpVersion(const QString &version);
     // An installed version switches; another shows that it is unavailable.
-    void switchToAnyPhpVersion(const QString &version, bool silently);
+    void switchToAnyPhpVersion(const QString &version, SwitchQueue::Silence silence);
     // The switch that the start-up's switch-back and the kestrin:// command ask for: any
     // version, not silently. GUI thread.
     static void switchToAnyPhpVersionOnMainActor(const QString &version);
@@ -101,7 +101,7 @@ public:
     // the GUI thread. The first does not check that the version is installed; the second only
     // logs when it is not.
     void switchToPhpVersionAndWait(const QString &version);
-    void switchToAnyPhpVersionAndWait(const QString &version, bool silently);
+    void switchToAnyPhpVersionAndWait(const QString &version, SwitchQueue::Silence silence);
 
     // Called on the GUI thread by the switch's worker, which waits for each.
     void switcherDidFinishSwitching() override;
@@ -176,7 +176,7 @@ private:
     // Takes a ticket, sets the busy flag and registers the delegate: a switch is on its way.
     SwitchQueue::Ticket queueSwitch();
     // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
-    void runSwitch(SwitchQueue::Ticket ticket, const QString &version, bool silently);
+    void runSwitch(SwitchQueue::Ticket ticket, const QString &version, SwitchQueue::Silence silence);
     // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
     void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     // `problems` says, one line each, what did not succeed; none for the plain done alert.
