@@ -1,6 +1,10 @@
 #include "app/App.h"
 
 #include "KestrinBuild.h"
+#include "managers/PhpConfigManagerWindowController.h"
+#include "managers/PhpDoctorWindowController.h"
+#include "managers/PhpExtensionManagerWindowController.h"
+#include "managers/PhpVersionManagerWindowController.h"
 #include "platform/Dock.h"
 #include "platform/Platform.h"
 
@@ -21,6 +25,8 @@ App &App::shared()
         app.reset(new App);
     return *app;
 }
+
+App::~App() = default;
 
 void App::resetShared()
 {

@@ -4,6 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class PhpVersionManagerWindowController;
+class PhpExtensionManagerWindowController;
+class PhpConfigManagerWindowController;
+class PhpDoctorWindowController;
+
 // The program-wide state: the names of the open windows, which decide whether the program shows
 // a Dock icon, and the program's own build information.
 class App : public QObject
@@ -13,6 +20,7 @@ class App : public QObject
 public:
     // Created on first use, on the main thread.
     static App &shared();
+    ~App() override;
     // Forgets the shared state; the next use creates a fresh one. For tests.
     static void resetShared();
 
@@ -30,6 +38,13 @@ public:
     // Called each time a window is shown and when it is about to close.
     void registerWindow(const QString &name);
     void removeWindow(const QString &name);
+
+    // The PHP management windows' controllers: each made by the first show of its window and
+    // kept for the rest of the process.
+    std::unique_ptr<PhpVersionManagerWindowController> phpVersionManagerWindowController;
+    std::unique_ptr<PhpExtensionManagerWindowController> phpExtensionManagerWindowController;
+    std::unique_ptr<PhpConfigManagerWindowController> phpConfigManagerWindowController;
+    std::unique_ptr<PhpDoctorWindowController> phpDoctorWindowController;
 
 signals:
     void openWindowsChanged();

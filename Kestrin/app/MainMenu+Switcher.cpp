@@ -7,7 +7,9 @@
 #include "app/Stats.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
+#include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
+#include "managers/ComposerWindow.h"
 #include "php/InternalSwitcher.h"
 #include "php/PhpEnvironments.h"
 #include "valet/Valet.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 
 quint64 MainMenu::takeTurnTicket()
 {
@@ -150,9 +153,17 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
             reportSwitchWithoutEffect(version);
         return;
     }
-    // The global Composer update after a switch, when preferred, comes before the notification
-    // once the Composer window exists.
-    notifyAboutVersionChange(version);
+    if (Preferences::isEnabled(PreferenceName::autoComposerGlobalUpdateAfterSwitch)) {
+        // Composer's global update first; the notification follows however it ends.
+        const bool silently = m_switchingSilently;
+        QPointer<MainMenu> self(this);
+        std::make_shared<ComposerWindow>()->updateGlobalDependencies(false, [self, version, silently](bool) {
+            if (self)
+                self->notifyAboutVersionChange(version, silently);
+        });
+    } else {
+        notifyAboutVersionChange(version);
+    }
     if (valet)
         Async::detach(checkForPlatformIssues);
     if (m_switchingSilently)
@@ -163,7 +174,12 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
 
 void MainMenu::notifyAboutVersionChange(const QString &version)
 {
-    if (m_switchingSilently)
+    notifyAboutVersionChange(version, m_switchingSilently);
+}
+
+void MainMenu::notifyAboutVersionChange(const QString &version, bool silently)
+{
+    if (silently)
         return;
     LocalNotification::send(localized(QStringLiteral("notification.version_changed_title")).arg(version),
                             localized(QStringLiteral("notification.version_changed_desc")).arg(version),
@@ -208,7 +224,11 @@ void MainMenu::checkForPlatformIssues()
                          [](QZAlertVC &alert) {
                              alert.close(1);
                              Log::info(QStringLiteral("The user has chosen to update global dependencies."));
-                             // The Composer window runs the update and checks again here, once it exists.
+                             std::make_shared<ComposerWindow>()->updateGlobalDependencies(true, [](bool succeeded) {
+                                 Log::info(succeeded ? QStringLiteral("The global Composer update succeeded.")
+                                                     : QStringLiteral("The global Composer update did not succeed."));
+                                 Async::detach(checkForPlatformIssues);
+                             });
                          })
             .withSecondary(QString())
             .withTertiary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")),

@@ -110,6 +110,8 @@ public:
     // The version-changed notification, unless the running switch is silent, and the check
     // of Valet's PHP-FPM pool.
     void notifyAboutVersionChange(const QString &version);
+    // The same for a switch that has ended, with the silence it was requested with.
+    void notifyAboutVersionChange(const QString &version, bool silently);
     // Valet's configuration and sites read again. Blocks: call it from a worker.
     static void reloadDomainListData();
     // Looks at Valet's PHP-FPM pool of the linked version on a worker; warns when it is broken.
@@ -158,6 +160,13 @@ public:
     Q_INVOKABLE void openValetConfigFolder(MenuItem *sender = nullptr);
     // The linked installation, icon, menu and services' status read again.
     Q_INVOKABLE void reloadKestrinMenuInForeground(MenuItem *sender = nullptr);
+
+    // The PHP management windows, and Composer's global update shown in its progress window.
+    Q_INVOKABLE void openPhpVersionManager(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openPhpExtensionManager(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openConfigGUI(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openWarnings(MenuItem *sender = nullptr);
+    Q_INVOKABLE void updateGlobalComposerDependencies(MenuItem *sender = nullptr);
 
 private:
     MainMenu();

@@ -1,0 +1,21 @@
+#include "managers/ManagerAlert.h"
+
+#include "foundation/StringExtension.h"
+
+ManagerAlert ManagerAlert::notice(const QString &messageKey, const QString &information, Alert::Style style)
+{
+    ManagerAlert alert;
+    alert.message = localized(messageKey);
+    alert.information = information;
+    alert.button = localized(QStringLiteral("generic.ok"));
+    alert.style = style;
+    return alert;
+}
+
+ManagerAlertPresenter sheetOnWindow(std::function<QWidget *()> window)
+{
+    return [window = std::move(window)](const ManagerAlert &alert) {
+        Alert::confirm(window(), alert.message, alert.information, alert.button, alert.destructive, alert.secondButton,
+                       alert.style, alert.onFirstButton);
+    };
+}
