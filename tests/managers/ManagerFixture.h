@@ -2,6 +2,7 @@
 
 #include "php/PhpMachine.h"
 
+#include "foundation/Async.h"
 #include "homebrew/BrewCommand.h"
 #include "homebrew/HandlesBrewPhpFormulae.h"
 #include "managers/ManagerAlert.h"
@@ -66,6 +67,8 @@ class ScriptedCommand : public BrewCommand
 public:
     QList<BrewCommandProgress> reports;
     std::optional<QStringList> failure;
+    // Runs on the GUI thread while the command works, as the command's own refreshes do.
+    std::function<void()> effect;
     std::atomic<int> runs{0};
 
     QString getCommandTitle() const override { return QStringLiteral("Scripted"); }
@@ -74,6 +77,8 @@ protected:
     void perform(const BrewCommandProgressHandler &onProgress) override
     {
         ++runs;
+        if (effect)
+            Async::onMainAndWait(effect);
         for (const auto &report : reports)
             onProgress(report);
         if (failure)
