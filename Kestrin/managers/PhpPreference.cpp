@@ -99,8 +99,9 @@ bool BytePhpPreference::applyChanges()
         file->replace(key(), internalValue);
         Log::info(QStringLiteral("The preference ") + key() + QStringLiteral(" was updated to: ") + QString::number(value));
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         Log::info(QStringLiteral("The preference ") + key() + QStringLiteral(" could not be updated"));
+        Log::warning(QString::fromUtf8(error.what()));
         return false;
     }
 }

@@ -97,3 +97,28 @@ public:
     QList<BrewPhpFormula> loadPhpVersions(bool) override { return rows; }
     void refreshPhpVersions(bool loadOutdated) override;
 };
+
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/TestableFileSystem.h"
+
+// The made-up machine's files, where a write replaces a file as a real atomic write does (the
+// scripted file system refuses to write over one).
+class OverwritingFileSystem : public TestableFileSystem
+{
+public:
+    using TestableFileSystem::TestableFileSystem;
+
+    // Takes the place of the active scripted file system, with its files.
+    static void install()
+    {
+        auto *current = ActiveFileSystem::sharedAs<TestableFileSystem>();
+        ActiveFileSystem::set(std::make_shared<OverwritingFileSystem>(current->files, current->homeDirectory));
+    }
+
+    void writeAtomicallyToFile(const QString &path, const QString &content) override
+    {
+        if (fileExists(path))
+            remove(path);
+        TestableFileSystem::writeAtomicallyToFile(path, content);
+    }
+};
