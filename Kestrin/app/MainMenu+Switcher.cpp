@@ -157,10 +157,12 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
         // Composer's global update first; the notification follows however it ends.
         const bool silently = m_switchingSilently;
         QPointer<MainMenu> self(this);
-        std::make_shared<ComposerWindow>()->updateGlobalDependencies(false, [self, version, silently](bool) {
+        const bool started = std::make_shared<ComposerWindow>()->updateGlobalDependencies(false, [self, version, silently](bool) {
             if (self)
                 self->notifyAboutVersionChange(version, silently);
         });
+        if (!started)
+            notifyAboutVersionChange(version, silently);
     } else {
         notifyAboutVersionChange(version);
     }

@@ -23,20 +23,20 @@ QString ComposerWindow::command(const QString &composerPath)
     return shellQuote(composerPath) + QStringLiteral(" global update");
 }
 
-void ComposerWindow::updateGlobalDependencies(bool notify, std::function<void(bool)> onCompletion)
+bool ComposerWindow::updateGlobalDependencies(bool notify, std::function<void(bool)> onCompletion)
 {
     shouldNotify = notify;
     completion = std::move(onCompletion);
     if (PhpEnvironments::shared().isBusy()) {
         presentBusyAlert();
-        finish(false);
-        return;
+        completion = nullptr;
+        return false;
     }
     Paths::detectComposerBinary();
     if (!Paths::composer()) {
         presentMissingComposerAlert();
-        finish(false);
-        return;
+        completion = nullptr;
+        return false;
     }
     m_setBusy = true;
     PhpEnvironments::shared().setBusy(true);
@@ -44,6 +44,7 @@ void ComposerWindow::updateGlobalDependencies(bool notify, std::function<void(bo
                                                        localized(QStringLiteral("alert.composer_progress.info")));
     window->setIcon(TerminalProgressWindowController::Icon::information);
     runComposerUpdate();
+    return true;
 }
 
 void ComposerWindow::runComposerUpdate()

@@ -18,10 +18,11 @@ public:
     ComposerWindow() = default;
     ~ComposerWindow();
 
-    // Returns at once. Refused with an alert while Kestrin is busy; without Composer, the
-    // missing-Composer alert. The completion runs on the GUI thread with whether the update
-    // succeeded (false when refused or when there is no Composer).
-    void updateGlobalDependencies(bool notify, std::function<void(bool)> completion);
+    // Returns at once, with whether a run started. Refused with an alert while Kestrin is busy;
+    // without Composer, the missing-Composer alert. The completion runs on the GUI thread after
+    // a run, with whether the update succeeded; a run that did not start calls nothing, so the
+    // caller does its own follow-up (a switch still posts its notification).
+    bool updateGlobalDependencies(bool notify, std::function<void(bool)> completion);
 
     // The command line: the Composer path as one quoted word and " global update".
     static QString command(const QString &composerPath);

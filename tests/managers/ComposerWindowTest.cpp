@@ -47,7 +47,7 @@ protected:
     {
         auto run = std::make_shared<ComposerWindow>();
         run->successDelay = 0.01;
-        run->updateGlobalDependencies(notify, [this](bool succeeded) { outcome = succeeded; });
+        started = run->updateGlobalDependencies(notify, [this](bool succeeded) { outcome = succeeded; });
         window = run->window;
         busyDuringRun = PhpEnvironments::shared().isBusy();
     }
@@ -67,6 +67,7 @@ protected:
     QPointer<TerminalProgressWindowController> window;
     std::optional<bool> outcome;
     bool busyDuringRun = false;
+    bool started = false;
 };
 
 TEST_F(ComposerWindowTest, ASuccessfulRunStreamsItsOutputThenClosesAndNotifiesWhenAsked)
@@ -136,7 +137,8 @@ TEST_F(ComposerWindowTest, NoRunWithoutComposerOrWhileKestrinIsBusy)
 {
     ActiveFileSystem::shared().remove(QStringLiteral("/opt/homebrew/bin/composer"));
     start(true);
-    EXPECT_EQ(outcome, false) << "the caller's follow-up, such as the switch's notification, still runs";
+    EXPECT_FALSE(started) << "the caller does its own follow-up, such as the switch's notification";
+    EXPECT_EQ(outcome, std::nullopt);
     EXPECT_FALSE(window);
     EXPECT_FALSE(busyDuringRun);
     ASSERT_EQ(presenter->alerts.size(), 1);
@@ -145,7 +147,7 @@ TEST_F(ComposerWindowTest, NoRunWithoutComposerOrWhileKestrinIsBusy)
     outcome.reset();
     PhpEnvironments::shared().setBusy(true);
     start(true);
-    EXPECT_EQ(outcome, false);
+    EXPECT_FALSE(started);
     EXPECT_FALSE(window);
     EXPECT_TRUE(PhpEnvironments::shared().isBusy()) << "the flag someone else set stays";
     EXPECT_EQ(presenter->alerts.size(), 2);
