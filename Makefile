@@ -1,9 +1,9 @@
 # Two commands for a new user: `make demo` builds and starts Kestrin on a made-up machine (`make run`
 # on this machine's own Homebrew), `make test` builds and runs the tests.
 BUILD ?= build
-PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb
+PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb xdotool curl unzip
 
-.PHONY: deps configure build test demo run install clean
+.PHONY: deps configure build test bench demo run install clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -25,6 +25,12 @@ build: configure
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $$(nproc)
+
+# Times the switch and the start-up on made-up machines with slow commands (not part of `make test`);
+# BENCH_FLAGS passes options, e.g. BENCH_FLAGS="--brew-delay 1".
+bench: configure
+	cmake --build $(BUILD) -j $$(nproc) --target kestrin_bench
+	./$(BUILD)/bench/kestrin_bench $(BENCH_FLAGS)
 
 demo: build
 	./$(BUILD)/Kestrin/Kestrin --demo

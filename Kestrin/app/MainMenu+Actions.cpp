@@ -2,8 +2,10 @@
 
 #include "QZAlert/QZAlert.h"
 #include "app/Actions.h"
+#include "app/AppUpdater.h"
 #include "app/ExtensionMenuItem.h"
 #include "app/LocalNotification.h"
+#include "app/PresetMenuItem.h"
 #include "app/XdebugMenuItem.h"
 #include "foundation/Async.h"
 #include "foundation/Constants.h"
@@ -34,7 +36,11 @@ void revealInFileManager(QString path)
 
 void MainMenu::linkPhpBinary(MenuItem *)
 {
-    Async::detach([] { brew(QStringLiteral("link php --overwrite --force"), false); });
+    Async::detach([] {
+        const auto output = brew(QStringLiteral("link php --overwrite --force"), false);
+        if (!output.succeeded())
+            Log::error(QStringLiteral("`brew link php` failed (exit status %1): %2").arg(output.exitCode).arg(output.err.trimmed()));
+    });
 }
 
 void MainMenu::displayUnlinkedInfo(MenuItem *)
@@ -106,20 +112,27 @@ void MainMenu::restartDnsMasq(MenuItem *)
 void MainMenu::restartValetServices(MenuItem *)
 {
     Async::detach([] {
-        Actions::restartDnsMasq();
-        Actions::restartPhpFpm();
-        Actions::restartNginx();
-        LocalNotification::send(text("notification.services_restarted"), text("notification.services_restarted_desc"),
-                                PreferenceName::notifyAboutServices);
+        const auto failed = Actions::restartValetServices();
+        if (failed.isEmpty())
+            LocalNotification::send(text("notification.services_restarted"), text("notification.services_restarted_desc"),
+                                    PreferenceName::notifyAboutServices);
+        else
+            // A failure is told whatever the preference: the user believes the services run.
+            LocalNotification::send(text("notification.services_restart_failed"),
+                                    text("notification.services_restart_failed_desc").arg(failed.join(QStringLiteral(", "))));
     });
 }
 
 void MainMenu::stopValetServices(MenuItem *)
 {
     Async::detach([] {
-        Actions::stopValetServices();
-        LocalNotification::send(text("notification.services_stopped"), text("notification.services_stopped_desc"),
-                                PreferenceName::notifyAboutServices);
+        const auto failed = Actions::stopValetServices();
+        if (failed.isEmpty())
+            LocalNotification::send(text("notification.services_stopped"), text("notification.services_stopped_desc"),
+                                    PreferenceName::notifyAboutServices);
+        else
+            LocalNotification::send(text("notification.services_stop_failed"),
+                                    text("notification.services_stop_failed_desc").arg(failed.join(QStringLiteral(", "))));
     });
 }
 
@@ -193,6 +206,49 @@ void MainMenu::showPresetHelp(MenuItem *)
         .show();
 }
 
+PresetHelper::Steps MainMenu::presetSteps()
+{
+    return {
+        [this](const QString &version) { switchToPhpVersionAndWait(version); },
+        [] { Actions::restartPhpFpm(); },
+        [](const QString &title, const QString &body) {
+            LocalNotification::send(title, body, PreferenceName::notifyAboutPresets);
+        },
+    };
+}
+
+void MainMenu::togglePreset(MenuItem *sender)
+{
+    const auto *item = qobject_cast<PresetMenuItem *>(sender);
+    if (!item || !item->preset)
+        return;
+    Async::detach([preset = *item->preset, steps = presetSteps()] { PresetHelper::apply(preset, steps); });
+}
+
+void MainMenu::rollbackPreset(MenuItem *)
+{
+    const auto snapshot = PresetHelper::rollbackPreset();
+    if (!snapshot)
+        return;
+    QZAlert()
+        .withInformation(text("alert.revert_description.title"),
+                         text("alert.revert_description.subtitle").arg(snapshot->revertDescription()), QString())
+        .withPrimary(text("alert.revert_description.ok"),
+                     [this](QZAlertVC &alert) {
+                         alert.close(1);
+                         Async::detach([this, steps = presetSteps()] {
+                             if (const auto current = PresetHelper::rollbackPreset())
+                                 PresetHelper::apply(*current, steps);
+                             // The file now holds what undoes the revert: the entry goes only
+                             // when no snapshot file remains.
+                             PresetHelper::loadRollbackPresetFromFile();
+                             later([](MainMenu &menu) { menu.rebuild(); });
+                         });
+                     })
+        .withSecondary(text("alert.revert_description.cancel"), [](QZAlertVC &alert) { alert.close(QZAlertVC::SecondButton); })
+        .show();
+}
+
 void MainMenu::openPhpInfo(MenuItem *)
 {
     asyncExecution(
@@ -247,4 +303,9 @@ void MainMenu::reloadKestrinMenuInForeground(MenuItem *)
         Async::run([manager] { manager->reloadServicesStatus(); },
                    [] { Log::performance(QStringLiteral("The menu has been reloaded!")); });
     });
+}
+
+void MainMenu::checkForUpdates(MenuItem *)
+{
+    Async::detach([] { AppUpdater::create()->checkForUpdates(true); });
 }

@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
+#include "app/App.h"
 #include "app/LocalNotification.h"
 #include "app/PhpMenuItem.h"
 #include "app/Startup.h"
@@ -111,6 +112,7 @@ void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
         ~TurnEnd()
         {
             menu.m_switchingSilently = false;
+            menu.m_switchFailedServices.clear();
             menu.endTurn();
         }
     } turnEnd{*this};
@@ -120,11 +122,13 @@ void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
     bool tookEffect = false;
     try {
         // Replaces the linked installation and tells whether the version is linked now.
-        tookEffect = InternalSwitcher().performSwitch(version);
+        InternalSwitcher switcher;
+        tookEffect = switcher.performSwitch(version);
+        m_switchFailedServices = switcher.failedServices();
     } catch (const std::exception &error) {
         Log::error(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
     }
-    // The configuration watcher is to follow the linked version's folder here, once it exists.
+    App::handlePhpConfigWatcher(false);
 
     --m_pendingSwitches;
     if (auto *delegate = PhpEnvironments::shared().delegate()) {
@@ -183,8 +187,12 @@ void MainMenu::notifyAboutVersionChange(const QString &version, bool silently)
 {
     if (silently)
         return;
-    LocalNotification::send(localized(QStringLiteral("notification.version_changed_title")).arg(version),
-                            localized(QStringLiteral("notification.version_changed_desc")).arg(version),
+    // A linked version whose services did not start does not serve sites: the text says so.
+    const QString body = m_switchFailedServices.isEmpty()
+                             ? localized(QStringLiteral("notification.version_changed_desc")).arg(version)
+                             : localized(QStringLiteral("notification.version_changed_services_failed_desc"))
+                                   .arg(version, m_switchFailedServices.join(QStringLiteral(", ")));
+    LocalNotification::send(localized(QStringLiteral("notification.version_changed_title")).arg(version), body,
                             PreferenceName::notifyAboutVersionChange);
     if (Valet::shared().installed())
         checkPhpFpmStatus();
@@ -224,7 +232,7 @@ void MainMenu::checkForPlatformIssues()
                              localized(QStringLiteral("alert.global_composer_platform_issues.desc")))
             .withPrimary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.update")),
                          [](QZAlertVC &alert) {
-                             alert.close(1);
+                             alert.close(QZAlertVC::FirstButton);
                              Log::info(QStringLiteral("The user has chosen to update global dependencies."));
                              std::make_shared<ComposerWindow>()->updateGlobalDependencies(true, [](bool succeeded) {
                                  Log::info(succeeded ? QStringLiteral("The global Composer update succeeded.")
@@ -232,7 +240,6 @@ void MainMenu::checkForPlatformIssues()
                                  Async::detach(checkForPlatformIssues);
                              });
                          })
-            .withSecondary(QString())
             .withTertiary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")),
                           [](QZAlertVC &alert) {
                               alert.close(1);

@@ -1,19 +1,24 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
+#include "app/App.h"
 #include "app/MenuBarImageGenerator.h"
 #include "app/MenuItem.h"
 #include "app/StatusMenu.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
+#include "php/PresetHelper.h"
+#include "php/WarningManager.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <memory>
@@ -58,6 +63,14 @@ MainMenu::MainMenu()
 {
     m_statusItem.setVisible(true);
     connect(&PhpEnvironments::shared(), &PhpEnvironments::isBusyChanged, this, [this] { updatePhpVersionInStatusBar(); });
+    // The revert entry and the PHP Doctor's count follow their models once the menu is shown;
+    // the start-up builds the first menu when it clears the busy flag.
+    const auto rebuildShownMenu = [this] {
+        if (m_statusItem.menu())
+            rebuild();
+    };
+    connect(&PresetHelper::shared(), &PresetHelper::rollbackPresetChanged, this, rebuildShownMenu);
+    connect(&WarningManager::shared(), &WarningManager::evaluationFinished, this, rebuildShownMenu);
     // The hot key is paused here once it exists; with Valet the service status is read afresh.
     connect(&m_statusItem, &StatusItem::menuWillOpen, this, [] {
         if (Valet::shared().installed())
@@ -136,8 +149,14 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
     if (setsBusy)
         PhpEnvironments::shared().setBusy(true);
 
-    later([work = std::move(work), behaviours, setsBusy, success = std::move(success),
-           failure = std::move(failure)](MainMenu &menu) {
+    // The work and the reads after it run on a worker; the interface thread only shows the outcome.
+    Async::detach([menu = QPointer<MainMenu>(this), work = std::move(work), behaviours, setsBusy, success = std::move(success),
+                   failure = std::move(failure)] {
+        auto &environments = PhpEnvironments::shared();
+        ScopeGuard notBusy([&] {
+            if (setsBusy)
+                environments.setBusy(false);
+        });
         std::optional<KestrinError> error;
         try {
             work();
@@ -149,16 +168,17 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
         if (error)
             Log::error(error->message());
 
-        menu.later([behaviours, setsBusy, error, success, failure](MainMenu &menu) {
-            auto &environments = PhpEnvironments::shared();
-            if (behaviours.contains(AsyncBehaviour::reloadsPhpInstallation))
-                environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
-            if (behaviours.contains(AsyncBehaviour::updatesMenuBarContents))
-                menu.updatePhpVersionInStatusBar();
-            if (behaviours.contains(AsyncBehaviour::broadcastServicesUpdate))
-                ServicesManager::reloadSharedInBackground();
-            if (setsBusy)
-                environments.setBusy(false);
+        if (behaviours.contains(AsyncBehaviour::reloadsPhpInstallation))
+            environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
+        if (behaviours.contains(AsyncBehaviour::updatesMenuBarContents))
+            Async::post([menu] {
+                if (menu)
+                    menu->updatePhpVersionInStatusBar();
+            });
+        if (behaviours.contains(AsyncBehaviour::broadcastServicesUpdate))
+            ServicesManager::reloadSharedInBackground();
+        notBusy.runNow();
+        Async::post([error, success, failure] {
             if (error && failure)
                 failure(*error);
             else if (!error && success)
@@ -169,13 +189,17 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
 
 void MainMenu::refreshActiveInstallation(MenuItem *)
 {
-    auto &environments = PhpEnvironments::shared();
-    if (environments.isBusy()) {
+    if (PhpEnvironments::shared().isBusy()) {
         Log::performance(QStringLiteral("Skipping version refresh due to busy status!"));
         return;
     }
-    environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
-    updatePhpVersionInStatusBar();
+    // The linked tools run on a worker; the icon and the menu follow once the result is in.
+    Async::run([] { return PhpEnvironments::linkedInstallation(); },
+               [menu = QPointer<MainMenu>(this)](const std::shared_ptr<ActivePhpInstallation> &install) {
+                   PhpEnvironments::shared().setCurrentInstall(install);
+                   if (menu)
+                       menu->updatePhpVersionInStatusBar();
+               });
 }
 
 void MainMenu::updatePhpVersionInStatusBar(MenuItem *)
@@ -220,4 +244,24 @@ void MainMenu::openLiteModeInfo(MenuItem *)
 void MainMenu::terminateApp(MenuItem *)
 {
     QApplication::quit();
+}
+
+void MainMenu::openAbout(MenuItem *)
+{
+    static QPointer<QMessageBox> open;
+    if (!open) {
+        open = new QMessageBox;
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        open->setWindowTitle(localized(QStringLiteral("mi_about")));
+        open->setTextFormat(Qt::RichText);
+        open->setText(QStringLiteral("<b>Kestrin</b>"));
+        open->setInformativeText(localized(QStringLiteral("about.version")).arg(App::version()));
+        const QIcon icon = QApplication::windowIcon();
+        open->setIconPixmap(icon.isNull() ? QPixmap::fromImage(asset(QStringLiteral("StatusBarIcon"))).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                          : icon.pixmap(64, 64));
+        open->setStandardButtons(QMessageBox::Ok);
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
 }

@@ -2,13 +2,15 @@
 
 #include "foundation/KestrinError.h"
 #include "php/PhpSwitcherDelegate.h"
+#include "php/PresetHelper.h"
 #include "platform/StatusItem.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-#include <cstdlib>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -48,11 +50,11 @@ public:
     void setStatusBarImage(const QString &version);
     void showBusyIcon();
 
-    // Runs `work` on the GUI thread in a queued step and applies `behaviours` after it, each
-    // once, whatever their order in the list: reload the linked PHP, refresh icon and menu,
-    // reload the services' status, clear the busy flag; then calls `success`, or `failure` with
-    // the error the work threw (which is also logged). With setsBusyUI the busy flag is set now
-    // and cleared after the work, also when it fails. Returns at once.
+    // Runs `work` on a worker and applies `behaviours` after it, each once, whatever their order
+    // in the list: reload the linked PHP, refresh icon and menu, reload the services' status,
+    // clear the busy flag; then calls `success`, or `failure` with the error the work threw
+    // (which is also logged), on the GUI thread. With setsBusyUI the busy flag is set now and
+    // cleared after the work, also when it fails. Returns at once.
     void asyncExecution(std::function<void()> work, const QList<AsyncBehaviour> &behaviours,
                         std::function<void()> success = [] {},
                         std::function<void(const KestrinError &)> failure = [](const KestrinError &) {});
@@ -71,10 +73,12 @@ public:
     // GUI thread only. Retry starts the start-up again; Quit ends the program with status 1.
     void presentCannotStartAlert();
 
-    // Ends the program with a status, from the start-up's alerts; a test puts in one that records it.
-    std::function<void(int status)> exitProcess = [](int status) { std::exit(status); };
+    // Ends the program with a status, from the start-up's alerts, by ending the event loop so
+    // that everything is torn down in order; a test puts in one that records it.
+    std::function<void(int status)> exitProcess = [](int status) { QCoreApplication::exit(status); };
 
     // Actions, reached by name from the menu items.
+    // Reads the linked PHP on a worker, then shows it; skipped while busy.
     Q_INVOKABLE void refreshActiveInstallation(MenuItem *sender = nullptr);
     Q_INVOKABLE void updatePhpVersionInStatusBar(MenuItem *sender = nullptr);
     Q_INVOKABLE void reloadKestrinMenuInBackground(MenuItem *sender = nullptr);
@@ -82,6 +86,8 @@ public:
     Q_INVOKABLE void showIncompatiblePhpVersionsAlert(MenuItem *sender = nullptr);
     Q_INVOKABLE void openLiteModeInfo(MenuItem *sender = nullptr);
     Q_INVOKABLE void terminateApp(MenuItem *sender = nullptr);
+    // The program's About box: its name, version and icon. One at a time; it does not block.
+    Q_INVOKABLE void openAbout(MenuItem *sender = nullptr);
 
     // Switching the linked PHP version. One switch or Valet repair runs at a time: a request
     // made while another runs waits for its turn, in the order of the requests, and the busy
@@ -151,6 +157,14 @@ public:
     // Switches the line of an ExtensionMenuItem, then restarts PHP-FPM when the preference says so.
     Q_INVOKABLE void toggleExtension(MenuItem *sender);
     Q_INVOKABLE void showPresetHelp(MenuItem *sender = nullptr);
+    // Applies the preset of a PresetMenuItem on a worker.
+    Q_INVOKABLE void togglePreset(MenuItem *sender);
+    // After the user confirms, applies the loaded revert snapshot on a worker, then rebuilds
+    // the menu. Nothing without a snapshot.
+    Q_INVOKABLE void rollbackPreset(MenuItem *sender = nullptr);
+    // What a preset's apply needs of the menu: the waiting switch, the PHP-FPM restart and the
+    // notification under the presets' preference.
+    PresetHelper::Steps presetSteps();
     // Renders the phpinfo page on a worker and opens it; a failure is told in an alert.
     Q_INVOKABLE void openPhpInfo(MenuItem *sender = nullptr);
     // The linked version's php.ini, or the folder of every version's when the linked PHP is broken.
@@ -160,6 +174,8 @@ public:
     Q_INVOKABLE void openValetConfigFolder(MenuItem *sender = nullptr);
     // The linked installation, icon, menu and services' status read again.
     Q_INVOKABLE void reloadKestrinMenuInForeground(MenuItem *sender = nullptr);
+    // Looks for a newer release on a worker and tells what it found, also when there is none.
+    Q_INVOKABLE void checkForUpdates(MenuItem *sender = nullptr);
 
     // The PHP management windows, and Composer's global update shown in its progress window.
     Q_INVOKABLE void openPhpVersionManager(MenuItem *sender = nullptr);
@@ -181,7 +197,8 @@ private:
     void runSwitch(quint64 ticket, const QString &version, bool silently);
     // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
     void finishHomebrewPermissionFix(std::optional<KestrinError> error);
-    void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias);
+    // `problems` says, one line each, what did not succeed; none for the plain done alert.
+    void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias, const QStringList &problems);
     // Writes the Xdebug modes with `mode` toggled, or "off" when there is none.
     void editXdebugMode(const std::optional<QString> &mode);
     // An alert with these texts and one button that closes it. GUI thread.
@@ -201,4 +218,6 @@ private:
     std::atomic<int> m_pendingSwitches{0};
     // Whether the switch that holds the turn was requested silently; read only during its turn.
     bool m_switchingSilently = false;
+    // The services the switch that holds the turn could not start; read only during its turn.
+    QStringList m_switchFailedServices;
 };

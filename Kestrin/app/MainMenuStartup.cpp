@@ -3,6 +3,8 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
+#include "app/App.h"
+#include "app/AppUpdater.h"
 #include "app/Startup.h"
 #include "app/Stats.h"
 #include "foundation/Async.h"
@@ -14,6 +16,8 @@
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpGuard.h"
+#include "php/PresetHelper.h"
+#include "php/WarningManager.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
@@ -76,6 +80,8 @@ void MainMenu::onEnvironmentPass()
     auto &environments = PhpEnvironments::shared();
     auto &valet = Valet::shared();
 
+    // Read afresh on every attempt: PHP may have been linked while the cannot-start alert was open.
+    environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
     environments.determinePhpAlias();
     BrewDiagnostics::verifyAndRepairSymlinks();
     BrewDiagnostics::logBootInformation();
@@ -88,10 +94,14 @@ void MainMenu::onEnvironmentPass()
     if (BrewDiagnostics::hasAliasConflict())
         Async::post(BrewDiagnostics::showAliasConflictAlert);
 
-    // Not in this build yet, each in its place here: the Homebrew-bin and configuration
-    // watchers with the background evaluation of the warnings, the detection of external
-    // applications, the preset revert snapshot, the global hot key, and hiding the Sites item
-    // of the application menu without Valet.
+    // The watchers belong to the GUI thread.
+    Async::onMainAndWait([] { App::shared().watchHomebrewBinaries(); });
+    WarningManager::checkEnvironmentInBackground();
+    App::handlePhpConfigWatcher(false);
+    // The detection of external applications is to come here.
+    PresetHelper::loadRollbackPresetFromFile();
+    // Not in this build yet, each in its place here: the global hot key, and hiding the Sites
+    // item of the application menu without Valet.
 
     if (valet.installed())
         loadValetState(valet, environments);
@@ -106,7 +116,11 @@ void MainMenu::onEnvironmentPass()
         if (menu.m_followsServices)
             return;
         menu.m_followsServices = true;
-        connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, &menu, [&menu] { menu.rebuild(); });
+        // The first menu is built when the start-up clears the busy flag.
+        connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, &menu, [&menu] {
+            if (menu.m_statusItem.menu())
+                menu.rebuild();
+        });
     });
 
     registerLaunch();
@@ -114,7 +128,7 @@ void MainMenu::onEnvironmentPass()
 
     environments.setBusy(false);
     Log::info(QStringLiteral("Kestrin is ready to serve!"));
-    // The leftovers of a finished update are removed here once the update check exists.
+    AppUpdater::checkForCompletedUpdate();
 }
 
 void MainMenu::registerLaunch()
@@ -126,5 +140,7 @@ void MainMenu::registerLaunch()
         // The onboarding window opens here once it exists.
         return;
     }
-    // Later launches check for updates here, in the background, once the update check exists.
+    // Later launches check for updates; the start-up waits for the check, which alerts only
+    // when it finds a newer version.
+    AppUpdater::create()->checkForUpdates(false);
 }

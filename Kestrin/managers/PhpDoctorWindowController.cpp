@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "managers/PhpDoctorView.h"
 #include "managers/PhpDoctorWidget.h"
+#include "php/WarningManager.h"
 
 PhpDoctorWindowController::~PhpDoctorWindowController()
 {
@@ -23,8 +24,16 @@ void PhpDoctorWindowController::show()
 void PhpDoctorWindowController::create()
 {
     auto controller = std::make_unique<PhpDoctorWindowController>();
-    // The warnings of the set-up's checks are to be read and refreshed here once they are built.
-    controller->view = new PhpDoctorView({}, {}, controller.get());
+    auto &manager = WarningManager::shared();
+    controller->view = new PhpDoctorView(
+        [&manager] {
+            QList<DoctorWarning> shown;
+            for (const auto &warning : manager.warnings())
+                shown.append({warning.title, warning.paragraphs ? warning.paragraphs() : QStringList(), warning.url});
+            return shown;
+        },
+        [&manager] { manager.checkEnvironment(); }, controller.get());
+    QObject::connect(&manager, &WarningManager::warningsChanged, controller->view, &PhpDoctorView::warningsPublished);
     controller->widget = new PhpDoctorWidget(*controller->view);
     controller->widget->setWindowTitle(QString());
     controller->widget->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint

@@ -53,10 +53,14 @@ public:
     {
     }
 
-    explicit PhpMachine(const TestableConfiguration &document, bool readValetVersion = true) : m_machine(document)
+    explicit PhpMachine(const TestableConfiguration &document, bool readValetVersion = true,
+                        const QString &home = QString::fromLatin1(MadeUpMachine::home))
+        : m_machine(document, home)
     {
         PhpEnvironments::resetShared();
         Valet::resetShared();
+        // As the start-up does first once its checks have passed.
+        PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
         if (readValetVersion && Valet::shared().installed())
             Valet::shared().setVersion(Valet::readVersion(ActiveShell::shared().pipe(QStringLiteral("valet --version")).out));
     }
