@@ -48,20 +48,12 @@ ConfigManagerWidget::ConfigManagerWidget(ConfigManagerView &view, QWidget *paren
 
 QList<QWidget *> ConfigManagerWidget::rowWidgets() const
 {
-    QList<QWidget *> rows;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        if (auto *widget = m_rows->itemAt(i)->widget())
-            rows.append(widget);
-    }
-    return rows;
+    return ManagerWidgets::widgetsIn(m_rows);
 }
 
 void ConfigManagerWidget::rebuild()
 {
-    while (auto *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ManagerWidgets::clear(m_rows);
     const auto install = PhpEnvironments::shared().currentInstall();
     const QString version = install && install->version() ? install->version()->shortText() : QString();
     m_loading->setText(localized(QStringLiteral("confman.loading")).arg(version));

@@ -12,6 +12,20 @@ ManagerAlert ManagerAlert::notice(const QString &messageKey, const QString &info
     return alert;
 }
 
+ManagerAlert ManagerAlert::removal(const QString &message, const QString &information, const QString &button,
+                                   std::function<void()> onFirstButton)
+{
+    ManagerAlert alert;
+    alert.message = message;
+    alert.information = information;
+    alert.button = button;
+    alert.destructive = true;
+    alert.secondButton = localized(QStringLiteral("generic.cancel"));
+    alert.style = Alert::Style::Warning;
+    alert.onFirstButton = std::move(onFirstButton);
+    return alert;
+}
+
 ManagerAlertPresenter sheetOnWindow(std::function<QWidget *()> window)
 {
     return [window = std::move(window)](const ManagerAlert &alert) {

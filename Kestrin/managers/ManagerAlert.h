@@ -25,6 +25,9 @@ struct ManagerAlert
     // A critical notice with "generic.ok".
     static ManagerAlert notice(const QString &messageKey, const QString &information,
                                Alert::Style style = Alert::Style::Critical);
+    // A warning that asks before a removal: a destructive first button, then "generic.cancel".
+    static ManagerAlert removal(const QString &message, const QString &information, const QString &button,
+                                std::function<void()> onFirstButton);
 };
 
 // Shows a manager's sheets; tests put one in place that records them and answers.

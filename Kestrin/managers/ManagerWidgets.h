@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QWidget;
 
@@ -22,5 +24,9 @@ QWidget *divider(QWidget *parent = nullptr);
 // A flat button showing only the symbol.
 QPushButton *symbolButton(const QString &icon, const QString &toolTip, QWidget *parent = nullptr);
 QColor gray(double opacity = 1.0);
+// The widgets of a layout, in order.
+QList<QWidget *> widgetsIn(const QLayout *layout);
+// Deletes every item of a layout and its widget.
+void clear(QLayout *layout);
 
 } // namespace ManagerWidgets

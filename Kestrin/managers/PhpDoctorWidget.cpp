@@ -53,20 +53,12 @@ PhpDoctorWidget::PhpDoctorWidget(PhpDoctorView &view, QWidget *parent) : QWidget
 
 QList<QWidget *> PhpDoctorWidget::listItems() const
 {
-    QList<QWidget *> items;
-    for (int i = 0; i < m_items->count(); ++i) {
-        if (auto *widget = m_items->itemAt(i)->widget())
-            items.append(widget);
-    }
-    return items;
+    return ManagerWidgets::widgetsIn(m_items);
 }
 
 void PhpDoctorWidget::rebuild()
 {
-    while (auto *item = m_items->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ManagerWidgets::clear(m_items);
     const auto warnings = m_view.warnings();
     if (warnings.isEmpty())
         m_items->addWidget(new NoWarningsView);

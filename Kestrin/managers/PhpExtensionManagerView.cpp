@@ -150,21 +150,15 @@ void PhpExtensionManagerView::install(const BrewPhpExtension &extension, std::fu
 
 void PhpExtensionManagerView::confirmUninstall(const BrewPhpExtension &extension, std::function<void()> completion)
 {
-    ManagerAlert confirmation;
-    confirmation.message = text("phpextman.warnings.removal.title").arg(extension.name);
-    confirmation.information = text("phpextman.warnings.removal.desc").arg(extension.name);
-    confirmation.button = text("phpextman.warnings.removal.button");
-    confirmation.destructive = true;
-    confirmation.secondButton = text("generic.cancel");
-    confirmation.style = Alert::Style::Warning;
     QPointer<PhpExtensionManagerView> self(this);
-    confirmation.onFirstButton = [self, extension, completion = std::move(completion)] {
-        Async::post([self, extension, completion] {
-            if (self)
-                self->uninstall(extension, completion);
-        });
-    };
-    presentAlert(confirmation);
+    presentAlert(ManagerAlert::removal(
+        text("phpextman.warnings.removal.title").arg(extension.name), text("phpextman.warnings.removal.desc").arg(extension.name),
+        text("phpextman.warnings.removal.button"), [self, extension, completion = std::move(completion)] {
+            Async::post([self, extension, completion] {
+                if (self)
+                    self->uninstall(extension, completion);
+            });
+        }));
 }
 
 void PhpExtensionManagerView::uninstall(const BrewPhpExtension &extension, std::function<void()> completion)

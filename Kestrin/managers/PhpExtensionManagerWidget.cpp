@@ -133,12 +133,7 @@ void PhpExtensionManagerWidget::fillPicker()
 
 QList<QWidget *> PhpExtensionManagerWidget::rowWidgets() const
 {
-    QList<QWidget *> rows;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        if (auto *widget = m_rows->itemAt(i)->widget())
-            rows.append(widget);
-    }
-    return rows;
+    return ManagerWidgets::widgetsIn(m_rows);
 }
 
 QWidget *PhpExtensionManagerWidget::rowWidget(const QString &name) const
@@ -155,10 +150,7 @@ void PhpExtensionManagerWidget::rebuild()
     const auto shown = m_view.filteredExtensions();
     m_count->setText(localized(QStringLiteral("phpextman.list.showing_count")).arg(shown.size()));
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    while (auto *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ManagerWidgets::clear(m_rows);
     for (int i = 0; i < shown.size(); ++i)
         m_rows->addWidget(makeRow(i));
     m_rows->addStretch(1);

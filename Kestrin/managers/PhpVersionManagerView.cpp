@@ -288,21 +288,15 @@ void PhpVersionManagerView::confirmUninstall(const BrewPhpFormula &formula)
                                           text("phpman.uninstall_prevented.desc")));
         return;
     }
-    ManagerAlert confirmation;
-    confirmation.message = text("phpman.warnings.removal.title").arg(formula.displayName);
-    confirmation.information = text("phpman.warnings.removal.desc").arg(formula.displayName);
-    confirmation.button = text("phpman.warnings.removal.button");
-    confirmation.destructive = true;
-    confirmation.secondButton = text("generic.cancel");
-    confirmation.style = Alert::Style::Warning;
     QPointer<PhpVersionManagerView> self(this);
-    confirmation.onFirstButton = [self, formula] {
-        Async::post([self, formula] {
-            if (self)
-                self->uninstall(formula);
-        });
-    };
-    presentAlert(confirmation);
+    presentAlert(ManagerAlert::removal(text("phpman.warnings.removal.title").arg(formula.displayName),
+                                       text("phpman.warnings.removal.desc").arg(formula.displayName),
+                                       text("phpman.warnings.removal.button"), [self, formula] {
+                                           Async::post([self, formula] {
+                                               if (self)
+                                                   self->uninstall(formula);
+                                           });
+                                       }));
 }
 
 void PhpVersionManagerView::uninstall(const BrewPhpFormula &formula)

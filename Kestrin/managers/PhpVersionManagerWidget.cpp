@@ -52,12 +52,7 @@ PhpVersionManagerWidget::PhpVersionManagerWidget(PhpVersionManagerView &view, QW
 
 QList<QWidget *> PhpVersionManagerWidget::rowWidgets() const
 {
-    QList<QWidget *> rows;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        if (auto *widget = m_rows->itemAt(i)->widget())
-            rows.append(widget);
-    }
-    return rows;
+    return ManagerWidgets::widgetsIn(m_rows);
 }
 
 void PhpVersionManagerWidget::rebuild()
@@ -106,10 +101,7 @@ void PhpVersionManagerWidget::rebuild()
     }
     m_actionHolder->addWidget(m_actionRow);
 
-    while (auto *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ManagerWidgets::clear(m_rows);
     const auto count = m_view.formulae().phpVersions().size();
     for (int i = 0; i < count; ++i)
         m_rows->addWidget(makeRow(i));
