@@ -99,5 +99,7 @@ int main(int argc, char **argv)
             open(what);
         });
     QTimer::singleShot(30000, &app, &QApplication::quit);
-    return app.exec();
+    const int status = app.exec();
+    App::resetShared();
+    return status;
 }
