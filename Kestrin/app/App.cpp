@@ -1,6 +1,8 @@
 #include "app/App.h"
 
 #include "KestrinBuild.h"
+#include "app/Application.h"
+#include "domain-list/DomainListWindowController.h"
 #include "platform/Dock.h"
 #include "platform/Platform.h"
 
@@ -13,6 +15,10 @@ std::unique_ptr<App> &instance()
     return app;
 }
 } // namespace
+
+App::App() = default;
+
+App::~App() = default;
 
 App &App::shared()
 {

@@ -4,6 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class Application;
+class DomainListWindowController;
+
 // The program-wide state: the names of the open windows, which decide whether the program shows
 // a Dock icon, and the program's own build information.
 class App : public QObject
@@ -12,6 +17,8 @@ class App : public QObject
 
 public:
     // Created on first use, on the main thread.
+    ~App() override;
+
     static App &shared();
     // Forgets the shared state; the next use creates a fresh one. For tests.
     static void resetShared();
@@ -31,11 +38,19 @@ public:
     void registerWindow(const QString &name);
     void removeWindow(const QString &name);
 
+    // One controller per window kind, created by the window's first show and kept for the rest
+    // of the process: closing the window only withdraws its name from the open windows.
+    std::unique_ptr<DomainListWindowController> domainListWindowController;
+
+    // The editors, Git clients, terminals and user-listed applications that the start-up found,
+    // in the order they were detected.
+    QList<std::shared_ptr<Application>> detectedApplications;
+
 signals:
     void openWindowsChanged();
 
 private:
-    App() = default;
+    App();
     void applyActivationPolicy();
 
     QStringList m_openWindows;

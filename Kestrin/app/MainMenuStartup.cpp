@@ -89,9 +89,10 @@ void MainMenu::onEnvironmentPass()
         Async::post(BrewDiagnostics::showAliasConflictAlert);
 
     // Not in this build yet, each in its place here: the Homebrew-bin and configuration
-    // watchers with the background evaluation of the warnings, the detection of external
-    // applications, the preset revert snapshot, the global hot key, and hiding the Sites item
-    // of the application menu without Valet.
+    // watchers with the background evaluation of the warnings.
+    detectApplications();
+    // Not in this build yet: the preset revert snapshot and the global hot key. There is no
+    // application menu with a Sites item to hide without Valet.
 
     if (valet.installed())
         loadValetState(valet, environments);
