@@ -40,6 +40,9 @@ public:
         Favorites::resetShared();
         machine.emplace();
         shell = RecordingShell::install();
+        // Valet 4, which isolates sites.
+        Valet::shared().setVersion(VersionNumber(4, 7, 1));
+        Valet::shared().determineFeatures();
         Valet::shared().reloadSites();
         workspace = RecordingWorkspace::install();
         alerts = std::make_shared<FakeAlertPresenter>();
