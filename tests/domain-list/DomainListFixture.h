@@ -100,11 +100,22 @@ public:
         return done();
     }
 
-    // Until the list is idle again after the work it was given.
+    // Until the list is idle again after the work it was given, and stays so for a moment (a
+    // completion may start more work).
     static bool waitUntilIdle()
     {
-        settle(30);
-        return waitFor([] { return !list().isBusy() && QThreadPool::globalInstance()->activeThreadCount() == 0; });
+        const auto idle = [] { return !list().isBusy() && QThreadPool::globalInstance()->activeThreadCount() == 0; };
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            settle(30);
+            if (idle()) {
+                settle(60);
+                if (idle())
+                    return true;
+            }
+        }
+        return false;
     }
 
     static int rowOf(const QString &name)
