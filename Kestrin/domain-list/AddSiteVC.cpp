@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +50,12 @@ AddSiteVC::AddSiteVC(QWidget *parent) : QDialog(parent)
     pathControl = new QLineEdit(this);
     pathControl->setReadOnly(true);
     pathControl->setFocusPolicy(Qt::NoFocus);
+    // A path, not a field to type in: no frame, the window's ground, a folder before it.
+    pathControl->setFrame(false);
+    auto pathPalette = pathControl->palette();
+    pathPalette.setColor(QPalette::Base, pathPalette.color(QPalette::Window));
+    pathControl->setPalette(pathPalette);
+    pathControl->addAction(style()->standardIcon(QStyle::SP_DirIcon), QLineEdit::LeadingPosition);
     inputDomainName = new QLineEdit(this);
     previewText = new QLabel(this);
     previewText->setWordWrap(true);

@@ -156,6 +156,7 @@ void DomainListVC::buildView()
     header->resizeSection(4, 150);
     connect(header, &QHeaderView::sortIndicatorChanged, this, &DomainListVC::sortDescriptorsDidChange);
     connect(tableView, &QTableWidget::itemSelectionChanged, this, &DomainListVC::updateContextMenu);
+    connect(tableView, &QTableWidget::itemSelectionChanged, this, &DomainListVC::paintSelection);
     connect(tableView, &QTableWidget::cellDoubleClicked, this, [this] { doubleClicked(); });
     // Return opens the selected row like a double-click.
     auto *open = new QAction(tableView);
@@ -323,6 +324,7 @@ void DomainListVC::reloadTable()
             tableView->selectRow(int(index));
     }
     updateContextMenu();
+    paintSelection();
     emit tableReloaded();
 }
 
@@ -434,6 +436,27 @@ void DomainListVC::reloadSelectedRow()
     }
     tableView->clearSelection();
     tableView->selectRow(row);
+    paintSelection();
+}
+
+// The cells draw their texts in the highlight's text colour on the selected row.
+void DomainListVC::paintSelection()
+{
+    const auto plain = tableView->palette();
+    auto highlighted = plain;
+    const auto text = plain.color(QPalette::HighlightedText);
+    auto dimmed = text;
+    dimmed.setAlphaF(0.8);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        highlighted.setColor(role, text);
+    highlighted.setColor(QPalette::PlaceholderText, dimmed);
+    auto *selection = tableView->selectionModel();
+    for (int row = 0; row < tableView->rowCount(); ++row) {
+        const bool selected = selection && selection->isRowSelected(row, QModelIndex());
+        for (int column = 0; column < tableView->columnCount(); ++column)
+            if (auto *cell = tableView->cellWidget(row, column))
+                cell->setPalette(selected ? highlighted : plain);
+    }
 }
 
 // ---- The row's menu ----

@@ -153,6 +153,7 @@ private:
     // Puts `updated` in the place of `current`, in the rows and in Valet.
     void replaceRow(const DomainRow &current, const DomainRow &updated);
     void selectRow(int row);
+    void paintSelection();
 
     std::unique_ptr<QWidget> m_view;
     QGraphicsOpacityEffect *m_tableOpacity = nullptr;
