@@ -1,6 +1,9 @@
 #include "DomainListFixture.h"
 
+#include "app/MainMenu.h"
 #include "domain-list/DomainListCells.h"
+#include "domain-list/SelectionVC.h"
+#include "foundation/Async.h"
 #include "foundation/StringExtension.h"
 #include "views/ActivityIndicator.h"
 #include "views/Palette.h"
@@ -205,6 +208,48 @@ TEST_F(DomainListTest, RightClickSelectsTheRowUnderThePointerAndDoubleClickOpens
     table->clearSelection();
     list.doubleClicked();
     EXPECT_EQ(workspace->opened.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A new parked folder, which the next scan of Valet lists as a site.
+void addParkedSite(const QString &name)
+{
+    SitesMachine::folder(DomainListTest::home + QStringLiteral("/Code/") + name);
+}
+
+TEST_F(DomainListTest, ReloadsReachValetWithoutAWindowAndTheListOnceItWasOpened)
+{
+    // Never opened: the menu's reload reads Valet again, and no window appears.
+    addParkedSite(QStringLiteral("early"));
+    DomainListWindowController::reloadDomainListPressed();
+    // The scan publishes on the GUI thread, so the test keeps it running while it waits.
+    EXPECT_TRUE(waitFor([] {
+        const auto sites = Valet::shared().sites();
+        return std::any_of(sites.begin(), sites.end(), [](const auto &site) { return site->name == QStringLiteral("early"); });
+    }));
+    EXPECT_TRUE(waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    EXPECT_FALSE(App::shared().domainListWindowController);
+
+    // The find and add commands open the window first.
+    DomainListWindowController::focusSearchField();
+    ASSERT_TRUE(App::shared().domainListWindowController);
+    EXPECT_TRUE(controller().window()->isVisible());
+    controller().window()->close();
+    DomainListWindowController::addSiteLinkPressed();
+    EXPECT_TRUE(controller().window()->isVisible());
+    EXPECT_NE(qobject_cast<SelectionVC *>(controller().currentSheet.data()), nullptr);
+    controller().currentSheet->close();
+    ASSERT_TRUE(waitUntilIdle());
+
+    // After a switch the open list reloads in its busy state and shows what Valet lists now.
+    addParkedSite(QStringLiteral("later"));
+    Async::detach([] { MainMenu::reloadDomainListData(); });
+    EXPECT_TRUE(waitFor([] { return list().isBusy(); }));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_GE(rowOf(QStringLiteral("later")), 0);
 }
 
 } // namespace
