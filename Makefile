@@ -3,7 +3,7 @@
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb
 
-.PHONY: deps configure build test demo run clean
+.PHONY: deps configure build test demo run install clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -31,6 +31,17 @@ demo: build
 
 run: build
 	./$(BUILD)/Kestrin/Kestrin
+
+# Kestrin and its desktop entry (the handler of kestrin:// URLs) go to the system's folders under
+# /usr/local when run as root, else to the user's under ~/.local; PREFIX and DESTDIR choose others.
+PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ] && command -v update-desktop-database >/dev/null 2>&1; then \
+		update-desktop-database "$(PREFIX)/share/applications"; \
+	fi
+	@case ":$$PATH:" in *":$(PREFIX)/bin:"*) ;; *) echo "Add $(PREFIX)/bin to PATH so that the desktop can start Kestrin.";; esac
 
 clean:
 	rm -rf $(BUILD)

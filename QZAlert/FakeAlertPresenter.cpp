@@ -33,6 +33,7 @@ int FakeAlertPresenter::present(QZAlertVC &alert)
     Record record;
     record.title = alert.labelTitle->text();
     record.subtitle = alert.labelSubtitle->text();
+    record.subtitleFormat = alert.labelSubtitle->textFormat();
     record.description = alert.labelDescription->text();
     record.primaryTitle = alert.buttonPrimary->text();
     record.secondaryTitle = alert.buttonSecondary->text();

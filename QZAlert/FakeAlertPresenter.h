@@ -17,6 +17,7 @@ public:
     {
         QString title;
         QString subtitle;
+        Qt::TextFormat subtitleFormat = Qt::AutoText;
         QString description;
         QString primaryTitle;
         QString secondaryTitle;

@@ -5,6 +5,7 @@
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/Preferences.h"
 #include "homebrew/Brew.h"
 #include "valet/Valet.h"
 
@@ -69,4 +70,29 @@ void AppDelegate::logNotificationAuthorization(const Notifications::Authorizatio
         Log::error(QStringLiteral("Kestrin encounted an error determining notification permissions:"));
         Log::error(*authorization.error);
     }
+}
+
+void AppDelegate::openUrls(const QStringList &urls)
+{
+    if (!Preferences::isEnabled(PreferenceName::allowProtocolForIntegrations)) {
+        Log::info(QStringLiteral("Acting on commands via kestrin:// has been disabled."));
+        return;
+    }
+    if (urls.isEmpty())
+        return;
+    handleInterAppCommand(QString(urls.first()).remove(QStringLiteral("kestrin://")), InterApp::actions());
+}
+
+void AppDelegate::handleInterAppCommand(const QString &command, const QList<InterApp::Action> &actions)
+{
+    bool matched = false;
+    for (const auto &action : actions) {
+        if (!command.startsWith(action.command, Qt::CaseSensitive))
+            continue;
+        matched = true;
+        const QStringList pieces = command.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        action.action(pieces.isEmpty() ? QString() : pieces.last());
+    }
+    if (!matched)
+        Log::warning(QStringLiteral("Ignored kestrin://%1: Kestrin knows no such command.").arg(InterApp::printable(command)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/InterApp.h"
 #include "platform/Notifications.h"
 
 #include <QObject>
@@ -38,6 +39,13 @@ public:
 
     // Called once, from the event loop, when the program has started.
     void applicationDidFinishLaunching();
+    // The kestrin:// URLs given to the program, from its command line or another launch:
+    // only the first counts, and only while the integrations preference is on. GUI thread.
+    void openUrls(const QStringList &urls);
+    // Calls, in table order, every action whose command starts the text, with the text's last
+    // non-empty piece between "/"; a text that no command starts is logged and ignored.
+    static void handleInterAppCommand(const QString &command, const QList<InterApp::Action> &actions);
+
     // Logs what a permission request found; nothing else depends on it.
     static void logNotificationAuthorization(const Notifications::Authorization &authorization);
 

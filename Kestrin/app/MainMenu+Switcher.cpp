@@ -17,6 +17,7 @@
 #include "valet/ValetAlerts.h"
 
 #include <QApplication>
+#include <QLabel>
 
 quint64 MainMenu::takeTurnTicket()
 {
@@ -66,17 +67,24 @@ void MainMenu::switchToAnyPhpVersion(const QString &version, bool silently)
 {
     if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
         later([version](MainMenu &) {
-            QZAlert()
-                .withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
-                                 localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
+            QZAlert alert;
+            alert.withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
+                                  localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
                 .withPrimary(localized(QStringLiteral("alert.php_switch_unavailable.ok")),
-                             [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
-                .show();
+                             [](QZAlertVC &window) { window.close(QZAlertVC::FirstButton); });
+            // The version may come from outside the program: it is shown, never rendered.
+            alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);
+            alert.show();
         });
         return;
     }
     const quint64 ticket = queueSwitch();
     Async::detach([this, ticket, version, silently] { runSwitch(ticket, version, silently); });
+}
+
+void MainMenu::switchToAnyPhpVersionOnMainActor(const QString &version)
+{
+    shared().switchToAnyPhpVersion(version, false);
 }
 
 void MainMenu::switchToPhpVersionAndWait(const QString &version)
@@ -116,7 +124,7 @@ void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
     } catch (const std::exception &error) {
         Log::error(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
     }
-    // The configuration watcher is to follow the linked version's folder here, once it exists.
+    App::handlePhpConfigWatcher(false);
 
     --m_pendingSwitches;
     if (auto *delegate = PhpEnvironments::shared().delegate()) {

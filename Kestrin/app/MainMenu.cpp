@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
+#include "app/App.h"
 #include "app/MenuBarImageGenerator.h"
 #include "app/MenuItem.h"
 #include "app/StatusMenu.h"
@@ -9,11 +10,14 @@
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
+#include "php/PresetHelper.h"
+#include "php/WarningManager.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <memory>
@@ -58,6 +62,14 @@ MainMenu::MainMenu()
 {
     m_statusItem.setVisible(true);
     connect(&PhpEnvironments::shared(), &PhpEnvironments::isBusyChanged, this, [this] { updatePhpVersionInStatusBar(); });
+    // The revert entry and the PHP Doctor's count follow their models once the menu is shown;
+    // the start-up builds the first menu when it clears the busy flag.
+    const auto rebuildShownMenu = [this] {
+        if (m_statusItem.menu())
+            rebuild();
+    };
+    connect(&PresetHelper::shared(), &PresetHelper::rollbackPresetChanged, this, rebuildShownMenu);
+    connect(&WarningManager::shared(), &WarningManager::evaluationFinished, this, rebuildShownMenu);
     // The hot key is paused here once it exists; with Valet the service status is read afresh.
     connect(&m_statusItem, &StatusItem::menuWillOpen, this, [] {
         if (Valet::shared().installed())
@@ -220,4 +232,24 @@ void MainMenu::openLiteModeInfo(MenuItem *)
 void MainMenu::terminateApp(MenuItem *)
 {
     QApplication::quit();
+}
+
+void MainMenu::openAbout(MenuItem *)
+{
+    static QPointer<QMessageBox> open;
+    if (!open) {
+        open = new QMessageBox;
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        open->setWindowTitle(localized(QStringLiteral("mi_about")));
+        open->setTextFormat(Qt::RichText);
+        open->setText(QStringLiteral("<b>Kestrin</b>"));
+        open->setInformativeText(localized(QStringLiteral("about.version")).arg(App::version()));
+        const QIcon icon = QApplication::windowIcon();
+        open->setIconPixmap(icon.isNull() ? QPixmap::fromImage(asset(QStringLiteral("StatusBarIcon"))).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                          : icon.pixmap(64, 64));
+        open->setStandardButtons(QMessageBox::Ok);
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
 }

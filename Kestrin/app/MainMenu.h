@@ -2,6 +2,7 @@
 
 #include "foundation/KestrinError.h"
 #include "php/PhpSwitcherDelegate.h"
+#include "php/PresetHelper.h"
 #include "platform/StatusItem.h"
 
 #include <QList>
@@ -82,6 +83,8 @@ public:
     Q_INVOKABLE void showIncompatiblePhpVersionsAlert(MenuItem *sender = nullptr);
     Q_INVOKABLE void openLiteModeInfo(MenuItem *sender = nullptr);
     Q_INVOKABLE void terminateApp(MenuItem *sender = nullptr);
+    // The program's About box: its name, version and icon. One at a time; it does not block.
+    Q_INVOKABLE void openAbout(MenuItem *sender = nullptr);
 
     // Switching the linked PHP version. One switch or Valet repair runs at a time: a request
     // made while another runs waits for its turn, in the order of the requests, and the busy
@@ -94,6 +97,9 @@ public:
     void switchToPhpVersion(const QString &version);
     // An installed version switches; another shows that it is unavailable.
     void switchToAnyPhpVersion(const QString &version, bool silently);
+    // The switch that the start-up's switch-back and the kestrin:// command ask for: any
+    // version, not silently. GUI thread.
+    static void switchToAnyPhpVersionOnMainActor(const QString &version);
     // Block until the switch and its completion have run: call them from a worker, never from
     // the GUI thread. The first does not check that the version is installed; the second only
     // logs when it is not.
@@ -153,6 +159,14 @@ public:
     // Switches the line of an ExtensionMenuItem, then restarts PHP-FPM when the preference says so.
     Q_INVOKABLE void toggleExtension(MenuItem *sender);
     Q_INVOKABLE void showPresetHelp(MenuItem *sender = nullptr);
+    // Applies the preset of a PresetMenuItem on a worker.
+    Q_INVOKABLE void togglePreset(MenuItem *sender);
+    // After the user confirms, applies the loaded revert snapshot on a worker, then rebuilds
+    // the menu. Nothing without a snapshot.
+    Q_INVOKABLE void rollbackPreset(MenuItem *sender = nullptr);
+    // What a preset's apply needs of the menu: the waiting switch, the PHP-FPM restart and the
+    // notification under the presets' preference.
+    PresetHelper::Steps presetSteps();
     // Renders the phpinfo page on a worker and opens it; a failure is told in an alert.
     Q_INVOKABLE void openPhpInfo(MenuItem *sender = nullptr);
     // The linked version's php.ini, or the folder of every version's when the linked PHP is broken.
@@ -174,6 +188,8 @@ private:
     quint64 queueSwitch();
     // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
     void runSwitch(quint64 ticket, const QString &version, bool silently);
+    // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
+    void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias);
     // Writes the Xdebug modes with `mode` toggled, or "off" when there is none.
     void editXdebugMode(const std::optional<QString> &mode);

@@ -3,6 +3,7 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
+#include "app/App.h"
 #include "app/Startup.h"
 #include "app/Stats.h"
 #include "foundation/Async.h"
@@ -14,6 +15,8 @@
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpGuard.h"
+#include "php/PresetHelper.h"
+#include "php/WarningManager.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
@@ -88,11 +91,14 @@ void MainMenu::onEnvironmentPass()
     if (BrewDiagnostics::hasAliasConflict())
         Async::post(BrewDiagnostics::showAliasConflictAlert);
 
-    // Not in this build yet, each in its place here: the Homebrew-bin and configuration
-    // watchers with the background evaluation of the warnings.
+    // The watchers belong to the GUI thread.
+    Async::onMainAndWait([] { App::shared().watchHomebrewBinaries(); });
+    WarningManager::checkEnvironmentInBackground();
+    App::handlePhpConfigWatcher(false);
     detectApplications();
-    // Not in this build yet: the preset revert snapshot and the global hot key. There is no
-    // application menu with a Sites item to hide without Valet.
+    PresetHelper::loadRollbackPresetFromFile();
+    // Not in this build yet: the global hot key. There is no application menu with a Sites item
+    // to hide without Valet.
 
     if (valet.installed())
         loadValetState(valet, environments);
@@ -107,12 +113,15 @@ void MainMenu::onEnvironmentPass()
         if (menu.m_followsServices)
             return;
         menu.m_followsServices = true;
-        connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, &menu, [&menu] { menu.rebuild(); });
+        // The first menu is built when the start-up clears the busy flag.
+        connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, &menu, [&menu] {
+            if (menu.m_statusItem.menu())
+                menu.rebuild();
+        });
     });
 
     registerLaunch();
-    PhpGuard().compareToLastGlobalVersion(
-        [](const QString &version) { MainMenu::shared().switchToAnyPhpVersion(version, false); });
+    PhpGuard().compareToLastGlobalVersion(&MainMenu::switchToAnyPhpVersionOnMainActor);
 
     environments.setBusy(false);
     Log::info(QStringLiteral("Kestrin is ready to serve!"));

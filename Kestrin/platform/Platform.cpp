@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QOperatingSystemVersion>
+#include <QRegularExpression>
 
 #include <pwd.h>
 #include <sys/utsname.h>
@@ -25,6 +26,20 @@ bool Platform::isMacOS()
 bool Platform::usesSettingsWording()
 {
     return isMacOS() && QOperatingSystemVersion::current() >= QOperatingSystemVersion(QOperatingSystemVersion::MacOS, 13);
+}
+
+bool Platform::hasGraphicalSession()
+{
+    if (isMacOS() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return false;
+    // A display of this machine (":0", "unix:0.0") has its socket in the X11 folder; a display
+    // left over from an ended session has none. One on another host is taken as it is.
+    static const QRegularExpression local(QStringLiteral("^(unix)?:(?<number>[0-9]+)(\\.[0-9]+)?$"));
+    const auto match = local.match(display);
+    return !match.hasMatch() || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + match.captured(QStringLiteral("number")));
 }
 
 QString Platform::machineName()

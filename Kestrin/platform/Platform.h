@@ -11,6 +11,11 @@ public:
     // macOS 13 or later names the preferences window "Settings".
     static bool usesSettingsWording();
 
+    // Whether a window system can be reached: always on macOS; elsewhere a Wayland display, an
+    // X11 display whose socket is there, or a Qt platform chosen by the environment (which Qt
+    // itself then checks).
+    static bool hasGraphicalSession();
+
     // The processor's machine name from uname ("x86_64", "arm64"), unless a fake machine set another.
     static QString machineName();
     static void setMachineNameOverride(const QString &machine);

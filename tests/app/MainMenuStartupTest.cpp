@@ -195,6 +195,7 @@ TEST_F(MainMenuStartupTest, APassingStartUpRunsEveryStepInOrderAndEndsWithTheVer
         "The user has Homebrew 4.4.11 installed.",
         R"(The PHP versions that were detected are: ["8.3", "8.2", "8.1"])",
         "The user does not appear to have tapped: orvandel/php",
+        "[W] Config watch manager is disabled when using testable filesystem.",
         "3 sites & 1 proxies have been scanned.",
         "Checking for PHP-FPM issues with Valet...",
         R"(Experimental PHP versions are: ["8.4"])",

@@ -72,8 +72,8 @@ void everything()
 
 // The actions whose handlers are written elsewhere: the items send them already.
 const QStringList actionsWithoutHandlerYet{
-    "checkForUpdates", "openAbout", "openDomainList", "openPhpExtensionManager", "openPhpVersionManager", "openPrefs",
-    "openWarnings", "rollbackPreset", "showWelcomeTour", "togglePreset", "updateGlobalComposerDependencies"};
+    "checkForUpdates", "openPhpExtensionManager", "openPhpVersionManager", "openPrefs",
+    "openWarnings", "showWelcomeTour", "updateGlobalComposerDependencies"};
 
 struct Machine
 {

@@ -1,0 +1,218 @@
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char answer[] = "ok\n";
+
+// The user at the other end of a connected local socket, where the system tells it.
+std::optional<uint> peerUser(qintptr descriptor)
+{
+#if defined(Q_OS_LINUX)
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0)
+        return uint(credentials.uid);
+#elif defined(Q_OS_DARWIN) || defined(Q_OS_FREEBSD) || defined(Q_OS_OPENBSD) || defined(Q_OS_NETBSD)
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (::getpeereid(int(descriptor), &uid, &gid) == 0)
+        return uint(uid);
+#else
+    Q_UNUSED(descriptor)
+#endif
+    return std::nullopt;
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &folder, const QString &name, QObject *parent)
+    : QObject(parent), m_folder(folder), m_name(name), m_servedUser(uint(::geteuid()))
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    // Closing removes the socket's file, so the next launch finds nothing left over.
+    if (m_server)
+        m_server->close();
+}
+
+QString SingleInstance::defaultFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(QStringLiteral("kestrin"));
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("kestrin-%1").arg(uint(::geteuid())));
+}
+
+QString SingleInstance::socketPath() const
+{
+    return QDir(m_folder).filePath(m_name);
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+bool SingleInstance::preparePrivateFolder()
+{
+    const QByteArray path = QFile::encodeName(m_folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        m_problem = QStringLiteral("%1 cannot be created: %2").arg(m_folder, systemError());
+        return false;
+    }
+    // Looked at without following a link: a link or another user's folder is not used.
+    struct stat status = {};
+    if (::lstat(path.constData(), &status) != 0) {
+        m_problem = QStringLiteral("%1 cannot be read: %2").arg(m_folder, systemError());
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+        m_problem = QStringLiteral("%1 is not a folder of this user's own").arg(m_folder);
+        return false;
+    }
+    if ((status.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
+        m_problem = QStringLiteral("%1 cannot be closed to other users: %2").arg(m_folder, systemError());
+        return false;
+    }
+    return true;
+}
+
+SingleInstance::Claim SingleInstance::claim(const QString &line)
+{
+    m_problem.clear();
+    if (isListening())
+        return Claim::primary;
+    if (!preparePrivateFolder())
+        return Claim::unavailable;
+
+    // Two launches at once: the second waits until the first listens, then hands over to it.
+    QLockFile lock(socketPath() + QStringLiteral(".lock"));
+    if (!lock.tryLock(m_timeout)) {
+        m_problem = QStringLiteral("another launch holds %1").arg(lock.fileName());
+        return Claim::unavailable;
+    }
+
+    if (const auto handedOver = handOver(line))
+        return *handedOver;
+
+    // Whatever is left at the path (a crashed launch's socket, a link) is removed, not followed.
+    const QByteArray path = QFile::encodeName(socketPath());
+    if (::unlink(path.constData()) != 0 && errno != ENOENT) {
+        m_problem = QStringLiteral("%1 cannot be replaced: %2").arg(socketPath(), systemError());
+        return Claim::unavailable;
+    }
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(socketPath())) {
+        m_problem = QStringLiteral("%1 cannot be listened on: %2").arg(socketPath(), server->errorString());
+        delete server;
+        return Claim::unavailable;
+    }
+    m_server = server;
+    connect(server, &QLocalServer::newConnection, this, [this] {
+        while (auto *connection = m_server->nextPendingConnection())
+            serve(connection);
+    });
+    return Claim::primary;
+}
+
+std::optional<SingleInstance::Claim> SingleInstance::handOver(const QString &line)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(m_timeout))
+        return std::nullopt;
+
+    if (const auto owner = peerUser(socket.socketDescriptor()); owner && *owner != m_servedUser) {
+        m_problem = QStringLiteral("%1 belongs to another user").arg(socketPath());
+        return Claim::unavailable;
+    }
+    QByteArray bytes = line.toUtf8();
+    bytes.replace('\n', ' ');
+    socket.write(bytes.left(maximumLineLength) + '\n');
+    if (!socket.waitForBytesWritten(m_timeout)) {
+        m_problem = QStringLiteral("the running Kestrin did not take the request");
+        return Claim::noAnswer;
+    }
+    while (socket.bytesAvailable() < qint64(sizeof answer - 1)) {
+        if (!socket.waitForReadyRead(m_timeout)) {
+            m_problem = QStringLiteral("the running Kestrin did not answer");
+            return Claim::noAnswer;
+        }
+    }
+    return socket.read(sizeof answer - 1) == answer ? Claim::handedOver : Claim::noAnswer;
+}
+
+void SingleInstance::serve(QLocalSocket *connection)
+{
+    connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+    const auto refuse = [this, connection](const QString &reason) {
+        emit connectionRefused(reason);
+        connection->abort();
+        connection->deleteLater();
+    };
+
+    const auto owner = peerUser(connection->socketDescriptor());
+#if defined(Q_OS_LINUX) || defined(Q_OS_DARWIN)
+    if (!owner || *owner != m_servedUser) {
+#else
+    if (owner && *owner != m_servedUser) {
+#endif
+        refuse(owner ? QStringLiteral("a connection of user %1, not this user's").arg(*owner)
+                     : QStringLiteral("a connection whose user is unknown"));
+        return;
+    }
+
+    // A connection that sends no whole line in time is closed.
+    auto *deadline = new QTimer(connection);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, connection,
+            [refuse] { refuse(QStringLiteral("a connection that sent no line in time")); });
+    deadline->start(m_timeout);
+
+    auto buffer = std::make_shared<QByteArray>();
+    auto read = [this, connection, buffer, deadline, refuse] {
+        if (!deadline->isActive())
+            return;
+        // Never more than one line's worth, however much the other end sends.
+        *buffer += connection->read(maximumLineLength + 1 - buffer->size());
+        const qsizetype end = buffer->indexOf('\n');
+        if (end < 0) {
+            if (buffer->size() > maximumLineLength)
+                refuse(QStringLiteral("a line longer than %1 bytes").arg(maximumLineLength));
+            return;
+        }
+        deadline->stop();
+        QByteArray line = buffer->left(end);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        connection->write(answer);
+        connection->disconnectFromServer();
+        emit lineReceived(QString::fromUtf8(line));
+    };
+    connect(connection, &QLocalSocket::readyRead, connection, read);
+    read();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running Kestrin per user. The first launch listens on a local socket in a folder that only
+// the user can open; a later launch hands its one line (a URL, or nothing) to it and ends.
+// A connection from another user is refused, and each connection may send one short line.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Claim {
+        // This launch is the running one now and listens for later ones.
+        primary,
+        // The running one took the line; this launch has nothing left to do.
+        handedOver,
+        // A running one accepted the connection and did not take the line in time.
+        noAnswer,
+        // The folder or the socket could not be made safe; this launch runs alone.
+        unavailable,
+    };
+
+    // The longest line a launch may hand over, in bytes, without its line break.
+    static constexpr qsizetype maximumLineLength = 2048;
+
+    // `folder` holds the socket named `name`; it is created for the user alone when missing.
+    SingleInstance(const QString &folder, const QString &name, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // The user's runtime folder's "kestrin" when the session has one, else a "kestrin-<uid>"
+    // folder in the temporary folder.
+    static QString defaultFolder();
+
+    // Hands `line` to the running launch, or, when none answers, replaces whatever is left at the
+    // socket's path (never following it) and listens there. Blocks for at most a few seconds.
+    Claim claim(const QString &line);
+
+    QString socketPath() const;
+    bool isListening() const;
+    // Why the last claim came out unavailable or without an answer; empty otherwise.
+    QString problem() const { return m_problem; }
+
+    // Only connections of this user are served: the program's own, unless a test says otherwise.
+    void setServedUser(uint uid) { m_servedUser = uid; }
+    // How long a waiting step may take, in milliseconds.
+    void setTimeout(int milliseconds) { m_timeout = milliseconds; }
+
+signals:
+    // A later launch's line, without its line break; empty when it was started without a URL.
+    void lineReceived(const QString &line);
+    // A connection was closed without taking its line, and why.
+    void connectionRefused(const QString &reason);
+
+private:
+    // Creates the folder for the user alone, or finds it so; false when it is not safe to use.
+    bool preparePrivateFolder();
+    // Nothing when no launch listens at the socket's path.
+    std::optional<Claim> handOver(const QString &line);
+    void serve(QLocalSocket *connection);
+
+    QString m_folder;
+    QString m_name;
+    QLocalServer *m_server = nullptr;
+    uint m_servedUser;
+    int m_timeout = 3000;
+    QString m_problem;
+};

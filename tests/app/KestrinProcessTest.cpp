@@ -1,0 +1,172 @@
+#include "app/CommandLine.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Kestrin as a user starts it, in a home, runtime and temporary folder of the test's own.
+class KestrinProcess
+{
+public:
+    explicit KestrinProcess(const QTemporaryDir &place)
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("TEST_MODE"));
+        environment.insert(QStringLiteral("HOME"), place.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), place.filePath(QStringLiteral("run")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), place.filePath(QStringLiteral("home/.config")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // What a killed launch leaves in the temporary folder goes with the test's.
+        environment.insert(QStringLiteral("TMPDIR"), place.filePath(QStringLiteral("tmp")));
+        QDir().mkpath(place.filePath(QStringLiteral("tmp")));
+        QDir().mkpath(place.filePath(QStringLiteral("home")));
+        QDir().mkpath(place.filePath(QStringLiteral("run")));
+        QFile::setPermissions(place.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        process.setProcessEnvironment(environment);
+    }
+
+    ~KestrinProcess() { stop(); }
+
+    void without(const QStringList &variables)
+    {
+        auto environment = process.processEnvironment();
+        for (const auto &variable : variables)
+            environment.remove(variable);
+        process.setProcessEnvironment(environment);
+    }
+
+    void with(const QString &variable, const QString &value)
+    {
+        auto environment = process.processEnvironment();
+        environment.insert(variable, value);
+        process.setProcessEnvironment(environment);
+    }
+
+    void start(const QStringList &arguments) { process.start(QStringLiteral(KESTRIN_PROGRAM), arguments); }
+
+    // Runs to its end; -1 when it did not end in time (and is then killed).
+    int run(const QStringList &arguments, int milliseconds = 15000)
+    {
+        start(arguments);
+        if (!process.waitForFinished(milliseconds)) {
+            stop();
+            return -1;
+        }
+        out += QString::fromLocal8Bit(process.readAllStandardOutput());
+        err += QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // Waits until its output holds `text`.
+    bool prints(const QString &text, int milliseconds = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(text)) {
+            if (clock.elapsed() > milliseconds || process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(100);
+            out += QString::fromLocal8Bit(process.readAllStandardOutput());
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    QProcess process;
+    QString out;
+    QString err;
+};
+
+// An X11 display of this machine that no server serves.
+QString endedDisplay()
+{
+    int number = 4000;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    return QStringLiteral(":%1").arg(number);
+}
+
+TEST(KestrinProcessTest, TheCommandLineAsAUserTypesIt)
+{
+    const QStringList noDisplay{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QStringList unsetVariables;
+        QString display;
+        int exitCode;
+        QString out;
+        QString err;
+    } cases[] = {
+        {"help", {"--help"}, {}, {}, 0, CommandLine::helpText(), {}},
+        {"version", {"--version"}, {}, {}, 0, CommandLine::versionText(), {}},
+        // Help needs no display.
+        {"help without a display", {"--v", "--help"}, noDisplay, {}, 0, CommandLine::helpText(), {}},
+        {"unknown flag", {"--verbose"}, {}, {}, 2, {}, "Kestrin: unknown option \"--verbose\"\n\n" + CommandLine::helpText()},
+        {"flag with a value", {"--cli=1"}, {}, {}, 2, {}, "Kestrin: unknown option \"--cli=1\"\n\n" + CommandLine::helpText()},
+        {"not a URL of Kestrin's", {"https://example.test/list"}, {}, {}, 2, {},
+         "Kestrin: \"https://example.test/list\" is neither an option nor a kestrin:// URL\n\n" + CommandLine::helpText()},
+        {"no display", {}, noDisplay, {}, 1, {}, CommandLine::noDisplayText()},
+        {"a display that ended", {}, noDisplay, endedDisplay(), 1, {}, CommandLine::noDisplayText()},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir place;
+        KestrinProcess kestrin(place);
+        kestrin.without(c.unsetVariables);
+        if (!c.display.isEmpty())
+            kestrin.with(QStringLiteral("DISPLAY"), c.display);
+        EXPECT_EQ(kestrin.run(c.arguments), c.exitCode) << c.name;
+        EXPECT_EQ(kestrin.out, c.out) << c.name;
+        // Qt may add its own lines about the environment before Kestrin's.
+        EXPECT_TRUE(kestrin.err.endsWith(c.err)) << c.name << ": " << kestrin.err.toStdString();
+    }
+}
+
+TEST(KestrinProcessTest, ASecondLaunchHandsItsUrlToTheRunningOneAndEnds)
+{
+    QTemporaryDir place;
+    KestrinProcess first(place);
+    first.start({QStringLiteral("--demo"), QStringLiteral("--v")});
+    ASSERT_TRUE(first.prints(QStringLiteral("Kestrin is ready to serve!"))) << first.out.toStdString();
+
+    KestrinProcess second(place);
+    EXPECT_EQ(second.run({QStringLiteral("--demo"), QStringLiteral("kestrin://switch/php/8.3;id")}), 0);
+    EXPECT_TRUE(first.prints(QStringLiteral("[W] Ignored kestrin://switch/php/ with \"8.3;id\"")));
+    EXPECT_EQ(second.run({QStringLiteral("--demo"), QStringLiteral("kestrin://switch/php/8.2")}), 0);
+    EXPECT_TRUE(first.prints(QStringLiteral("Switching to 8.2")));
+    EXPECT_FALSE(first.out.contains(QStringLiteral("Switching to 8.3")));
+    // The second launch started nothing of its own.
+    EXPECT_TRUE(second.out.isEmpty()) << second.out.toStdString();
+
+    // A launch that crashed leaves its socket; the next one takes its place.
+    first.process.kill();
+    first.process.waitForFinished(5000);
+    KestrinProcess third(place);
+    third.start({QStringLiteral("--demo"), QStringLiteral("--v")});
+    ASSERT_TRUE(third.prints(QStringLiteral("Kestrin is ready to serve!"))) << third.out.toStdString();
+    EXPECT_FALSE(third.out.contains(QStringLiteral("cannot tell later launches")));
+    EXPECT_EQ(second.run({QStringLiteral("--demo"), QStringLiteral("kestrin://services/restart/nginx")}), 0);
+    EXPECT_TRUE(third.prints(QStringLiteral("handed over \"kestrin://services/restart/nginx\"")));
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "platform/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using Claim = SingleInstance::Claim;
+
+// Runs the GUI thread's events until `done` holds or the time is up; false when it is up.
+template <typename Predicate> bool spinUntil(Predicate done, int milliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
+}
+
+class SingleInstanceTest : public testing::Test
+{
+protected:
+    QString folder() const { return base.filePath(QStringLiteral("kestrin")); }
+
+    // The running launch, listening and noting what it was handed and what it refused.
+    std::unique_ptr<SingleInstance> running()
+    {
+        auto instance = std::make_unique<SingleInstance>(folder(), QStringLiteral("kestrin.socket"));
+        EXPECT_EQ(instance->claim(QString()), Claim::primary) << instance->problem().toStdString();
+        QObject::connect(instance.get(), &SingleInstance::lineReceived, [this](const QString &line) { received.append(line); });
+        QObject::connect(instance.get(), &SingleInstance::connectionRefused,
+                         [this](const QString &reason) { refused.append(reason); });
+        return instance;
+    }
+
+    // A later launch, as a second process would make it: it blocks, so it runs on its own
+    // thread while this one serves.
+    Claim laterLaunch(const QString &line)
+    {
+        auto claim = std::async(std::launch::async, [this, line] {
+            SingleInstance later(folder(), QStringLiteral("kestrin.socket"));
+            return later.claim(line);
+        });
+        EXPECT_TRUE(spinUntil([&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+        return claim.get();
+    }
+
+    QTemporaryDir base;
+    QStringList received;
+    QStringList refused;
+};
+
+TEST_F(SingleInstanceTest, ALaterLaunchHandsItsLineToTheRunningOneInAFolderOnlyTheUserOpens)
+{
+    auto first = running();
+    EXPECT_TRUE(first->isListening());
+    EXPECT_EQ(modeOf(folder()) & 0777, 0700u);
+    EXPECT_EQ(modeOf(first->socketPath()) & 077, 0u);
+
+    EXPECT_EQ(laterLaunch(QStringLiteral("kestrin://switch/php/8.3")), Claim::handedOver);
+    EXPECT_EQ(laterLaunch(QString()), Claim::handedOver);
+    EXPECT_TRUE(spinUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, (QStringList{QStringLiteral("kestrin://switch/php/8.3"), QString()}));
+    EXPECT_TRUE(refused.isEmpty());
+
+    // The running one leaves nothing behind when it ends.
+    const QString socket = first->socketPath();
+    first.reset();
+    EXPECT_FALSE(QFileInfo::exists(socket));
+}
+
+TEST_F(SingleInstanceTest, WhatACrashedLaunchLeftIsReplacedNeverFollowed)
+{
+    ASSERT_TRUE(QDir().mkdir(folder()));
+    const QString socketPath = QDir(folder()).filePath(QStringLiteral("kestrin.socket"));
+
+    // A socket nobody listens on any more.
+    {
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(descriptor);
+        ASSERT_TRUE(S_ISSOCK(modeOf(socketPath)));
+        auto first = running();
+        EXPECT_EQ(laterLaunch(QStringLiteral("kestrin://list")), Claim::handedOver);
+        EXPECT_TRUE(spinUntil([&] { return received == QStringList{QStringLiteral("kestrin://list")}; }));
+    }
+
+    // A link to a file elsewhere: the link goes, the file stays as it was.
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("precious"));
+    QFile precious(target);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("keep");
+    precious.close();
+    ASSERT_TRUE(QFile::link(target, socketPath));
+    {
+        auto first = running();
+        EXPECT_TRUE(S_ISSOCK(modeOf(socketPath)));
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+    }
+}
+
+TEST_F(SingleInstanceTest, AFolderThatIsALinkIsNotUsedAndAnOpenOneIsClosed)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder()));
+    SingleInstance linked(folder(), QStringLiteral("kestrin.socket"));
+    EXPECT_EQ(linked.claim(QString()), Claim::unavailable);
+    EXPECT_FALSE(linked.problem().isEmpty());
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    ASSERT_TRUE(QFile::remove(folder()));
+
+    ASSERT_TRUE(QDir().mkdir(folder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+    auto first = running();
+    EXPECT_EQ(modeOf(folder()) & 0777, 0700u);
+}
+
+TEST_F(SingleInstanceTest, AnotherUsersConnectionIsRefused)
+{
+    auto first = running();
+    first->setServedUser(uint(::geteuid()) + 1);
+    EXPECT_EQ(laterLaunch(QStringLiteral("kestrin://services/stop")), Claim::noAnswer);
+    EXPECT_TRUE(spinUntil([&] { return !refused.isEmpty(); }));
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(SingleInstanceTest, AConnectionIsServedOneShortLineInTime)
+{
+    auto first = running();
+    first->setTimeout(300);
+    const struct
+    {
+        const char *name;
+        QByteArray sent;
+        QStringList received;
+        bool refused;
+    } cases[] = {
+        {"two lines", "kestrin://list\r\nkestrin://phpinfo\n", {"kestrin://list"}, false},
+        {"too long", QByteArray(SingleInstance::maximumLineLength + 1, 'a') + '\n', {}, true},
+        {"endless", QByteArray(64 * 1024, 'a'), {}, true},
+        {"silent", QByteArray(), {}, true},
+        {"unfinished", "kestrin://list", {}, true},
+    };
+    for (const auto &c : cases) {
+        received.clear();
+        refused.clear();
+        QLocalSocket client;
+        client.connectToServer(first->socketPath());
+        ASSERT_TRUE(spinUntil([&] { return client.state() == QLocalSocket::ConnectedState; })) << c.name;
+        client.write(c.sent);
+        EXPECT_TRUE(spinUntil([&] { return client.state() == QLocalSocket::UnconnectedState; })) << c.name;
+        spinUntil([] { return false; }, 50);
+        EXPECT_EQ(received, c.received) << c.name;
+        EXPECT_EQ(!refused.isEmpty(), c.refused) << c.name;
+    }
+}
+
+} // namespace
