@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "domain-list/DomainListVC.h"
 #include "domain-list/DomainListWindowController.h"
+#include "domain-list/SheetParts.h"
 #include "foundation/Async.h"
 #include "foundation/StringExtension.h"
 #include "valet/Valet.h"
@@ -30,11 +31,7 @@ AddProxyVC::AddProxyVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addProxyWindow"));
     setWindowModality(Qt::WindowModal);
-    textFieldTitle = new QLabel(this);
-    auto bold = textFieldTitle->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    textFieldTitle->setFont(bold);
+    textFieldTitle = SheetParts::title(this);
     textFieldProxySubject = new QLabel(this);
     textFieldDomainName = new QLabel(this);
     inputProxySubject = new QLineEdit(this);
@@ -47,15 +44,8 @@ AddProxyVC::AddProxyVC(QWidget *parent) : QDialog(parent)
     textFieldSecure = new QLabel(this);
     textFieldSecure->setWordWrap(true);
     textFieldSecure->setForegroundRole(QPalette::PlaceholderText);
-    textFieldError = new QLabel(this);
-    textFieldError->setTextFormat(Qt::PlainText);
-    textFieldError->setWordWrap(true);
-    auto palette = textFieldError->palette();
-    palette.setColor(QPalette::WindowText, QColor(QStringLiteral("#d23c35")));
-    textFieldError->setPalette(palette);
-    textFieldError->hide();
+    textFieldError = SheetParts::errorLine(this);
     buttonCreateProxy = new QPushButton(this);
-    buttonCreateProxy->setDefault(true);
     buttonCancel = new QPushButton(this);
 
     auto *fields = new QGridLayout;
@@ -63,10 +53,7 @@ AddProxyVC::AddProxyVC(QWidget *parent) : QDialog(parent)
     fields->addWidget(inputProxySubject, 0, 1);
     fields->addWidget(textFieldDomainName, 1, 0);
     fields->addWidget(inputDomainName, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(buttonCancel);
-    buttons->addStretch(1);
-    buttons->addWidget(buttonCreateProxy);
+    auto *buttons = SheetParts::buttonRow(buttonCancel, {buttonCreateProxy});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(textFieldTitle);

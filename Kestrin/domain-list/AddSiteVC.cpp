@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "domain-list/DomainListVC.h"
 #include "domain-list/DomainListWindowController.h"
+#include "domain-list/SheetParts.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Alert.h"
 #include "foundation/Async.h"
@@ -28,25 +29,13 @@ QString valetTld()
     const auto config = Valet::shared().config();
     return config ? config->tld : QString();
 }
-
-void styleError(QLabel *label)
-{
-    auto palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(QStringLiteral("#d23c35")));
-    label->setPalette(palette);
-    label->setWordWrap(true);
-}
 } // namespace
 
 AddSiteVC::AddSiteVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addSiteWindow"));
     setWindowModality(Qt::WindowModal);
-    textFieldTitle = new QLabel(this);
-    auto bold = textFieldTitle->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    textFieldTitle->setFont(bold);
+    textFieldTitle = SheetParts::title(this);
     pathControl = new QLineEdit(this);
     pathControl->setReadOnly(true);
     pathControl->setFocusPolicy(Qt::NoFocus);
@@ -64,18 +53,10 @@ AddSiteVC::AddSiteVC(QWidget *parent) : QDialog(parent)
     textFieldSecure = new QLabel(this);
     textFieldSecure->setWordWrap(true);
     textFieldSecure->setForegroundRole(QPalette::PlaceholderText);
-    textFieldError = new QLabel(this);
-    textFieldError->setTextFormat(Qt::PlainText);
-    styleError(textFieldError);
-    textFieldError->hide();
+    textFieldError = SheetParts::errorLine(this);
     buttonCreateLink = new QPushButton(this);
-    buttonCreateLink->setDefault(true);
     buttonCancel = new QPushButton(this);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(buttonCancel);
-    buttons->addStretch(1);
-    buttons->addWidget(buttonCreateLink);
+    auto *buttons = SheetParts::buttonRow(buttonCancel, {buttonCreateLink});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(textFieldTitle);

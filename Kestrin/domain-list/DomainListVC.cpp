@@ -672,50 +672,47 @@ void DomainListVC::toggleFavorite(MenuItem *)
                });
 }
 
+namespace {
+QString listedName(const ValetSite &site)
+{
+    return site.name;
+}
+QString listedName(const ValetProxy &proxy)
+{
+    return proxy.domain;
+}
+} // namespace
+
+// A copy is secured and then published; the listed object is never changed by the worker.
+template <typename Row> void DomainListVC::toggleSecureOf(const std::shared_ptr<Row> &row)
+{
+    QPointer<DomainListVC> self(this);
+    auto copy = std::make_shared<Row>(*row);
+    waitAndRun(
+        [self, row, copy] {
+            try {
+                ValetInteractor::shared().toggleSecure(*copy);
+                Async::onMainAndWait([&] {
+                    if (!self)
+                        return;
+                    self->replaceRow(row, copy);
+                    postSecureStatusNotification(listedName(*copy), copy->secured);
+                    self->reloadSelectedRow();
+                });
+            } catch (const ValetInteractionError &error) {
+                Async::post([command = error.command] { presentStatusNotChangedAlert(command); });
+            }
+        },
+        {});
+}
+
 void DomainListVC::toggleSecure(MenuItem *)
 {
     const auto selected = selectedItem();
-    if (!selected)
-        return;
-    QPointer<DomainListVC> self(this);
-    // A copy is secured and then published; the listed object is never changed by the worker.
-    if (const auto site = std::dynamic_pointer_cast<ValetSite>(selected)) {
-        auto copy = std::make_shared<ValetSite>(*site);
-        waitAndRun(
-            [self, site, copy] {
-                try {
-                    ValetInteractor::shared().toggleSecure(*copy);
-                    Async::onMainAndWait([&] {
-                        if (!self)
-                            return;
-                        self->replaceRow(site, copy);
-                        postSecureStatusNotification(copy->name, copy->secured);
-                        self->reloadSelectedRow();
-                    });
-                } catch (const ValetInteractionError &error) {
-                    Async::post([command = error.command] { presentStatusNotChangedAlert(command); });
-                }
-            },
-            {});
-    } else if (const auto proxy = std::dynamic_pointer_cast<ValetProxy>(selected)) {
-        auto copy = std::make_shared<ValetProxy>(*proxy);
-        waitAndRun(
-            [self, proxy, copy] {
-                try {
-                    ValetInteractor::shared().toggleSecure(*copy);
-                    Async::onMainAndWait([&] {
-                        if (!self)
-                            return;
-                        self->replaceRow(proxy, copy);
-                        postSecureStatusNotification(copy->domain, copy->secured);
-                        self->reloadSelectedRow();
-                    });
-                } catch (const ValetInteractionError &error) {
-                    Async::post([command = error.command] { presentStatusNotChangedAlert(command); });
-                }
-            },
-            {});
-    }
+    if (const auto site = std::dynamic_pointer_cast<ValetSite>(selected))
+        toggleSecureOf(site);
+    else if (const auto proxy = std::dynamic_pointer_cast<ValetProxy>(selected))
+        toggleSecureOf(proxy);
 }
 
 void DomainListVC::isolateSite(const std::shared_ptr<ValetSite> &site, const QString &version)

@@ -154,6 +154,7 @@ private:
     void replaceRow(const DomainRow &current, const DomainRow &updated);
     void selectRow(int row);
     void paintSelection();
+    template <typename Row> void toggleSecureOf(const std::shared_ptr<Row> &row);
 
     std::unique_ptr<QWidget> m_view;
     QGraphicsOpacityEffect *m_tableOpacity = nullptr;

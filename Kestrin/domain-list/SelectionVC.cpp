@@ -1,6 +1,7 @@
 #include "domain-list/SelectionVC.h"
 
 #include "domain-list/DomainListWindowController.h"
+#include "domain-list/SheetParts.h"
 #include "foundation/StringExtension.h"
 
 #include <QHBoxLayout>
@@ -12,23 +13,13 @@ SelectionVC::SelectionVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("showSelectionWindow"));
     setWindowModality(Qt::WindowModal);
-    textFieldTitle = new QLabel(this);
-    auto bold = textFieldTitle->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    textFieldTitle->setFont(bold);
+    textFieldTitle = SheetParts::title(this);
     textFieldDescription = new QLabel(this);
     textFieldDescription->setWordWrap(true);
     buttonCreateLink = new QPushButton(this);
     buttonCreateProxy = new QPushButton(this);
     buttonCancel = new QPushButton(this);
-    buttonCreateLink->setDefault(true);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(buttonCancel);
-    buttons->addStretch(1);
-    buttons->addWidget(buttonCreateProxy);
-    buttons->addWidget(buttonCreateLink);
+    auto *buttons = SheetParts::buttonRow(buttonCancel, {buttonCreateProxy, buttonCreateLink});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(textFieldTitle);
