@@ -808,23 +808,22 @@ void DomainListVC::toggleExtension(MenuItem *sender)
         done, [done](const KestrinError &) { done(); });
 }
 
-void DomainListVC::unlinkSite(MenuItem *)
+// Asks on the window first; the command runs in the busy state and the list is read again
+// whatever Valet did. A failed command is reported.
+void DomainListVC::confirmThenRemove(const QString &message, const QString &informative, const QString &button,
+                                     std::function<void()> command)
 {
-    const auto site = selectedSite();
-    if (!site || !site->aliasPath)
-        return;
     QPointer<DomainListVC> self(this);
-    Alert::confirm(m_view->window(), text("domain_list.confirm_unlink").arg(site->name),
-                   text("domain_list.confirm_unlink_desc"), text("domain_list.unlink"), false, QStringLiteral("Cancel"),
-                   Alert::Style::Critical, [self, site] {
+    Alert::confirm(m_view->window(), message, informative, button, false, QStringLiteral("Cancel"), Alert::Style::Critical,
+                   [self, command = std::move(command)] {
                        if (!self)
                            return;
                        self->waitAndRun(
-                           [self, site] {
+                           [self, command] {
                                try {
-                                   ValetInteractor::shared().unlink(*site);
+                                   command();
                                } catch (const ValetInteractionError &error) {
-                                   Async::post([command = error.command] { presentCommandFailedAlert(command); });
+                                   Async::post([line = error.command] { presentCommandFailedAlert(line); });
                                }
                                if (self)
                                    self->reloadDomains();
@@ -833,29 +832,23 @@ void DomainListVC::unlinkSite(MenuItem *)
                    });
 }
 
+void DomainListVC::unlinkSite(MenuItem *)
+{
+    const auto site = selectedSite();
+    if (!site || !site->aliasPath)
+        return;
+    confirmThenRemove(text("domain_list.confirm_unlink").arg(site->name), text("domain_list.confirm_unlink_desc"),
+                      text("domain_list.unlink"), [site] { ValetInteractor::shared().unlink(*site); });
+}
+
 void DomainListVC::removeProxy(MenuItem *)
 {
     const auto proxy = selectedProxy();
     if (!proxy)
         return;
-    QPointer<DomainListVC> self(this);
-    Alert::confirm(m_view->window(), text("domain_list.confirm_unproxy").arg(proxy->domain + QLatin1Char('.') + proxy->tld),
-                   text("domain_list.confirm_unproxy_desc"), text("domain_list.unproxy"), false, QStringLiteral("Cancel"),
-                   Alert::Style::Critical, [self, proxy] {
-                       if (!self)
-                           return;
-                       self->waitAndRun(
-                           [self, proxy] {
-                               try {
-                                   ValetInteractor::shared().remove(*proxy);
-                               } catch (const ValetInteractionError &error) {
-                                   Async::post([command = error.command] { presentCommandFailedAlert(command); });
-                               }
-                               if (self)
-                                   self->reloadDomains();
-                           },
-                           {});
-                   });
+    confirmThenRemove(text("domain_list.confirm_unproxy").arg(proxy->domain + QLatin1Char('.') + proxy->tld),
+                      text("domain_list.confirm_unproxy_desc"), text("domain_list.unproxy"),
+                      [proxy] { ValetInteractor::shared().remove(*proxy); });
 }
 
 // ---- Notification and alerts ----

@@ -155,6 +155,8 @@ private:
     void selectRow(int row);
     void paintSelection();
     template <typename Row> void toggleSecureOf(const std::shared_ptr<Row> &row);
+    void confirmThenRemove(const QString &message, const QString &informative, const QString &button,
+                           std::function<void()> command);
 
     std::unique_ptr<QWidget> m_view;
     QGraphicsOpacityEffect *m_tableOpacity = nullptr;
