@@ -278,6 +278,16 @@ TEST_F(DomainListActionsTest, UnlinkingAndRemovingAProxyAskFirstThenRunAndReload
     EXPECT_TRUE(shell->lines().contains(unproxy));
     EXPECT_EQ(rowOf(QStringLiteral("mailpit")), -1);
 
+    // Valet refusing the removal is reported with the command, and the list is read again.
+    select(QStringLiteral("reverb"));
+    choose(text("domain_list.unproxy"));
+    press(sheet(), text("domain_list.unproxy"));
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts.first().title, text("domain_list.alerts_command_failed.title"));
+    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(valet + QStringLiteral(" unproxy 'reverb'")));
+    EXPECT_GE(rowOf(QStringLiteral("reverb")), 0);
+
     // A parked site has nothing to unlink.
     select(QStringLiteral("blog"));
     list().unlinkSite();
