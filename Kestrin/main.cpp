@@ -3,12 +3,14 @@
 #include "app/CommandLine.h"
 #include "app/DemoMachine.h"
 #include "app/InterApp.h"
+#include "app/MainMenu.h"
 #include "foundation/Log.h"
 #include "platform/OpenUrlEvents.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include <cstdio>
@@ -29,6 +31,21 @@ QStringList rawArguments(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
+}
+
+// An open alert runs a loop of its own, which would hold the quit back: each is closed, again
+// and again, until the program's own loop has ended.
+void quitClosingAlerts()
+{
+    auto *closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+                dialog->done(0);
+        QApplication::quit();
+    });
+    closer->start(100);
+    QApplication::quit();
 }
 
 } // namespace
@@ -85,6 +102,11 @@ int main(int argc, char **argv)
         Log::warning(QStringLiteral("Refused a hand-over from another launch: ") + reason);
     });
     QObject::connect(&instance, &SingleInstance::lineReceived, &delegate, [&delegate](const QString &line) {
+        if (line == SingleInstance::quitLine()) {
+            Log::info(QStringLiteral("The self-updater asked Kestrin to quit."));
+            quitClosingAlerts();
+            return;
+        }
         Log::info(QStringLiteral("Another launch of Kestrin handed over \"%1\".").arg(InterApp::printable(line)));
         if (!line.isEmpty())
             delegate.openUrls({line});
@@ -97,5 +119,8 @@ int main(int argc, char **argv)
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     if (!commandLine.urls.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, urls = commandLine.urls] { delegate.openUrls(urls); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The menu and its tray icon go while the application they belong to still exists.
+    MainMenu::resetShared();
+    return status;
 }

@@ -4,6 +4,7 @@
 
 #include "QZAlert/QZAlert.h"
 #include "app/App.h"
+#include "app/AppUpdater.h"
 #include "app/Startup.h"
 #include "app/Stats.h"
 #include "foundation/Async.h"
@@ -79,6 +80,8 @@ void MainMenu::onEnvironmentPass()
     auto &environments = PhpEnvironments::shared();
     auto &valet = Valet::shared();
 
+    // Read afresh on every attempt: PHP may have been linked while the cannot-start alert was open.
+    environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
     environments.determinePhpAlias();
     BrewDiagnostics::verifyAndRepairSymlinks();
     BrewDiagnostics::logBootInformation();
@@ -125,7 +128,7 @@ void MainMenu::onEnvironmentPass()
 
     environments.setBusy(false);
     Log::info(QStringLiteral("Kestrin is ready to serve!"));
-    // The leftovers of a finished update are removed here once the update check exists.
+    AppUpdater::checkForCompletedUpdate();
 }
 
 void MainMenu::registerLaunch()
@@ -137,5 +140,7 @@ void MainMenu::registerLaunch()
         // The onboarding window opens here once it exists.
         return;
     }
-    // Later launches check for updates here, in the background, once the update check exists.
+    // Later launches check for updates; the start-up waits for the check, which alerts only
+    // when it finds a newer version.
+    AppUpdater::create()->checkForUpdates(false);
 }

@@ -1,9 +1,11 @@
 #include "platform/Workspace.h"
 
 #include "platform/Platform.h"
+#include "platform/RunningInstances.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMutex>
@@ -23,17 +25,30 @@ public:
     QStringList runningApplicationIdentifiers() override { return {}; }
 };
 
-// The freedesktop file-manager interface selects an item; Qt alone can only open its folder.
-bool showItemInFileManager(const QString &path)
+void openFolderOf(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+// The freedesktop file-manager interface selects an item; Qt alone can only open its folder,
+// which it does when no file manager answers. The call never blocks the caller.
+void showItemInFileManager(const QString &path)
 {
     auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
+    if (!bus.isConnected()) {
+        openFolderOf(path);
+        return;
+    }
     auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                QStringLiteral("/org/freedesktop/FileManager1"),
                                                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    return bus.call(call).type() == QDBusMessage::ReplyMessage;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path](QDBusPendingCallWatcher *finished) {
+        if (finished->isError())
+            openFolderOf(path);
+        finished->deleteLater();
+    });
 }
 
 QMutex workspaceMutex;
@@ -48,9 +63,12 @@ void Workspace::open(const QUrl &url)
 
 void Workspace::reveal(const QString &path)
 {
-    if (showItemInFileManager(path))
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    showItemInFileManager(path);
+}
+
+bool Workspace::launch(const QString &program, const QStringList &arguments)
+{
+    return RunningInstances::launch(program, arguments);
 }
 
 Workspace &Workspace::shared()
@@ -134,19 +152,19 @@ void Workspace::openTerminal(const QString &path)
 void Workspace::openWithApplication(const QString &name, const QStringList &candidates, const QString &path)
 {
     if (Platform::isMacOS()) {
-        QProcess::startDetached(QStringLiteral("/usr/bin/open"), {QStringLiteral("-a"), name, path});
+        launch(QStringLiteral("/usr/bin/open"), {QStringLiteral("-a"), name, path});
         return;
     }
     for (const auto &candidate : candidates) {
         if (const auto entry = desktopEntry(candidate); !entry.isEmpty()) {
             if (const auto command = commandOf(entry, path)) {
                 const auto program = command->first();
-                if (QProcess::startDetached(program, command->mid(1)))
+                if (launch(program, command->mid(1)))
                     return;
             }
         }
         if (const auto program = QStandardPaths::findExecutable(candidate); !program.isEmpty()) {
-            if (QProcess::startDetached(program, {path}))
+            if (launch(program, {path}))
                 return;
         }
     }

@@ -28,6 +28,8 @@ public:
     virtual void openWithApplication(const QString &name, const QStringList &candidates, const QString &path);
     // Whether that application is installed.
     virtual bool hasApplication(const QString &name, const QStringList &candidates);
+    // Starts a program detached from this one, by executing it; false when it could not start.
+    virtual bool launch(const QString &program, const QStringList &arguments);
 
     static Workspace &shared();
     static void set(std::shared_ptr<Workspace> workspace);

@@ -10,7 +10,9 @@
 #include "foundation/Clock.h"
 #include "foundation/LogCapture.h"
 #include "foundation/StringExtension.h"
+#include "foundation/TestableFileSystem.h"
 #include "foundation/TestableShell.h"
+#include "foundation/ActiveFileSystem.h"
 #include "homebrew/Brew.h"
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
@@ -30,7 +32,7 @@ namespace {
 
 using Button = FakeAlertPresenter::Button;
 
-const QString valetSudoers = QStringLiteral("cat '/private/etc/sudoers.d/valet'");
+const QString valetSudoers = QStringLiteral("cat /private/etc/sudoers.d/valet");
 const QString readyLine = QStringLiteral("Kestrin is ready to serve!");
 
 QImage busyIcon()
@@ -301,6 +303,36 @@ TEST_F(MainMenuStartupTest, ARetryAfterTheProblemWasFixedStartsNormally)
     EXPECT_TRUE(exits.isEmpty());
 }
 
+// Nothing of PHP is read before the checks pass, and each attempt reads it afresh: PHP linked
+// while the cannot-start alert is open shows once Retry has passed.
+TEST_F(MainMenuStartupTest, PhpLinkedWhileTheAlertIsOpenShowsAfterRetry)
+{
+    auto document = demoDocument();
+    QMap<QString, std::shared_ptr<FakeFile>> linkedFiles;
+    for (const auto &name : {QStringLiteral("/opt/homebrew/bin/php"), QStringLiteral("/opt/homebrew/bin/php-config")})
+        linkedFiles.insert(name, document.filesystem.take(name));
+    auto &menu = launch(document);
+    alerts->onAlert = [&](const QString &title) {
+        if (title != localized(QStringLiteral("alert.cannot_start.title")))
+            return;
+        auto &files = dynamic_cast<TestableFileSystem &>(ActiveFileSystem::shared()).files;
+        for (auto it = linkedFiles.begin(); it != linkedFiles.end(); ++it)
+            files.insert(it.key(), it.value());
+    };
+    EXPECT_EQ(PhpEnvironments::shared().currentInstall(), nullptr);
+
+    menu.startup();
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+
+    ASSERT_EQ(alerts->alerts.size(), 2);
+    EXPECT_EQ(alerts->alerts.at(0).title, localized(QStringLiteral("startup.errors.php_binary.title")));
+    const auto install = PhpEnvironments::shared().currentInstall();
+    ASSERT_NE(install, nullptr);
+    EXPECT_EQ(install->version(), VersionNumber(8, 3, 14));
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+    EXPECT_TRUE(exits.isEmpty());
+}
+
 TEST_F(MainMenuStartupTest, OnlyTheFirstLaunchAsksForTheFirstLaunchScreen)
 {
     auto &menu = launch(demoDocument());
@@ -310,6 +342,29 @@ TEST_F(MainMenuStartupTest, OnlyTheFirstLaunchAsksForTheFirstLaunchScreen)
         EXPECT_EQ(timesLaunched(), launch);
         EXPECT_EQ(log.lines().contains(QStringLiteral("Should present the first launch screen!")), launch == 1) << launch;
     }
+}
+
+TEST_F(MainMenuStartupTest, ALaterLaunchChecksForUpdatesAndAnnouncesAFinishedOne)
+{
+    auto document = demoDocument();
+    document.filesystem.insert(QStringLiteral("~/.config/kestrin/updater/upgrade.success"),
+                               std::make_shared<FakeFile>(FakeFileType::text, QString()));
+    auto &menu = launch(document);
+    Preferences::shared().setValue(QStringLiteral("times_launched"), 1);
+    LogCapture log;
+
+    menu.startup();
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+    const auto lines = log.lines();
+
+    const auto searching = lines.indexOf(QStringLiteral("The app will search for updates..."));
+    const auto ready = lines.indexOf(readyLine);
+    const auto found = lines.indexOf(QStringLiteral("The `upgrade.success` file was found! An update was installed. Cleaning up..."));
+    EXPECT_GE(searching, 0);
+    EXPECT_GT(ready, searching) << "the start-up waits for the check";
+    EXPECT_GT(found, ready) << "the tidy-up is the last step";
+    EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("~/.config/kestrin/updater/upgrade.success")));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << "a background check that reads no cask file shows nothing";
 }
 
 TEST_F(MainMenuStartupTest, AnAliasConflictIsShownAndTheStartUpGoesOn)

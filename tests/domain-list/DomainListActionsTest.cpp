@@ -52,8 +52,7 @@ protected:
     }
     static QString secureLine(const QString &folder, const QString &verb)
     {
-        return QStringLiteral("cd -- '") + home + QStringLiteral("/Code/") + folder + QStringLiteral("' && sudo ") + valet
-               + QLatin1Char(' ') + verb + QStringLiteral(" && exit");
+        return inFolder(home + QStringLiteral("/Code/") + folder, QStringLiteral("sudo ") + valetLine(verb) + QStringLiteral(" && exit"));
     }
     // Runs the action of the selected row's menu whose title is `title`.
     void choose(const QString &title)
@@ -246,8 +245,8 @@ TEST_F(DomainListActionsTest, AFavouriteIsStoredAndLiftedOnlyWhenTheListIsSorted
 
 TEST_F(DomainListActionsTest, UnlinkingAndRemovingAProxyAskFirstThenRunAndReload)
 {
-    const auto unlink = valet + QStringLiteral(" unlink 'api'");
-    const auto unproxy = valet + QStringLiteral(" unproxy 'mailpit'");
+    const auto unlink = valetLine(QStringLiteral("unlink ") + word(QStringLiteral("api")));
+    const auto unproxy = valetLine(QStringLiteral("unproxy ") + word(QStringLiteral("mailpit")));
     shell->script(unlink, 0, [this] { SitesMachine::files().remove(home + QStringLiteral("/.config/valet/Sites/api")); });
     shell->script(unproxy, 0, [this] { SitesMachine::files().remove(home + QStringLiteral("/.config/valet/Nginx/mailpit.test")); });
     open();
@@ -285,7 +284,7 @@ TEST_F(DomainListActionsTest, UnlinkingAndRemovingAProxyAskFirstThenRunAndReload
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts.first().title, text("domain_list.alerts_command_failed.title"));
-    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(valet + QStringLiteral(" unproxy 'reverb'")));
+    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(valetLine(QStringLiteral("unproxy ") + word(QStringLiteral("reverb")))));
     EXPECT_GE(rowOf(QStringLiteral("reverb")), 0);
 
     // A parked site has nothing to unlink.
@@ -296,7 +295,7 @@ TEST_F(DomainListActionsTest, UnlinkingAndRemovingAProxyAskFirstThenRunAndReload
 
 TEST_F(DomainListActionsTest, IsolatingTheSelectedRowRefreshesItAndAMovedSelectionReloadsAll)
 {
-    const auto isolate = QStringLiteral("sudo ") + valet + QStringLiteral(" isolate 'php@8.1' --site 'blog'");
+    const auto isolate = isolateLine(QStringLiteral("blog"), QStringLiteral("8.1"));
     const auto nginx = home + QStringLiteral("/.config/valet/Nginx/blog.test");
     shell->script(isolate, 0, [nginx] {
         SitesMachine::text(nginx, QStringLiteral("# ISOLATED_PHP_VERSION=php@8.1\nserver {\n}\n"));
@@ -313,7 +312,7 @@ TEST_F(DomainListActionsTest, IsolatingTheSelectedRowRefreshesItAndAMovedSelecti
     EXPECT_EQ(list().selectedSite()->isolatedPhpVersion->versionNumber().shortText(), QStringLiteral("8.1"));
 
     // The selection moves on before the command ends: the whole list is read again.
-    const auto unisolate = QStringLiteral("sudo ") + valet + QStringLiteral(" unisolate --site 'blog'");
+    const auto unisolate = QStringLiteral("sudo ") + valetLine(QStringLiteral("unisolate --site ") + word(QStringLiteral("blog")));
     shell->script(unisolate, 0, [nginx] { SitesMachine::files().remove(nginx); });
     shell->onRun = [&](const QString &line) {
         if (line == unisolate)
@@ -328,7 +327,7 @@ TEST_F(DomainListActionsTest, IsolatingTheSelectedRowRefreshesItAndAMovedSelecti
     EXPECT_GT(shell->lines().size(), scansBefore);
 
     // An isolation that does not take: the alert with the command.
-    const auto failing = QStringLiteral("sudo ") + valet + QStringLiteral(" isolate 'php@8.2' --site 'legacy'");
+    const auto failing = isolateLine(QStringLiteral("legacy"), QStringLiteral("8.2"));
     select(QStringLiteral("legacy"));
     choose(text("domain_list.always_use_php").arg(QStringLiteral("8.2")));
     ASSERT_TRUE(waitUntilIdle());

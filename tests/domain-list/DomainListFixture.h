@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "domain-list/DomainListVC.h"
 #include "domain-list/DomainListWindowController.h"
+#include "foundation/Helpers.h"
 #include "platform/Notifications.h"
 #include "valet/Favorites.h"
 #include "valet/Valet.h"
@@ -33,6 +34,19 @@ class DomainListTest : public testing::Test
 public:
     static inline const QString home = SitesMachine::home;
     static inline const QString valet = QStringLiteral("/opt/homebrew/bin/valet");
+
+    // Valet's command lines as the interactor writes them: every value one shell word.
+    static QString valetLine(const QString &words) { return valet + QLatin1Char(' ') + words; }
+    static QString word(const QString &value) { return shellQuote(value); }
+    static QString isolateLine(const QString &name, const QString &version)
+    {
+        return QStringLiteral("sudo ") + valetLine(QStringLiteral("isolate ") + word(QStringLiteral("php@") + version)
+                                                   + QStringLiteral(" --site ") + word(name));
+    }
+    static QString inFolder(const QString &folder, const QString &line)
+    {
+        return QStringLiteral("cd -- ") + word(folder) + QStringLiteral(" && ") + line;
+    }
 
     void SetUp() override
     {

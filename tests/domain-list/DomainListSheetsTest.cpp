@@ -111,9 +111,9 @@ TEST_F(DomainListSheetsTest, TheAddSiteSheetRefusesEmptyAndTakenNamesAndTurnsBla
 TEST_F(DomainListSheetsTest, LinkingAFolderSelectsAndSecuresTheNewSiteOrReportsAMissingFolder)
 {
     const QString folder = home + QStringLiteral("/Projects/fresh");
-    const auto link = QStringLiteral("cd -- '") + folder + QStringLiteral("' && ") + valet + QStringLiteral(" link 'fresh' && ") + valet
-                      + QStringLiteral(" links");
-    const auto secure = QStringLiteral("cd -- '") + folder + QStringLiteral("' && sudo ") + valet + QStringLiteral(" secure && exit");
+    const auto link = inFolder(folder, valetLine(QStringLiteral("link ") + word(QStringLiteral("fresh"))) + QStringLiteral(" && ")
+                                           + valetLine(QStringLiteral("links")));
+    const auto secure = inFolder(folder, QStringLiteral("sudo ") + valetLine(QStringLiteral("secure && exit")));
     const auto key = home + QStringLiteral("/.config/valet/Certificates/fresh.test.key");
     shell->script(link, 0, [folder] {
         SitesMachine::files().files.insert(home + QStringLiteral("/.config/valet/Sites/fresh"),
@@ -142,7 +142,7 @@ TEST_F(DomainListSheetsTest, LinkingAFolderSelectsAndSecuresTheNewSiteOrReportsA
     ASSERT_TRUE(waitFor([&] { return rowOf(QStringLiteral("fresh")) >= 0; }));
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(shell->lines().filter(QStringLiteral(" link 'fresh'")), QStringList{link});
+    EXPECT_EQ(shell->lines().filter(QStringLiteral(" link ") + word(QStringLiteral("fresh"))), QStringList{link});
     EXPECT_TRUE(alerts->alerts.isEmpty());
     EXPECT_TRUE(controller().searchField()->text().isEmpty());
     ASSERT_TRUE(list().selectedSite());
@@ -219,7 +219,8 @@ TEST_F(DomainListSheetsTest, TheAddProxySheetChecksTheWholeAddressAndTheDomainBe
     sheet->createProxy();
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_TRUE(shell->lines().contains(valet + QStringLiteral(" proxy 'my-app' 'https://my-host:8443' --secure")))
+    EXPECT_TRUE(shell->lines().contains(valetLine(QStringLiteral("proxy ") + word(QStringLiteral("my-app")) + QLatin1Char(' ')
+                                                            + word(QStringLiteral("https://my-host:8443")) + QStringLiteral(" --secure"))))
         << shell->lines().join('\n').toStdString();
 }
 
@@ -282,7 +283,7 @@ TEST_F(DomainListSheetsTest, ThePopoverOffersTheFittingVersionsOrTellsWhetherThe
 
 TEST_F(DomainListSheetsTest, APopoverButtonIsolatesTheSiteThroughTheList)
 {
-    const auto isolate = QStringLiteral("sudo ") + valet + QStringLiteral(" isolate 'php@8.1' --site 'legacy'");
+    const auto isolate = isolateLine(QStringLiteral("legacy"), QStringLiteral("8.1"));
     withoutIsolatingLegacy();
     open();
     const int row = rowOf(QStringLiteral("legacy"));

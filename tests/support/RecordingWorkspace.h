@@ -37,8 +37,18 @@ public:
     }
     bool hasApplication(const QString &name, const QStringList &) override { return installed.contains(name); }
 
+    bool launch(const QString &program, const QStringList &arguments) override
+    {
+        launched.append(QStringList{program} + arguments);
+        return launchSucceeds;
+    }
+
+
     QList<QUrl> opened;
     QStringList revealed;
+    // Each launch: the program, then its arguments.
+    QList<QStringList> launched;
+    bool launchSucceeds = true;
     // Filled from workers.
     QMutex mutex;
     QStringList terminals;
