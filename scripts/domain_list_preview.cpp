@@ -68,6 +68,7 @@ int main(int argc, char **argv)
     const auto scene = arguments.value(0, QStringLiteral("list"));
 
     DemoMachine machine;
+    PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
     PhpEnvironments::shared().reloadPhpVersions();
     auto &valet = Valet::shared();
     valet.setVersion(VersionNumber(4, 7, 1));
