@@ -65,6 +65,8 @@ protected:
                 actions += actions.at(i)->menu()->actions();
             if (actions.at(i)->text().replace(QStringLiteral("&&"), QStringLiteral("&")) == title) {
                 actions.at(i)->trigger();
+                // A menu item sends its action in a queued step.
+                settle();
                 return;
             }
         }
