@@ -1,8 +1,10 @@
 #include "app/App.h"
 
 #include "KestrinBuild.h"
+#include "app/Application.h"
 #include "app/MainMenu.h"
 #include "app/MenuBarImageGenerator.h"
+#include "domain-list/DomainListWindowController.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
@@ -35,6 +37,9 @@ std::unique_ptr<App> &instance()
 }
 } // namespace
 
+
+App::~App() = default;
+
 App &App::shared()
 {
     auto &app = instance();
@@ -44,7 +49,6 @@ App &App::shared()
 }
 
 App::App() : warnings(WarningManager::shared()) {}
-App::~App() = default;
 
 void App::resetShared()
 {

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class Application;
+class DomainListWindowController;
 class PhpVersionManagerWindowController;
 class PhpExtensionManagerWindowController;
 class PhpConfigManagerWindowController;
@@ -24,8 +26,9 @@ class App : public QObject
 
 public:
     // Created on first use, on the main thread.
-    static App &shared();
     ~App() override;
+
+    static App &shared();
     // Forgets the shared state; the next use creates a fresh one. For tests.
     static void resetShared();
 
@@ -46,6 +49,14 @@ public:
     // Called each time a window is shown and when it is about to close.
     void registerWindow(const QString &name);
     void removeWindow(const QString &name);
+
+    // One controller per window kind, created by the window's first show and kept for the rest
+    // of the process: closing the window only withdraws its name from the open windows.
+    std::unique_ptr<DomainListWindowController> domainListWindowController;
+
+    // The editors, Git clients, terminals and user-listed applications that the start-up found,
+    // in the order they were detected.
+    QList<std::shared_ptr<Application>> detectedApplications;
 
     // The PHP management windows' controllers: each made by the first show of its window and
     // kept for the rest of the process.
