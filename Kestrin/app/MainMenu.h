@@ -82,6 +82,9 @@ public:
     Q_INVOKABLE void showIncompatiblePhpVersionsAlert(MenuItem *sender = nullptr);
     Q_INVOKABLE void openLiteModeInfo(MenuItem *sender = nullptr);
     Q_INVOKABLE void terminateApp(MenuItem *sender = nullptr);
+    // The preferences window and the welcome tour, each made on its first showing.
+    Q_INVOKABLE void openPrefs(MenuItem *sender = nullptr);
+    Q_INVOKABLE void showWelcomeTour(MenuItem *sender = nullptr);
 
     // Switching the linked PHP version. One switch or Valet repair runs at a time: a request
     // made while another runs waits for its turn, in the order of the requests, and the busy
@@ -180,7 +183,6 @@ private:
     void later(std::function<void(MainMenu &)> step);
 
     StatusItem m_statusItem;
-    bool m_followsServices = false;
 
     std::mutex m_turnMutex;
     std::condition_variable m_turnChanged;

@@ -3,6 +3,7 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
+#include "app/App.h"
 #include "app/Startup.h"
 #include "app/Stats.h"
 #include "foundation/Async.h"
@@ -17,6 +18,7 @@
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
+#include "views/OnboardingWindowController.h"
 
 #include <algorithm>
 #include <memory>
@@ -90,8 +92,9 @@ void MainMenu::onEnvironmentPass()
 
     // Not in this build yet, each in its place here: the Homebrew-bin and configuration
     // watchers with the background evaluation of the warnings, the detection of external
-    // applications, the preset revert snapshot, the global hot key, and hiding the Sites item
-    // of the application menu without Valet.
+    // applications, the preset revert snapshot, and hiding the Sites item of the application
+    // menu without Valet.
+    Async::onMainAndWait([] { App::shared().loadGlobalHotkey(); });
 
     if (valet.installed())
         loadValetState(valet, environments);
@@ -100,14 +103,6 @@ void MainMenu::onEnvironmentPass()
     std::sort(experimental.begin(), experimental.end());
     Log::info(QStringLiteral("Experimental PHP versions are: ") + describedList(experimental));
     Log::info(QStringLiteral("The services manager knows about %1 services.").arg(ServicesManager::shared().services().size()));
-    // Until the menu's services widget exists, the plain service lines follow the manager's
-    // changes through rebuilds.
-    later([](MainMenu &menu) {
-        if (menu.m_followsServices)
-            return;
-        menu.m_followsServices = true;
-        connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, &menu, [&menu] { menu.rebuild(); });
-    });
 
     registerLaunch();
     PhpGuard().compareToLastGlobalVersion(&MainMenu::switchToAnyPhpVersionOnMainActor);
@@ -123,7 +118,7 @@ void MainMenu::registerLaunch()
     Stats::evaluateSponsorPrompt();
     if (Stats::timesLaunched() == 1) {
         Log::info(QStringLiteral("Should present the first launch screen!"));
-        // The onboarding window opens here once it exists.
+        Async::post([] { OnboardingWindowController::show(); });
         return;
     }
     // Later launches check for updates here, in the background, once the update check exists.
