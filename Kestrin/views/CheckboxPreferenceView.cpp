@@ -50,7 +50,8 @@ CheckboxPreferenceView *CheckboxPreferenceView::make(const QString &sectionText,
     row->buttonCheckbox->setChecked(Preferences::isEnabled(preference));
     row->labelSection->setText(sectionText);
     row->labelDescription->setText(descriptionText);
-    row->buttonCheckbox->setText(checkboxText);
+    // "&" would mark a shortcut letter.
+    row->buttonCheckbox->setText(QString(checkboxText).replace(QLatin1Char('&'), QStringLiteral("&&")));
     row->action = std::move(action);
     return row;
 }

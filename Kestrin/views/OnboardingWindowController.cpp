@@ -106,7 +106,6 @@ OnboardingView::OnboardingView(QWidget *parent) : QWidget(parent)
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(5);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 20, 20, 0);
@@ -169,7 +168,8 @@ OnboardingView::OnboardingView(QWidget *parent) : QWidget(parent)
     auto gray = once->palette();
     gray.setColor(QPalette::WindowText, QColor(Qt::gray));
     once->setPalette(gray);
-    once->setFixedHeight(35);
+    once->setFixedWidth(540);
+    once->setMinimumHeight(35);
     closing->addWidget(once);
     auto *close = new QPushButton(localized(QStringLiteral("onboarding.tour.close")));
     close->setDefault(true);
@@ -197,6 +197,7 @@ void OnboardingWindowController::create()
     window->setWindowTitle(QString());
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     window->adjustSize();
+    window->setFixedSize(600, window->heightForWidth(600) > 0 ? window->heightForWidth(600) : window->sizeHint().height());
     controller->setWindow(window);
     App::shared().setOnboardingWindowController(std::move(controller));
 }

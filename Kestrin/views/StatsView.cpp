@@ -5,6 +5,7 @@
 #include "views/ImageSet.h"
 #include "views/Palette.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,7 +78,9 @@ void StatsView::buildNormal(const QStringList &values, const std::function<void(
         font.setPixelSize(16);
         font.setWeight(QFont::Medium);
         value->setFont(font);
-        column->addWidget(caption, 0, Qt::AlignHCenter);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setMinimumHeight(QFontMetrics(caption->font()).height() + 2);
+        column->addWidget(caption);
         column->addWidget(value, 0, Qt::AlignHCenter);
         row->addLayout(column, 1);
         m_shown.append(value);
