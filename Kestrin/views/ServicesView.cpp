@@ -179,7 +179,7 @@ ServicesView::ServicesView(ServicesManager &manager, int perRow, QWidget *parent
 {
     if (perRow < 1)
         Log::warning(QStringLiteral("The services widget needs at least one service per row; it shows one."));
-    const auto count = int(ServicesManager::formulae().size());
+    const auto count = int(manager.services().size());
     m_rowCount = int(std::ceil(double(count) / m_perRow));
 
     auto *layout = new QVBoxLayout(this);
