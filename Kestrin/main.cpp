@@ -9,6 +9,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include <cstdio>
@@ -29,6 +30,21 @@ QStringList rawArguments(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
+}
+
+// An open alert runs a loop of its own, which would hold the quit back: each is closed, again
+// and again, until the program's own loop has ended.
+void quitClosingAlerts()
+{
+    auto *closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+                dialog->done(0);
+        QApplication::quit();
+    });
+    closer->start(100);
+    QApplication::quit();
 }
 
 } // namespace
@@ -85,6 +101,11 @@ int main(int argc, char **argv)
         Log::warning(QStringLiteral("Refused a hand-over from another launch: ") + reason);
     });
     QObject::connect(&instance, &SingleInstance::lineReceived, &delegate, [&delegate](const QString &line) {
+        if (line == SingleInstance::quitLine()) {
+            Log::info(QStringLiteral("The self-updater asked Kestrin to quit."));
+            quitClosingAlerts();
+            return;
+        }
         Log::info(QStringLiteral("Another launch of Kestrin handed over \"%1\".").arg(InterApp::printable(line)));
         if (!line.isEmpty())
             delegate.openUrls({line});

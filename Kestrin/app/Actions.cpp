@@ -7,19 +7,15 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/VersionNumber.h"
-#include "homebrew/HomebrewPermissionError.h"
+#include "homebrew/BrewPermissionFixer.h"
 #include "php/InternalSwitcher.h"
 #include "php/PhpEnvironments.h"
-#include "platform/AdminRunner.h"
 #include "platform/Workspace.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
-
-const QString joiner = QStringLiteral(" && ");
 
 QString checkedName(const QString &name)
 {
@@ -38,32 +34,27 @@ HomebrewFormula phpFormula(const QString &version)
     return HomebrewFormula(PhpEnvironments::formulaFor(version), true);
 }
 
-// One script that stops the services and then takes their Cellar folders back; `&&` ends it at
-// the first command that fails.
-QString homebrewPermissionsScript()
+// The Cellar folder of each service the web stack runs: nginx, dnsmasq, then every available
+// PHP version's.
+QList<BrewPermissionFixer::DueOwnershipFormula> serviceCellarFolders()
 {
     QList<HomebrewFormula> formulae{HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()};
     for (const auto &version : PhpEnvironments::shared().availablePhpVersions())
         formulae.append(phpFormula(version));
 
-    const QString owner = shellQuote(Paths::shared().userName + QStringLiteral(":admin"));
-    QStringList stops;
-    QStringList ownerships;
+    QList<BrewPermissionFixer::DueOwnershipFormula> folders;
     for (const auto &formula : formulae) {
         const QString name = checkedName(formula.name());
-        stops.append(shellQuote(Paths::brew()) + QStringLiteral(" services stop ") + shellQuote(name));
-        ownerships.append(QStringLiteral("chown -R ") + owner + QLatin1Char(' ')
-                          + shellQuote(Paths::cellarPath() + QLatin1Char('/') + name));
+        folders.append({name, Paths::cellarPath() + QLatin1Char('/') + name});
     }
-    return stops.join(joiner) + joiner + ownerships.join(joiner);
+    return folders;
 }
 
 } // namespace
 
 bool Actions::isHomebrewName(const QString &name)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9@.+_/][A-Za-z0-9@.+_/-]*")));
-    return pattern.match(name).hasMatch();
+    return HomebrewFormula::isValidName(name);
 }
 
 void Actions::brewService(const QString &action, const HomebrewFormula &formula)
@@ -108,10 +99,7 @@ void Actions::fixMyValet()
 
 void Actions::fixHomebrewPermissions()
 {
-    const QString script = homebrewPermissionsScript();
-    Log::performance(QStringLiteral("Running with administrator rights: ") + script);
-    if (!AdminRunner::shared().run(script))
-        throw HomebrewPermissionError(HomebrewPermissionError::Kind::applescriptNilError);
+    BrewPermissionFixer::takeOwnership(serviceCellarFolders());
 }
 
 QUrl Actions::phpInfo()

@@ -39,8 +39,10 @@ public:
     static void fixMyValet();
 
     // Stops nginx, dnsmasq and the service of every available PHP version and gives their Cellar
-    // folders back to the user, in one script run with administrator rights. Throws
-    // HomebrewPermissionError when the script does not run to its end (a cancelled prompt too).
+    // folders back to the user, in one script run with administrator rights (the permission
+    // fixer's); a formula without a Cellar folder is left out. Throws HomebrewPermissionError
+    // when the script does not run to its end (a cancelled prompt too). Blocks while the prompt
+    // is open: call it from a worker.
     static void fixHomebrewPermissions();
 
     // Renders phpinfo() of the linked PHP through its php-cgi into a page in a folder made

@@ -4,13 +4,20 @@
 #include "app/GlobalKeybindPreference.h"
 #include "app/HotKey.h"
 #include "app/MainMenu.h"
+#include "foundation/ActiveFileSystem.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
+#include "foundation/Paths.h"
 #include "foundation/Preferences.h"
-#include "views/OnboardingWindowController.h"
-#include "views/PreferencesWindowController.h"
+#include "foundation/TestableFileSystem.h"
+#include "php/ConfigWatchManager.h"
+#include "php/FSNotifier.h"
+#include "php/PhpEnvironments.h"
+#include "php/WarningManager.h"
 #include "platform/Dock.h"
 #include "platform/Platform.h"
+#include "views/OnboardingWindowController.h"
+#include "views/PreferencesWindowController.h"
 
 #include <QCoreApplication>
 
@@ -37,7 +44,7 @@ void App::resetShared()
     instance().reset();
 }
 
-App::App()
+App::App() : warnings(WarningManager::shared())
 {
     // Windows cannot outlive the application object, which goes before this one at exit.
     qAddPostRoutine([] {
@@ -139,4 +146,62 @@ void App::setPreferencesWindowController(std::unique_ptr<PreferencesWindowContro
 void App::setOnboardingWindowController(std::unique_ptr<OnboardingWindowController> controller)
 {
     m_onboardingWindowController = std::move(controller);
+}
+
+void App::watchHomebrewBinaries()
+{
+    watchers.insert(QStringLiteral("homebrewBinaries"), std::make_shared<FSNotifier>(Paths::binPath(), [] {
+                        Async::detach([] {
+                            Log::info(QStringLiteral("Something changed in the Homebrew binary directory..."));
+                            PhpEnvironments::shared().reloadPhpVersions();
+                            Async::post([] { MainMenu::shared().refreshActiveInstallation(); });
+                        });
+                    }));
+}
+
+void App::handlePhpConfigWatcher(bool forceReload)
+{
+    if (ActiveFileSystem::sharedAs<TestableFileSystem>()) {
+        Log::warning(QStringLiteral("Config watch manager is disabled when using testable filesystem."));
+        return;
+    }
+    const auto install = PhpEnvironments::shared().currentInstall();
+    if (!install || !install->version()) {
+        Log::info(QStringLiteral("It appears as if no PHP installation is currently active."));
+        Log::info(QStringLiteral("The config watch manager be disabled until a PHP install is active."));
+        return;
+    }
+    const QString folder = Paths::etcPath() + QStringLiteral("/php/") + install->version()->shortText();
+    Async::post([folder, forceReload] { App::shared().watchConfigFolder(folder, forceReload); });
+}
+
+void App::watchConfigFolder(const QString &folder, bool forceReload)
+{
+    if (!watchManager)
+        startConfigWatchManager(folder);
+    if (watchManager->url() == folder && !forceReload)
+        return;
+    Log::performance(QStringLiteral("Turning off all individual existing watchers..."));
+    for (const auto &watcher : watchManager->watchers())
+        watcher->stopMonitoring();
+    watchManager.reset();
+    Log::performance(QStringLiteral("Watcher has stopped watching files. Starting new one..."));
+    startConfigWatchManager(folder);
+}
+
+void App::startConfigWatchManager(const QString &url)
+{
+    Log::performance(QStringLiteral("Starting config watch manager..."));
+    watchManager = std::make_shared<ConfigWatchManager>(url);
+    watchManager->didChange = [this](const QString &path) { configFileDidChange(path); };
+    // Another program added, removed or renamed an ini file.
+    watchManager->reloadWatchers = [] { handlePhpConfigWatcher(true); };
+}
+
+void App::configFileDidChange(const QString &)
+{
+    if (!watchManager)
+        return;
+    Log::performance(QStringLiteral("Refreshing menu..."));
+    MainMenu::shared().reloadKestrinMenuInBackground();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,9 +8,12 @@
 #include <functional>
 #include <memory>
 
+class ConfigWatchManager;
+class FSNotifier;
 class HotKey;
 class OnboardingWindowController;
 class PreferencesWindowController;
+class WarningManager;
 
 // The program-wide state: the names of the open windows, which decide whether the program shows
 // a Dock icon, and the program's own build information.
@@ -55,6 +59,25 @@ public:
     void setOnboardingWindowController(std::unique_ptr<OnboardingWindowController> controller);
 
     ~App() override;
+    // The diagnostic warnings, kept with the state.
+    WarningManager &warnings;
+    // Named file watchers kept alive here; the Homebrew bin folder's is "homebrewBinaries".
+    QMap<QString, std::shared_ptr<FSNotifier>> watchers;
+    // The watcher of the linked PHP's configuration folder; replaced on the GUI thread only.
+    std::shared_ptr<ConfigWatchManager> watchManager;
+
+    // Watches Homebrew's bin folder: a change there reloads the PHP versions and the linked PHP.
+    // GUI thread.
+    void watchHomebrewBinaries();
+    // Starts the watcher of the linked PHP's configuration folder, or restarts it when the
+    // folder changed or when forced; without a linked PHP a running watcher keeps running. The
+    // checks run on the calling thread, any thread; the watchers change on the GUI thread.
+    static void handlePhpConfigWatcher(bool forceReload);
+    // The GUI-thread step of the above, for a known folder.
+    void watchConfigFolder(const QString &folder, bool forceReload);
+    void startConfigWatchManager(const QString &url);
+    // A watched configuration file changed: the linked PHP, icon, menu and services are read again.
+    void configFileDidChange(const QString &path);
 
 signals:
     void openWindowsChanged();

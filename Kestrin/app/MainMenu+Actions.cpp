@@ -2,8 +2,10 @@
 
 #include "QZAlert/QZAlert.h"
 #include "app/Actions.h"
+#include "app/AppUpdater.h"
 #include "app/ExtensionMenuItem.h"
 #include "app/LocalNotification.h"
+#include "app/PresetMenuItem.h"
 #include "app/XdebugMenuItem.h"
 #include "foundation/Async.h"
 #include "foundation/Constants.h"
@@ -58,7 +60,22 @@ void MainMenu::fixHomebrewPermissions(MenuItem *)
     if (!confirmed)
         return;
 
-    asyncExecution([] { Actions::fixHomebrewPermissions(); },
+    // The prompt blocks until it is answered, so the repair runs on a worker; the menu shows
+    // itself busy meanwhile and applies the behaviours once the outcome is known.
+    PhpEnvironments::shared().setBusy(true);
+    const auto finish = [](std::optional<KestrinError> error) {
+        MainMenu::shared().finishHomebrewPermissionFix(std::move(error));
+    };
+    Async::run([] { Actions::fixHomebrewPermissions(); }, [finish] { finish(std::nullopt); },
+               [finish](const KestrinError &error) { finish(error); });
+}
+
+void MainMenu::finishHomebrewPermissionFix(std::optional<KestrinError> error)
+{
+    asyncExecution([error] {
+                       if (error)
+                           throw *error;
+                   },
                    {AsyncBehaviour::setsBusyUI, AsyncBehaviour::reloadsPhpInstallation, AsyncBehaviour::updatesMenuBarContents,
                     AsyncBehaviour::broadcastServicesUpdate},
                    [] {
@@ -178,6 +195,49 @@ void MainMenu::showPresetHelp(MenuItem *)
         .show();
 }
 
+PresetHelper::Steps MainMenu::presetSteps()
+{
+    return {
+        [this](const QString &version) { switchToPhpVersionAndWait(version); },
+        [] { Actions::restartPhpFpm(); },
+        [](const QString &title, const QString &body) {
+            LocalNotification::send(title, body, PreferenceName::notifyAboutPresets);
+        },
+    };
+}
+
+void MainMenu::togglePreset(MenuItem *sender)
+{
+    const auto *item = qobject_cast<PresetMenuItem *>(sender);
+    if (!item || !item->preset)
+        return;
+    Async::detach([preset = *item->preset, steps = presetSteps()] { PresetHelper::apply(preset, steps); });
+}
+
+void MainMenu::rollbackPreset(MenuItem *)
+{
+    const auto snapshot = PresetHelper::rollbackPreset();
+    if (!snapshot)
+        return;
+    QZAlert()
+        .withInformation(text("alert.revert_description.title"),
+                         text("alert.revert_description.subtitle").arg(snapshot->revertDescription()), QString())
+        .withPrimary(text("alert.revert_description.ok"),
+                     [this](QZAlertVC &alert) {
+                         alert.close(1);
+                         Async::detach([this, steps = presetSteps()] {
+                             if (const auto current = PresetHelper::rollbackPreset())
+                                 PresetHelper::apply(*current, steps);
+                             // The file now holds what undoes the revert: the entry goes only
+                             // when no snapshot file remains.
+                             PresetHelper::loadRollbackPresetFromFile();
+                             later([](MainMenu &menu) { menu.rebuild(); });
+                         });
+                     })
+        .withSecondary(text("alert.revert_description.cancel"), [](QZAlertVC &alert) { alert.close(QZAlertVC::SecondButton); })
+        .show();
+}
+
 void MainMenu::openPhpInfo(MenuItem *)
 {
     asyncExecution(
@@ -232,4 +292,9 @@ void MainMenu::reloadKestrinMenuInForeground(MenuItem *)
         Async::run([manager] { manager->reloadServicesStatus(); },
                    [] { Log::performance(QStringLiteral("The menu has been reloaded!")); });
     });
+}
+
+void MainMenu::checkForUpdates(MenuItem *)
+{
+    Async::detach([] { AppUpdater::create()->checkForUpdates(true); });
 }

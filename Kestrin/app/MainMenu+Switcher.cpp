@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
+#include "app/App.h"
 #include "app/LocalNotification.h"
 #include "app/PhpMenuItem.h"
 #include "app/Startup.h"
@@ -121,7 +122,7 @@ void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
     } catch (const std::exception &error) {
         Log::error(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
     }
-    // The configuration watcher is to follow the linked version's folder here, once it exists.
+    App::handlePhpConfigWatcher(false);
 
     --m_pendingSwitches;
     if (auto *delegate = PhpEnvironments::shared().delegate()) {

@@ -11,6 +11,8 @@
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
+#include "php/PresetHelper.h"
+#include "php/WarningManager.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
@@ -18,6 +20,7 @@
 #include "views/PreferencesWindowController.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <memory>
@@ -62,6 +65,14 @@ MainMenu::MainMenu()
 {
     m_statusItem.setVisible(true);
     connect(&PhpEnvironments::shared(), &PhpEnvironments::isBusyChanged, this, [this] { updatePhpVersionInStatusBar(); });
+    // The revert entry and the PHP Doctor's count follow their models once the menu is shown;
+    // the start-up builds the first menu when it clears the busy flag.
+    const auto rebuildShownMenu = [this] {
+        if (m_statusItem.menu())
+            rebuild();
+    };
+    connect(&PresetHelper::shared(), &PresetHelper::rollbackPresetChanged, this, rebuildShownMenu);
+    connect(&WarningManager::shared(), &WarningManager::evaluationFinished, this, rebuildShownMenu);
     // The global shortcut rests while the menu is open; with Valet the service status is read afresh.
     connect(&m_statusItem, &StatusItem::menuWillOpen, this, [] {
         if (auto *hotKey = App::shared().shortcutHotkey())
@@ -240,4 +251,24 @@ void MainMenu::showWelcomeTour(MenuItem *)
 void MainMenu::terminateApp(MenuItem *)
 {
     QApplication::quit();
+}
+
+void MainMenu::openAbout(MenuItem *)
+{
+    static QPointer<QMessageBox> open;
+    if (!open) {
+        open = new QMessageBox;
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        open->setWindowTitle(localized(QStringLiteral("mi_about")));
+        open->setTextFormat(Qt::RichText);
+        open->setText(QStringLiteral("<b>Kestrin</b>"));
+        open->setInformativeText(localized(QStringLiteral("about.version")).arg(App::version()));
+        const QIcon icon = QApplication::windowIcon();
+        open->setIconPixmap(icon.isNull() ? QPixmap::fromImage(asset(QStringLiteral("StatusBarIcon"))).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                          : icon.pixmap(64, 64));
+        open->setStandardButtons(QMessageBox::Ok);
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
 }

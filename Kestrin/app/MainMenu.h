@@ -2,6 +2,7 @@
 
 #include "foundation/KestrinError.h"
 #include "php/PhpSwitcherDelegate.h"
+#include "php/PresetHelper.h"
 #include "platform/StatusItem.h"
 
 #include <QList>
@@ -85,6 +86,8 @@ public:
     // The preferences window and the welcome tour, each made on its first showing.
     Q_INVOKABLE void openPrefs(MenuItem *sender = nullptr);
     Q_INVOKABLE void showWelcomeTour(MenuItem *sender = nullptr);
+    // The program's About box: its name, version and icon. One at a time; it does not block.
+    Q_INVOKABLE void openAbout(MenuItem *sender = nullptr);
 
     // Switching the linked PHP version. One switch or Valet repair runs at a time: a request
     // made while another runs waits for its turn, in the order of the requests, and the busy
@@ -152,6 +155,14 @@ public:
     // Switches the line of an ExtensionMenuItem, then restarts PHP-FPM when the preference says so.
     Q_INVOKABLE void toggleExtension(MenuItem *sender);
     Q_INVOKABLE void showPresetHelp(MenuItem *sender = nullptr);
+    // Applies the preset of a PresetMenuItem on a worker.
+    Q_INVOKABLE void togglePreset(MenuItem *sender);
+    // After the user confirms, applies the loaded revert snapshot on a worker, then rebuilds
+    // the menu. Nothing without a snapshot.
+    Q_INVOKABLE void rollbackPreset(MenuItem *sender = nullptr);
+    // What a preset's apply needs of the menu: the waiting switch, the PHP-FPM restart and the
+    // notification under the presets' preference.
+    PresetHelper::Steps presetSteps();
     // Renders the phpinfo page on a worker and opens it; a failure is told in an alert.
     Q_INVOKABLE void openPhpInfo(MenuItem *sender = nullptr);
     // The linked version's php.ini, or the folder of every version's when the linked PHP is broken.
@@ -161,6 +172,8 @@ public:
     Q_INVOKABLE void openValetConfigFolder(MenuItem *sender = nullptr);
     // The linked installation, icon, menu and services' status read again.
     Q_INVOKABLE void reloadKestrinMenuInForeground(MenuItem *sender = nullptr);
+    // Looks for a newer release on a worker and tells what it found, also when there is none.
+    Q_INVOKABLE void checkForUpdates(MenuItem *sender = nullptr);
 
 private:
     MainMenu();
@@ -173,6 +186,8 @@ private:
     quint64 queueSwitch();
     // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
     void runSwitch(quint64 ticket, const QString &version, bool silently);
+    // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
+    void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias);
     // Writes the Xdebug modes with `mode` toggled, or "off" when there is none.
     void editXdebugMode(const std::optional<QString> &mode);

@@ -4,6 +4,7 @@
 
 #include "QZAlert/QZAlert.h"
 #include "app/App.h"
+#include "app/AppUpdater.h"
 #include "app/Startup.h"
 #include "app/Stats.h"
 #include "foundation/Async.h"
@@ -15,6 +16,8 @@
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpGuard.h"
+#include "php/PresetHelper.h"
+#include "php/WarningManager.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
@@ -90,11 +93,15 @@ void MainMenu::onEnvironmentPass()
     if (BrewDiagnostics::hasAliasConflict())
         Async::post(BrewDiagnostics::showAliasConflictAlert);
 
-    // Not in this build yet, each in its place here: the Homebrew-bin and configuration
-    // watchers with the background evaluation of the warnings, the detection of external
-    // applications, the preset revert snapshot, and hiding the Sites item of the application
-    // menu without Valet.
+    // The watchers belong to the GUI thread.
+    Async::onMainAndWait([] { App::shared().watchHomebrewBinaries(); });
+    WarningManager::checkEnvironmentInBackground();
+    App::handlePhpConfigWatcher(false);
+    // The detection of external applications is to come here.
+    PresetHelper::loadRollbackPresetFromFile();
     Async::onMainAndWait([] { App::shared().loadGlobalHotkey(); });
+    // Not in this build yet, in its place here: hiding the Sites item of the application menu
+    // without Valet.
 
     if (valet.installed())
         loadValetState(valet, environments);
@@ -109,7 +116,7 @@ void MainMenu::onEnvironmentPass()
 
     environments.setBusy(false);
     Log::info(QStringLiteral("Kestrin is ready to serve!"));
-    // The leftovers of a finished update are removed here once the update check exists.
+    AppUpdater::checkForCompletedUpdate();
 }
 
 void MainMenu::registerLaunch()
@@ -121,5 +128,7 @@ void MainMenu::registerLaunch()
         Async::post([] { OnboardingWindowController::show(); });
         return;
     }
-    // Later launches check for updates here, in the background, once the update check exists.
+    // Later launches check for updates; the start-up waits for the check, which alerts only
+    // when it finds a newer version.
+    AppUpdater::create()->checkForUpdates(false);
 }

@@ -13,8 +13,8 @@ class PresetMenuItem : public MenuItem
 public:
     using MenuItem::MenuItem;
 
-    // The item for `preset`, titled with its menu HTML. Menu items show plain text only, so
-    // the title is the text of that HTML.
+    // The item for `preset`, titled with its menu HTML. Menu items show one line of plain text,
+    // so the title is the text of that HTML with its lines joined by " · ".
     static PresetMenuItem *make(const Preset &preset, const QString &menuItemHtml);
 
     std::optional<Preset> preset;

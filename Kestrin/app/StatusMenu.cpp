@@ -8,6 +8,8 @@
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
+#include "php/PresetHelper.h"
+#include "php/WarningManager.h"
 #include "php/Xdebug.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
@@ -91,12 +93,9 @@ bool shows(PreferenceName name)
 StatusMenu::Sources programSources()
 {
     return {
-        // The diagnostic warnings are not in the program yet.
-        [] { return 0; },
-        // Nor is the preset revert snapshot.
-        [] { return false; },
-        // Until presets describe themselves, the item names the preset.
-        [](const Preset &preset) { return preset.name.toHtmlEscaped(); },
+        [] { return static_cast<int>(WarningManager::shared().warnings().size()); },
+        [] { return PresetHelper::rollbackPreset().has_value(); },
+        [](const Preset &preset) { return preset.menuItemHtml(); },
     };
 }
 

@@ -17,8 +17,7 @@ class StatusMenu : public QMenu
     Q_OBJECT
 
 public:
-    // What the menu reads of models the program does not have yet. Each answers "nothing" until
-    // its model is in place; tests put made-up answers in.
+    // What the menu reads of the warnings and the presets; tests put made-up answers in.
     struct Sources
     {
         // The number of the diagnostic warnings that apply now.

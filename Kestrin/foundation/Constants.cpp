@@ -113,6 +113,18 @@ const QUrl &earlyAccessReleaseNotesUrl()
     return url;
 }
 
+const QUrl &appleSiliconWikiUrl()
+{
+    static const QUrl url = address(repositoryHost, "/maelstrand/kestrin/wiki/Kestrin-and-Apple-Silicon");
+    return url;
+}
+
+const QUrl &helperBinariesWikiUrl()
+{
+    static const QUrl url = address(repositoryHost, "/maelstrand/kestrin/wiki/Kestrin-helper-binaries");
+    return url;
+}
+
 const QUrl &caskFileUrl(const QString &bundleIdentifier)
 {
     if (bundleIdentifier.contains(QLatin1String(".kestrin.eap")))

@@ -29,6 +29,9 @@ const QUrl &stableCaskFileUrl();
 const QUrl &developmentCaskFileUrl();
 const QUrl &earlyAccessCaskFileUrl();
 const QUrl &earlyAccessReleaseNotesUrl();
+// The documentation pages of two of the diagnostic warnings.
+const QUrl &appleSiliconWikiUrl();
+const QUrl &helperBinariesWikiUrl();
 
 // The cask file that the update check reads for a build with this bundle identifier.
 const QUrl &caskFileUrl(const QString &bundleIdentifier = QString::fromLatin1(KestrinBuild::bundleIdentifier));

@@ -1,6 +1,7 @@
 #include "foundation/Preset.h"
 
 #include "foundation/JsonCoding.h"
+#include "foundation/StringExtension.h"
 
 #include <QJsonValue>
 
@@ -52,4 +53,47 @@ QJsonObject Preset::toJson() const
         configurationObject.insert(it.key(), it.value() ? QJsonValue(*it.value()) : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("configuration"), configurationObject);
     return object;
+}
+
+QString Preset::menuItemHtml() const
+{
+    const QString extensionCount =
+        localized(extensions.size() == 1 ? QStringLiteral("preset.extension") : QStringLiteral("preset.extensions")).arg(extensions.size());
+    const QString preferenceCount =
+        localized(configuration.size() == 1 ? QStringLiteral("preset.preference") : QStringLiteral("preset.preferences"))
+            .arg(configuration.size());
+
+    // The name is the user's text: what it spells out is shown, never read as markup.
+    QString html = QStringLiteral("<span style=\"font-family: '-apple-system'; font-size: 12px;\"><b>")
+                   + htmlToPlainText(name).toHtmlEscaped() + QStringLiteral("</b><br/><i style=\"font-size: 11px;\">");
+    if (version)
+        html += QStringLiteral("Switches to PHP ") + version->toHtmlEscaped() + QStringLiteral("<br/>");
+    return html + extensionCount + QStringLiteral(", ") + preferenceCount + QStringLiteral("</i></span>");
+}
+
+QString Preset::revertDescription() const
+{
+    QString description;
+    if (version)
+        description += localized(QStringLiteral("alert.preset_description.switcher_version")).arg(*version);
+
+    if (!extensions.isEmpty()) {
+        description += localized(QStringLiteral("alert.preset_description.applying_extensions"));
+        for (auto it = extensions.begin(); it != extensions.end(); ++it)
+            description += QStringLiteral("• ") + it.key() + QStringLiteral(": ")
+                           + localized(it.value() ? QStringLiteral("alert.preset_description.enabled")
+                                                  : QStringLiteral("alert.preset_description.disabled"))
+                           + QLatin1Char('\n');
+    }
+
+    if (!configuration.isEmpty()) {
+        if (!extensions.isEmpty())
+            description += QLatin1Char('\n');
+        description += localized(QStringLiteral("alert.preset_description.applying_config"));
+        for (auto it = configuration.begin(); it != configuration.end(); ++it)
+            description += QStringLiteral("• ") + it.key() + QLatin1Char('=')
+                           + (it.value() ? *it.value() : localized(QStringLiteral("alert.preset_description.empty")))
+                           + QStringLiteral(" \n");
+    }
+    return description;
 }

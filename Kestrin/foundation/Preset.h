@@ -21,5 +21,11 @@ struct Preset
     static Preset fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
 
+    // The rich title of the preset's menu item: the name in bold, then in italics the version it
+    // switches to, if any, and how many extensions and settings it changes.
+    QString menuItemHtml() const;
+    // What the preset sets, one line per extension and setting, for the revert confirmation.
+    QString revertDescription() const;
+
     bool operator==(const Preset &other) const = default;
 };

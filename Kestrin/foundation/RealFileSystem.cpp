@@ -153,3 +153,14 @@ bool RealFileSystem::isDirectory(const QString &path)
     const QFileInfo info(path);
     return info.isDir() && !info.isSymLink();
 }
+
+std::optional<QString> RealFileSystem::ownerOf(const QString &path)
+{
+    const QFileInfo info(expanded(path));
+    if (!info.exists())
+        return std::nullopt;
+    const QString owner = info.owner();
+    if (owner.isEmpty())
+        return std::nullopt;
+    return owner;
+}

@@ -3,6 +3,8 @@
 #include "foundation/FileSystemProtocol.h"
 #include "foundation/KestrinError.h"
 
+#include <optional>
+
 // A file operation that the operating system refused; the message says what and why.
 class FileSystemError : public KestrinError
 {
@@ -31,4 +33,8 @@ public:
     bool directoryExists(const QString &path) override;
     bool isSymlink(const QString &path) override;
     bool isDirectory(const QString &path) override;
+
+    // The account name owning the item (a link followed); none when it cannot be read. Not one
+    // of the shared operations: the Homebrew permission repair asks the machine itself.
+    static std::optional<QString> ownerOf(const QString &path);
 };

@@ -100,7 +100,11 @@ ShellOutput RealShell::runToEnd(const QString &command)
 ShellOutput RealShell::attach(const QString &command, const ShellOutputHandler &handler, double timeout)
 {
     auto process = getShellProcess(command);
-    const auto result = ProcessRun::run(*process, handler, std::isfinite(timeout) ? std::max(timeout, 0.0) : 0.0);
+    // An infinite (or not-a-number) time-out means no limit at all; a negative one, no wait.
+    std::optional<double> limit;
+    if (std::isfinite(timeout))
+        limit = std::max(timeout, 0.0);
+    const auto result = ProcessRun::run(*process, handler, limit);
     if (result.timedOut)
         throw ShellError::timedOut();
     auto output = outputOf(result);

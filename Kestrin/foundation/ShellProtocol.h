@@ -4,6 +4,7 @@
 #include "foundation/ShellStream.h"
 
 #include <functional>
+#include <limits>
 
 using ShellOutputHandler = std::function<void(const QString &chunk, ShellStream stream)>;
 
@@ -20,6 +21,9 @@ public:
     virtual void quiet(const QString &command) = 0;
     // Hands every chunk to `handler` as it arrives (on the calling thread) and returns the
     // collected output with the exit status; throws ShellError::timedOut() when `timeout`
-    // seconds pass first, after terminating the command and what it started.
+    // seconds pass first, after terminating the command and what it started. With `noTimeout`
+    // (any infinite value) the command runs as long as it takes.
     virtual ShellOutput attach(const QString &command, const ShellOutputHandler &handler, double timeout) = 0;
+
+    static constexpr double noTimeout = std::numeric_limits<double>::infinity();
 };

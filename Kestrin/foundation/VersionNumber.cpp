@@ -36,40 +36,6 @@ bool isDigit(QChar ch)
     return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
 }
 
-// Compares two texts with runs of digits compared by their numeric value.
-std::strong_ordering numericTextCompare(const QString &a, const QString &b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a.at(i)) && isDigit(b.at(j))) {
-            const qsizetype runA = i;
-            const qsizetype runB = j;
-            while (i < a.size() && isDigit(a.at(i)))
-                ++i;
-            while (j < b.size() && isDigit(b.at(j)))
-                ++j;
-            // Compared as digit texts without leading zeros, so no run can overflow.
-            QStringView digitsA = QStringView(a).sliced(runA, i - runA);
-            QStringView digitsB = QStringView(b).sliced(runB, j - runB);
-            while (digitsA.size() > 1 && digitsA.front() == QLatin1Char('0'))
-                digitsA = digitsA.sliced(1);
-            while (digitsB.size() > 1 && digitsB.front() == QLatin1Char('0'))
-                digitsB = digitsB.sliced(1);
-            if (const auto order = digitsA.size() <=> digitsB.size(); order != 0)
-                return order;
-            if (const int order = digitsA.compare(digitsB); order != 0)
-                return order <=> 0;
-            continue;
-        }
-        if (const auto order = a.at(i).unicode() <=> b.at(j).unicode(); order != 0)
-            return order;
-        ++i;
-        ++j;
-    }
-    return (a.size() - i) <=> (b.size() - j);
-}
-
 } // namespace
 
 QString VersionNumber::rawValue(MatchType type)
@@ -217,6 +183,39 @@ bool VersionNumber::Constraint::isSatisfiedBy(const VersionNumber &v, bool stric
         return smaller;
     }
     Q_UNREACHABLE();
+}
+
+std::strong_ordering numericTextCompare(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a.at(i)) && isDigit(b.at(j))) {
+            const qsizetype runA = i;
+            const qsizetype runB = j;
+            while (i < a.size() && isDigit(a.at(i)))
+                ++i;
+            while (j < b.size() && isDigit(b.at(j)))
+                ++j;
+            // Compared as digit texts without leading zeros, so no run can overflow.
+            QStringView digitsA = QStringView(a).sliced(runA, i - runA);
+            QStringView digitsB = QStringView(b).sliced(runB, j - runB);
+            while (digitsA.size() > 1 && digitsA.front() == QLatin1Char('0'))
+                digitsA = digitsA.sliced(1);
+            while (digitsB.size() > 1 && digitsB.front() == QLatin1Char('0'))
+                digitsB = digitsB.sliced(1);
+            if (const auto order = digitsA.size() <=> digitsB.size(); order != 0)
+                return order;
+            if (const int order = digitsA.compare(digitsB); order != 0)
+                return order <=> 0;
+            continue;
+        }
+        if (const auto order = a.at(i).unicode() <=> b.at(j).unicode(); order != 0)
+            return order;
+        ++i;
+        ++j;
+    }
+    return (a.size() - i) <=> (b.size() - j);
 }
 
 std::strong_ordering versionCompare(const QString &a, const QString &b)

@@ -92,3 +92,6 @@ size_t qHash(const VersionNumber &version, size_t seed = 0);
 // Compares dotted version texts numerically, the shorter one padded with ".0" components
 // (8.1 is the same as 8.1.0, 8.10 is greater than 8.9). less means a comes before b.
 std::strong_ordering versionCompare(const QString &a, const QString &b);
+// Compares two texts with runs of digits compared by their numeric value and other characters
+// one by one; a text that begins the other comes first (1.0 before 1.0.0).
+std::strong_ordering numericTextCompare(const QString &a, const QString &b);

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "foundation/VersionNumber.h"
+#include "homebrew/BrewFormulaeObservable.h"
 
+#include <QMap>
 #include <QMutex>
 
+#include <memory>
 #include <optional>
 
-// The Homebrew installation: which version of Homebrew is there. Read once during start-up.
+// The Homebrew installation: which version of Homebrew is there (read once during start-up)
+// and the PHP formulae the version manager lists.
 class Brew
 {
 public:
@@ -18,12 +22,19 @@ public:
     std::optional<VersionNumber> version() const;
     void setVersion(const std::optional<VersionNumber> &version);
 
+    // The rows of the PHP version manager; the same object for the life of the instance.
+    BrewFormulaeObservable &formulae() { return *m_formulae; }
+
+    // The formula that installs each supported PHP version, keyed by major.minor.
+    static const QMap<QString, QString> &phpFormulae();
+
     // Asks `brew --version` and keeps the first version it names. Blocks: call it from a worker.
     void determineVersion();
 
 private:
-    Brew() = default;
+    Brew();
 
     mutable QMutex m_mutex;
     std::optional<VersionNumber> m_version;
+    std::unique_ptr<BrewFormulaeObservable> m_formulae;
 };

@@ -3,6 +3,8 @@
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
 
+#include <QRegularExpression>
+
 HomebrewFormula HomebrewFormula::php()
 {
     auto &environments = PhpEnvironments::shared();
@@ -24,4 +26,11 @@ HomebrewFormula HomebrewFormula::dnsmasq()
 size_t qHash(const HomebrewFormula &formula, size_t seed)
 {
     return qHashMulti(seed, formula.name(), formula.elevated());
+}
+
+bool HomebrewFormula::isValidName(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9@.+_/][A-Za-z0-9@.+_/-]*")));
+    return pattern.match(name).hasMatch();
 }

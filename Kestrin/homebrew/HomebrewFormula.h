@@ -18,6 +18,10 @@ public:
     // "dnsmasq", elevated.
     static HomebrewFormula dnsmasq();
 
+    // Whether a name may reach a command line: letters, digits and "@", ".", "+", "-", "_", "/",
+    // not starting with "-".
+    static bool isValidName(const QString &name);
+
     const QString &name() const { return m_name; }
     bool elevated() const { return m_elevated; }
     // The text form is the name.

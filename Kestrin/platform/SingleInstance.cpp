@@ -139,6 +139,17 @@ SingleInstance::Claim SingleInstance::claim(const QString &line)
     return Claim::primary;
 }
 
+bool SingleInstance::send(const QString &line)
+{
+    m_problem.clear();
+    return handOver(line) == Claim::handedOver;
+}
+
+QString SingleInstance::quitLine()
+{
+    return QStringLiteral("\x04quit");
+}
+
 std::optional<SingleInstance::Claim> SingleInstance::handOver(const QString &line)
 {
     QLocalSocket socket;

@@ -42,6 +42,13 @@ public:
     // socket's path (never following it) and listens there. Blocks for at most a few seconds.
     Claim claim(const QString &line);
 
+    // Hands `line` to the running launch and nothing else: true when it took the line. Never
+    // listens and never touches what is at the socket's path. Blocks for at most a few seconds.
+    bool send(const QString &line);
+    // The line that asks the running launch to quit (for an update). It starts with a control
+    // character, which no launch's command line may hand over.
+    static QString quitLine();
+
     QString socketPath() const;
     bool isListening() const;
     // Why the last claim came out unavailable or without an answer; empty otherwise.

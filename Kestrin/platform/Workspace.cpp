@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include "platform/RunningInstances.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -44,6 +46,11 @@ void Workspace::reveal(const QString &path)
     if (showItemInFileManager(path))
         return;
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+bool Workspace::launch(const QString &program, const QStringList &arguments)
+{
+    return RunningInstances::launch(program, arguments);
 }
 
 Workspace &Workspace::shared()

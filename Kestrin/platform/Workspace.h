@@ -20,6 +20,8 @@ public:
     // Shows the file or folder at `path` in the file manager, selected where the file manager
     // can select it, else by opening the folder that holds it.
     virtual void reveal(const QString &path);
+    // Starts a program detached from this one, by executing it; false when it could not start.
+    virtual bool launch(const QString &program, const QStringList &arguments);
 
     static Workspace &shared();
     static void set(std::shared_ptr<Workspace> workspace);

@@ -1,6 +1,8 @@
 #include "views/OnboardingWindowController.h"
 
 #include "app/App.h"
+#include "app/AppUpdater.h"
+#include "foundation/Async.h"
 #include "app/Stats.h"
 #include "foundation/Log.h"
 #include "foundation/StringExtension.h"
@@ -217,9 +219,7 @@ void OnboardingWindowController::close()
 {
     if (auto *shown = window())
         shown->close();
-    if (Stats::timesLaunched() == 1) {
-        // The first launch held its background update check back until the tour was closed;
-        // it starts here once the program has its update check.
-        Log::info(QStringLiteral("The welcome tour was closed on the first launch."));
-    }
+    // The first launch held its background update check back until the tour was closed.
+    if (Stats::timesLaunched() == 1)
+        Async::detach([] { AppUpdater::create()->checkForUpdates(false); });
 }

@@ -59,6 +59,6 @@ public:
     QString windowName() const override { return QStringLiteral("Onboarding"); }
 
     // The tour's close button: closes the window; at the first launch the background update
-    // check would start here.
+    // check starts then. The title bar's close button closes only the window.
     void close();
 };

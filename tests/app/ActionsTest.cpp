@@ -137,33 +137,51 @@ protected:
     void SetUp() override { AdminRunner::set(runner); }
     void TearDown() override { AdminRunner::reset(); }
 
-    static QString stop(const QString &formula) { return QStringLiteral("'/opt/homebrew/bin/brew' services stop '") + formula + "'"; }
-    static QString own(const QString &formula)
+    // Stops the formula's service, then takes its Cellar folder back.
+    static QString piece(const QString &formula)
     {
-        return QStringLiteral("chown -R '") + Paths::shared().userName + QStringLiteral(":admin' '/opt/homebrew/Cellar/")
-               + formula + "'";
+        return QStringLiteral("'/opt/homebrew/bin/brew' services stop '") + formula + QStringLiteral("' && chown -R '")
+               + Paths::shared().userName + QStringLiteral(":admin' '/opt/homebrew/Cellar/") + formula + "'";
+    }
+
+    // The services' Cellar folders that the PHP machines leave out.
+    static TestableConfiguration withCellars(TestableConfiguration document, const QStringList &formulae)
+    {
+        for (const auto &formula : formulae)
+            document.filesystem.insert(QStringLiteral("/opt/homebrew/Cellar/") + formula,
+                                       std::make_shared<FakeFile>(FakeFileType::directory));
+        return document;
     }
 
     std::shared_ptr<RecordingAdminRunner> runner = std::make_shared<RecordingAdminRunner>();
 };
 
-TEST_F(PermissionRepairTest, StopsTheServicesThenTakesTheirFoldersBackInOneQuotedScript)
+TEST_F(PermissionRepairTest, StopsEachServiceAndTakesItsFolderBackInOneQuotedScript)
 {
-    ActionsMachine machine;
+    ActionsMachine machine(withCellars(MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83")), {"nginx", "dnsmasq"}));
     Actions::fixHomebrewPermissions();
 
-    const QStringList commands{stop("nginx"), stop("dnsmasq"), stop("php"), stop("php@8.2"), stop("php@8.1"),
-                               own("nginx"),  own("dnsmasq"),  own("php"),  own("php@8.2"),  own("php@8.1")};
-    EXPECT_EQ(runner->scripts, QStringList{commands.join(QStringLiteral(" && "))});
+    const QStringList pieces{piece("nginx"), piece("dnsmasq"), piece("php"), piece("php@8.2"), piece("php@8.1")};
+    EXPECT_EQ(runner->scripts, QStringList{pieces.join(QStringLiteral(" && "))});
     EXPECT_TRUE(machine.shell->lines().isEmpty()) << "nothing runs outside the administrator script";
 }
 
 TEST_F(PermissionRepairTest, WithoutPhpVersionsNginxAndDnsmasqAreStillTakenBack)
 {
-    ActionsMachine machine(withNginxFull(MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"))), false);
+    ActionsMachine machine(withNginxFull(withCellars(MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83")),
+                                                     {"nginx-full", "dnsmasq"})),
+                           false);
     Actions::fixHomebrewPermissions();
-    const QStringList commands{stop("nginx-full"), stop("dnsmasq"), own("nginx-full"), own("dnsmasq")};
-    EXPECT_EQ(runner->scripts, QStringList{commands.join(QStringLiteral(" && "))});
+    EXPECT_EQ(runner->scripts, QStringList{piece("nginx-full") + QStringLiteral(" && ") + piece("dnsmasq")});
+}
+
+// A missing folder would fail the chain after the services before it were already stopped.
+TEST_F(PermissionRepairTest, AFormulaWithoutItsFolderIsLeftOutOfTheScript)
+{
+    ActionsMachine machine(withCellars(MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83")), {"dnsmasq"}));
+    Actions::fixHomebrewPermissions();
+    const QStringList pieces{piece("dnsmasq"), piece("php"), piece("php@8.2"), piece("php@8.1")};
+    EXPECT_EQ(runner->scripts, QStringList{pieces.join(QStringLiteral(" && "))});
 }
 
 TEST_F(PermissionRepairTest, ACancelledPromptIsAPermissionError)

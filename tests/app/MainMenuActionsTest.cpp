@@ -158,6 +158,7 @@ TEST_F(MainMenuActionsTest, ThePermissionFixAsksFirstThenRunsBusyAndTellsHowItWe
 
         EXPECT_FALSE(environments().isBusy()) << c.name;
         EXPECT_EQ(runner->scripts.size(), c.scriptRuns ? 1 : 0) << c.name;
+        EXPECT_FALSE(runner->ranOnMainThread) << c.name;
         ASSERT_EQ(alerts->alerts.size(), c.lastAlert ? 2 : 1) << c.name;
         const auto &question = alerts->alerts.first();
         EXPECT_EQ(question.title, localized(QStringLiteral("alert.fix_homebrew_permissions.title"))) << c.name;

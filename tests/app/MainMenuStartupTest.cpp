@@ -197,6 +197,7 @@ TEST_F(MainMenuStartupTest, APassingStartUpRunsEveryStepInOrderAndEndsWithTheVer
         "The user has Homebrew 4.4.11 installed.",
         R"(The PHP versions that were detected are: ["8.3", "8.2", "8.1"])",
         "The user does not appear to have tapped: orvandel/php",
+        "[W] Config watch manager is disabled when using testable filesystem.",
         "3 sites & 1 proxies have been scanned.",
         "Checking for PHP-FPM issues with Valet...",
         R"(Experimental PHP versions are: ["8.4"])",
@@ -316,6 +317,29 @@ TEST_F(MainMenuStartupTest, OnlyTheFirstLaunchAsksForTheFirstLaunchScreen)
         if (auto *tour = App::shared().onboardingWindowController())
             tour->window()->close();
     }
+}
+
+TEST_F(MainMenuStartupTest, ALaterLaunchChecksForUpdatesAndAnnouncesAFinishedOne)
+{
+    auto document = demoDocument();
+    document.filesystem.insert(QStringLiteral("~/.config/kestrin/updater/upgrade.success"),
+                               std::make_shared<FakeFile>(FakeFileType::text, QString()));
+    auto &menu = launch(document);
+    Preferences::shared().setValue(QStringLiteral("times_launched"), 1);
+    LogCapture log;
+
+    menu.startup();
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+    const auto lines = log.lines();
+
+    const auto searching = lines.indexOf(QStringLiteral("The app will search for updates..."));
+    const auto ready = lines.indexOf(readyLine);
+    const auto found = lines.indexOf(QStringLiteral("The `upgrade.success` file was found! An update was installed. Cleaning up..."));
+    EXPECT_GE(searching, 0);
+    EXPECT_GT(ready, searching) << "the start-up waits for the check";
+    EXPECT_GT(found, ready) << "the tidy-up is the last step";
+    EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("~/.config/kestrin/updater/upgrade.success")));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << "a background check that reads no cask file shows nothing";
 }
 
 TEST_F(MainMenuStartupTest, AnAliasConflictIsShownAndTheStartUpGoesOn)

@@ -72,8 +72,8 @@ void everything()
 
 // The actions whose handlers are written elsewhere: the items send them already.
 const QStringList actionsWithoutHandlerYet{
-    "checkForUpdates", "openAbout", "openDomainList", "openPhpExtensionManager", "openPhpVersionManager",
-    "openWarnings", "rollbackPreset", "togglePreset", "updateGlobalComposerDependencies"};
+    "checkForUpdates", "openDomainList", "openPhpExtensionManager", "openPhpVersionManager",
+    "openWarnings", "updateGlobalComposerDependencies"};
 
 struct Machine
 {

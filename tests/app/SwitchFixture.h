@@ -76,10 +76,11 @@ public:
         Workspace::reset();
     }
 
-    MainMenu &on(const TestableConfiguration &document, bool linksTakeEffect = true)
+    MainMenu &on(const TestableConfiguration &document, bool linksTakeEffect = true,
+                 const QString &home = QString::fromLatin1(MadeUpMachine::home))
     {
         MainMenu::resetShared();
-        machine.emplace(document);
+        machine.emplace(document, true, home);
         PhpMachine::loadVersionsAndValet();
         shell = RecordingShell::install();
         if (linksTakeEffect) {
@@ -112,9 +113,14 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             if (QThreadPool::globalInstance()->activeThreadCount() > 0)
                 continue;
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+            // A step may queue the next one (a worker's result, then the menu's behaviours).
+            bool idle = true;
+            for (int round = 0; round < 4 && idle; ++round) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+                idle = QThreadPool::globalInstance()->activeThreadCount() == 0;
+            }
+            if (idle)
                 return;
         }
         ADD_FAILURE() << "background work did not end";

@@ -92,3 +92,30 @@ TEST(PresetTest, NoValueDiffersFromTheEmptyText)
 }
 
 } // namespace
+
+TEST(PresetTextTest, MenuItemHtmlCountsWhatThePresetChangesAndShowsTheNameAsText)
+{
+    const auto noVersion = Preset::fromJson(object(R"({"name": "<i>Dev</i> &amp; &lt;Ops&gt;", "extensions": {"xdebug": true},
+        "configuration": {"memory_limit": "1G", "display_errors": null}})"));
+    const QString html = noVersion.menuItemHtml();
+    EXPECT_EQ(html.toStdString(), QStringLiteral("<span style=\"font-family: '-apple-system'; font-size: 12px;\"><b>Dev &amp; &lt;Ops&gt;</b><br/>"
+                                   "<i style=\"font-size: 11px;\">1 extension, 2 settings</i></span>").toStdString());
+
+    auto switching = noVersion;
+    switching.name = QStringLiteral("Legacy");
+    switching.version = QStringLiteral("7.4");
+    switching.extensions.clear();
+    switching.configuration.remove(QStringLiteral("display_errors"));
+    EXPECT_TRUE(switching.menuItemHtml().contains(QStringLiteral("Switches to PHP 7.4<br/>0 extensions, 1 setting</i>")));
+}
+
+TEST(PresetTextTest, RevertDescriptionListsTheVersionExtensionsAndValues)
+{
+    EXPECT_EQ(Preset::fromJson(object(R"({"name": "x", "extensions": {}, "configuration": {}})")).revertDescription(), QString());
+
+    const auto snapshot = Preset::fromJson(object(R"({"name": "AutomaticRevertSnapshot", "php": "8.2",
+        "extensions": {"intl": false, "xdebug": true}, "configuration": {"display_errors": null, "memory_limit": "128M"}})"));
+    EXPECT_EQ(snapshot.revertDescription(),
+              QStringLiteral("Switches back to PHP 8.2.\n\nExtensions:\n• intl: off\n• xdebug: on\n\n"
+                             "php.ini values:\n• display_errors=(empty) \n• memory_limit=128M \n"));
+}

@@ -53,7 +53,9 @@ public:
     {
     }
 
-    explicit PhpMachine(const TestableConfiguration &document, bool readValetVersion = true) : m_machine(document)
+    explicit PhpMachine(const TestableConfiguration &document, bool readValetVersion = true,
+                        const QString &home = QString::fromLatin1(MadeUpMachine::home))
+        : m_machine(document, home)
     {
         PhpEnvironments::resetShared();
         Valet::resetShared();

@@ -186,4 +186,22 @@ TEST_F(SingleInstanceTest, AConnectionIsServedOneShortLineInTime)
     }
 }
 
+TEST_F(SingleInstanceTest, TheQuitLineReachesOnlyARunningLaunch)
+{
+    SingleInstance alone(folder(), QStringLiteral("kestrin.socket"));
+    EXPECT_FALSE(alone.send(SingleInstance::quitLine()));
+    EXPECT_FALSE(QFileInfo::exists(alone.socketPath())) << "sending never listens";
+
+    auto first = running();
+    auto sent = std::async(std::launch::async, [this] {
+        SingleInstance updater(folder(), QStringLiteral("kestrin.socket"));
+        return updater.send(SingleInstance::quitLine());
+    });
+    EXPECT_TRUE(spinUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    EXPECT_TRUE(sent.get());
+    EXPECT_TRUE(spinUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received, QStringList{SingleInstance::quitLine()});
+    EXPECT_TRUE(first->isListening());
+}
+
 } // namespace

@@ -27,11 +27,12 @@ public:
 
     explicit MadeUpMachine(const QString &name) : MadeUpMachine(document(name)) {}
 
-    // For a test that changes a document before it is installed.
-    explicit MadeUpMachine(const TestableConfiguration &machine)
+    // For a test that changes a document before it is installed; `homeFolder` is what "~"
+    // stands for (a temporary folder where the program writes to the disk itself).
+    explicit MadeUpMachine(const TestableConfiguration &machine, const QString &homeFolder = QString::fromLatin1(home))
     {
         Preferences::resetShared();
-        machine.install(QString::fromLatin1(home));
+        machine.install(homeFolder);
     }
 
     ~MadeUpMachine()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Async.h"
 #include "platform/AdminRunner.h"
 
 #include <QStringList>
@@ -11,8 +12,11 @@ public:
     bool run(const QString &script) override
     {
         scripts.append(script);
+        ranOnMainThread = ranOnMainThread || Async::isMainThread();
         return succeeds;
     }
     QStringList scripts;
+    // The prompt blocks: it must never hold up the GUI thread.
+    bool ranOnMainThread = false;
     bool succeeds = true;
 };

@@ -23,7 +23,15 @@ public:
     QStringList runningApplicationIdentifiers() override { return {}; }
     void open(const QUrl &url) override { opened.append(url); }
     void reveal(const QString &path) override { revealed.append(path); }
+    bool launch(const QString &program, const QStringList &arguments) override
+    {
+        launched.append(QStringList{program} + arguments);
+        return launchSucceeds;
+    }
 
     QList<QUrl> opened;
     QStringList revealed;
+    // Each launch: the program, then its arguments.
+    QList<QStringList> launched;
+    bool launchSucceeds = true;
 };

@@ -1,6 +1,8 @@
 #include "support/MadeUpMachine.h"
 
 #include "app/App.h"
+#include "foundation/LogCapture.h"
+#include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "valet/Valet.h"
 #include "views/KSWindowController.h"
@@ -78,16 +80,33 @@ TEST_F(OnboardingWindowTest, ShowingTwiceMakesOneWindowCentredAboveTheMiddleBoth
     EXPECT_EQ(App::shared().openWindows(), QStringList{QStringLiteral("Onboarding")});
 }
 
-TEST_F(OnboardingWindowTest, TheCloseButtonClosesTheTour)
+TEST_F(OnboardingWindowTest, TheCloseButtonClosesTheTourAndOnlyTheFirstLaunchChecksForUpdatesThen)
 {
     on("brew-php-81-82-83");
+    // The check obeys the setting, so the one it starts only says that it skips.
+    Preferences::update(PreferenceName::automaticBackgroundUpdateCheck, false);
+    const QString skipped = QStringLiteral("Skipping automatic update check due to user preference.");
+    for (const int launches : {1, 2}) {
+        Preferences::shared().setValue(QStringLiteral("times_launched"), launches);
+        OnboardingWindowController::show();
+        auto *close = view().findChild<QPushButton *>(QStringLiteral("closeTour"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->text(), localized(QStringLiteral("onboarding.tour.close")));
+        LogCapture log(Log::Verbosity::info);
+        close->click();
+        MadeUpMachine::finishBackgroundWork();
+        EXPECT_FALSE(view().isVisible());
+        EXPECT_TRUE(App::shared().openWindows().isEmpty());
+        EXPECT_EQ(log.lines().contains(skipped), launches == 1) << launches;
+    }
+
+    // The title bar's close button closes the window only.
+    Preferences::shared().setValue(QStringLiteral("times_launched"), 1);
     OnboardingWindowController::show();
-    auto *close = view().findChild<QPushButton *>(QStringLiteral("closeTour"));
-    ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->text(), localized(QStringLiteral("onboarding.tour.close")));
-    close->click();
-    EXPECT_FALSE(view().isVisible());
-    EXPECT_TRUE(App::shared().openWindows().isEmpty());
+    LogCapture log(Log::Verbosity::info);
+    view().close();
+    MadeUpMachine::finishBackgroundWork();
+    EXPECT_FALSE(log.lines().contains(skipped));
 }
 
 } // namespace
