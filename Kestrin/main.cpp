@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/DemoMachine.h"
 #include "app/InterApp.h"
+#include "app/MainMenu.h"
 #include "foundation/Log.h"
 #include "platform/OpenUrlEvents.h"
 #include "platform/Platform.h"
@@ -118,5 +119,8 @@ int main(int argc, char **argv)
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     if (!commandLine.urls.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, urls = commandLine.urls] { delegate.openUrls(urls); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The menu and its tray icon go while the application they belong to still exists.
+    MainMenu::resetShared();
+    return status;
 }

@@ -4,6 +4,7 @@
 #include "QZAppUpdater/Executable.h"
 #include "QZAppUpdater/SelfUpdater.h"
 #include "foundation/Async.h"
+#include "foundation/Log.h"
 #include "platform/ApplicationBundle.h"
 #include "platform/Platform.h"
 #include "platform/RunningInstances.h"
@@ -20,6 +21,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(KESTRIN_UPDATER_VERSION));
     QApplication::setWindowIcon(application.style()->standardIcon(QStyle::SP_MessageBoxCritical));
     QZAppUpdater::Executable::setBuild(QStringLiteral(KESTRIN_UPDATER_BUILD));
+    // Set only by Kestrin's own test program for the updater it starts; a user's TEST_MODE has no say.
+    if (qEnvironmentVariable("KESTRIN_TEST_RUN") == QLatin1String("1"))
+        markAsTestRun();
 
     // The running Kestrin is asked through its hand-off socket first.
     RunningInstances::quitThroughSingleInstanceSocket = [] {

@@ -1,3 +1,5 @@
+#include "foundation/Log.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -5,7 +7,7 @@
 // Tests drive windows without painting them and mark the run as a test run.
 int main(int argc, char **argv)
 {
-    qputenv("TEST_MODE", "1");
+    markAsTestRun();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

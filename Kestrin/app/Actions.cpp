@@ -57,44 +57,63 @@ bool Actions::isHomebrewName(const QString &name)
     return HomebrewFormula::isValidName(name);
 }
 
-void Actions::brewService(const QString &action, const HomebrewFormula &formula)
+bool Actions::brewService(const QString &action, const HomebrewFormula &formula)
 {
-    brew(QStringLiteral("services ") + action + QLatin1Char(' ') + shellQuote(checkedName(formula.name())), formula.elevated());
+    const QString arguments = QStringLiteral("services ") + action + QLatin1Char(' ') + shellQuote(checkedName(formula.name()));
+    const auto output = brew(arguments, formula.elevated());
+    if (!output.succeeded())
+        Log::error(QStringLiteral("`brew %1` failed (exit status %2): %3").arg(arguments).arg(output.exitCode).arg(output.err.trimmed()));
+    return output.succeeded();
 }
 
-void Actions::restartPhpFpm()
+bool Actions::restartPhpFpm()
 {
-    brewService(QStringLiteral("restart"), HomebrewFormula::php());
+    return brewService(QStringLiteral("restart"), HomebrewFormula::php());
 }
 
-void Actions::restartPhpFpm(const QString &version)
+bool Actions::restartPhpFpm(const QString &version)
 {
-    brewService(QStringLiteral("restart"), phpFormula(version));
+    return brewService(QStringLiteral("restart"), phpFormula(version));
 }
 
-void Actions::restartNginx()
+bool Actions::restartNginx()
 {
-    brewService(QStringLiteral("restart"), HomebrewFormula::nginx());
+    return brewService(QStringLiteral("restart"), HomebrewFormula::nginx());
 }
 
-void Actions::restartDnsMasq()
+bool Actions::restartDnsMasq()
 {
-    brewService(QStringLiteral("restart"), HomebrewFormula::dnsmasq());
+    return brewService(QStringLiteral("restart"), HomebrewFormula::dnsmasq());
 }
 
-void Actions::stopValetServices()
+QStringList Actions::restartValetServices()
 {
-    brewService(QStringLiteral("stop"), HomebrewFormula::php());
-    brewService(QStringLiteral("stop"), HomebrewFormula::nginx());
-    brewService(QStringLiteral("stop"), HomebrewFormula::dnsmasq());
+    QStringList failed;
+    for (const auto &formula : {HomebrewFormula::dnsmasq(), HomebrewFormula::php(), HomebrewFormula::nginx()})
+        if (!brewService(QStringLiteral("restart"), formula))
+            failed.append(formula.name());
+    return failed;
 }
 
-void Actions::fixMyValet()
+QStringList Actions::stopValetServices()
 {
-    InternalSwitcher().performSwitch(PhpEnvironments::brewPhpAlias());
-    restartDnsMasq();
-    restartPhpFpm();
-    restartNginx();
+    QStringList failed;
+    for (const auto &formula : {HomebrewFormula::php(), HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()})
+        if (!brewService(QStringLiteral("stop"), formula))
+            failed.append(formula.name());
+    return failed;
+}
+
+Actions::FixOutcome Actions::fixMyValet()
+{
+    InternalSwitcher switcher;
+    FixOutcome outcome;
+    outcome.linked = switcher.performSwitch(PhpEnvironments::brewPhpAlias());
+    outcome.failedServices = switcher.failedServices();
+    for (const auto &name : restartValetServices())
+        if (!outcome.failedServices.contains(name))
+            outcome.failedServices.append(name);
+    return outcome;
 }
 
 void Actions::fixHomebrewPermissions()

@@ -3,6 +3,7 @@
 #include "homebrew/HomebrewFormula.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // Maintenance operations on the web stack's Homebrew services, the Valet repair, the Homebrew
@@ -21,22 +22,34 @@ public:
     // Letters, digits and "@", ".", "+", "-", "_", "/", not starting with "-".
     static bool isHomebrewName(const QString &name);
 
-    // Runs `brew services <action> <formula>`, through "sudo" for an elevated formula, and
-    // drops the output: a failure shows only in the next status reload.
-    static void brewService(const QString &action, const HomebrewFormula &formula);
+    // Runs `brew services <action> <formula>`, through "sudo" for an elevated formula, and tells
+    // whether it succeeded; a failure is logged with what Homebrew said.
+    static bool brewService(const QString &action, const HomebrewFormula &formula);
 
     // The service of the linked PHP ("php" when nothing is linked).
-    static void restartPhpFpm();
+    static bool restartPhpFpm();
     // The service of a major.minor version.
-    static void restartPhpFpm(const QString &version);
-    static void restartNginx();
-    static void restartDnsMasq();
-    // PHP's, nginx's and dnsmasq's, in that order.
-    static void stopValetServices();
+    static bool restartPhpFpm(const QString &version);
+    static bool restartNginx();
+    static bool restartDnsMasq();
+    // dnsmasq's, PHP's and nginx's, in that order, each tried; returns the formula names of those
+    // that did not restart.
+    static QStringList restartValetServices();
+    // PHP's, nginx's and dnsmasq's, in that order, each tried; returns the formula names of those
+    // that did not stop.
+    static QStringList stopValetServices();
 
+    struct FixOutcome
+    {
+        // Whether the plain `php` formula's version is linked afterwards.
+        bool linked = false;
+        // Formula names of the services that did not start or restart.
+        QStringList failedServices;
+        bool succeeded() const { return linked && failedServices.isEmpty(); }
+    };
     // Links the version of the plain `php` formula through the switcher (no busy state, no
-    // notification), then restarts dnsmasq, PHP-FPM and nginx.
-    static void fixMyValet();
+    // notification), then restarts dnsmasq, PHP-FPM and nginx; tells what did not succeed.
+    static FixOutcome fixMyValet();
 
     // Stops nginx, dnsmasq and the service of every available PHP version and gives their Cellar
     // folders back to the user, in one script run with administrator rights (the permission

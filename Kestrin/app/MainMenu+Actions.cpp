@@ -36,7 +36,11 @@ void revealInFileManager(QString path)
 
 void MainMenu::linkPhpBinary(MenuItem *)
 {
-    Async::detach([] { brew(QStringLiteral("link php --overwrite --force"), false); });
+    Async::detach([] {
+        const auto output = brew(QStringLiteral("link php --overwrite --force"), false);
+        if (!output.succeeded())
+            Log::error(QStringLiteral("`brew link php` failed (exit status %1): %2").arg(output.exitCode).arg(output.err.trimmed()));
+    });
 }
 
 void MainMenu::displayUnlinkedInfo(MenuItem *)
@@ -108,20 +112,27 @@ void MainMenu::restartDnsMasq(MenuItem *)
 void MainMenu::restartValetServices(MenuItem *)
 {
     Async::detach([] {
-        Actions::restartDnsMasq();
-        Actions::restartPhpFpm();
-        Actions::restartNginx();
-        LocalNotification::send(text("notification.services_restarted"), text("notification.services_restarted_desc"),
-                                PreferenceName::notifyAboutServices);
+        const auto failed = Actions::restartValetServices();
+        if (failed.isEmpty())
+            LocalNotification::send(text("notification.services_restarted"), text("notification.services_restarted_desc"),
+                                    PreferenceName::notifyAboutServices);
+        else
+            // A failure is told whatever the preference: the user believes the services run.
+            LocalNotification::send(text("notification.services_restart_failed"),
+                                    text("notification.services_restart_failed_desc").arg(failed.join(QStringLiteral(", "))));
     });
 }
 
 void MainMenu::stopValetServices(MenuItem *)
 {
     Async::detach([] {
-        Actions::stopValetServices();
-        LocalNotification::send(text("notification.services_stopped"), text("notification.services_stopped_desc"),
-                                PreferenceName::notifyAboutServices);
+        const auto failed = Actions::stopValetServices();
+        if (failed.isEmpty())
+            LocalNotification::send(text("notification.services_stopped"), text("notification.services_stopped_desc"),
+                                    PreferenceName::notifyAboutServices);
+        else
+            LocalNotification::send(text("notification.services_stop_failed"),
+                                    text("notification.services_stop_failed_desc").arg(failed.join(QStringLiteral(", "))));
     });
 }
 

@@ -42,25 +42,38 @@ void MainMenu::fixMyValet(MenuItem *)
     // The repair takes its turn like a switch, without the busy flag or a notification.
     const quint64 ticket = takeTurnTicket();
     Async::run(
-        [this, ticket] {
+        [this, ticket, alias] {
             waitForTurn(ticket);
-            // Failures of the repair are not reported; the done alert follows in any case.
+            // The done alert says what did not succeed.
+            QStringList problems;
             try {
-                Actions::fixMyValet();
+                const auto outcome = Actions::fixMyValet();
+                if (!outcome.linked)
+                    problems.append(localized(QStringLiteral("alert.fix_my_valet_failed.not_linked")).arg(alias));
+                if (!outcome.failedServices.isEmpty())
+                    problems.append(localized(QStringLiteral("alert.fix_my_valet_failed.services"))
+                                        .arg(outcome.failedServices.join(QStringLiteral(", "))));
             } catch (const std::exception &error) {
                 Log::error(QString::fromUtf8(error.what()));
+                problems.append(QString::fromUtf8(error.what()));
             }
             endTurn();
+            return problems;
         },
-        [this, previous, alias] { presentFixMyValetDone(previous, alias); });
+        [this, previous, alias](const QStringList &problems) { presentFixMyValetDone(previous, alias, problems); });
 }
 
-void MainMenu::presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias)
+void MainMenu::presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias,
+                                     const QStringList &problems)
 {
     QZAlert alert;
-    alert.withInformation(localized(QStringLiteral("alert.fix_my_valet_done.title")),
-                          localized(QStringLiteral("alert.fix_my_valet_done.subtitle")),
-                          localized(QStringLiteral("alert.fix_my_valet_done.desc")));
+    if (problems.isEmpty())
+        alert.withInformation(localized(QStringLiteral("alert.fix_my_valet_done.title")),
+                              localized(QStringLiteral("alert.fix_my_valet_done.subtitle")),
+                              localized(QStringLiteral("alert.fix_my_valet_done.desc")));
+    else
+        alert.withInformation(localized(QStringLiteral("alert.fix_my_valet_failed.title")), problems.join(QLatin1Char('\n')),
+                              localized(QStringLiteral("alert.fix_my_valet_failed.desc")));
     if (!previous || *previous == alias) {
         alert.withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
     } else {

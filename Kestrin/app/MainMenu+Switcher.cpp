@@ -109,6 +109,7 @@ void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
         ~TurnEnd()
         {
             menu.m_switchingSilently = false;
+            menu.m_switchFailedServices.clear();
             menu.endTurn();
         }
     } turnEnd{*this};
@@ -118,7 +119,9 @@ void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
     bool tookEffect = false;
     try {
         // Replaces the linked installation and tells whether the version is linked now.
-        tookEffect = InternalSwitcher().performSwitch(version);
+        InternalSwitcher switcher;
+        tookEffect = switcher.performSwitch(version);
+        m_switchFailedServices = switcher.failedServices();
     } catch (const std::exception &error) {
         Log::error(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
     }
@@ -166,8 +169,12 @@ void MainMenu::notifyAboutVersionChange(const QString &version)
 {
     if (m_switchingSilently)
         return;
-    LocalNotification::send(localized(QStringLiteral("notification.version_changed_title")).arg(version),
-                            localized(QStringLiteral("notification.version_changed_desc")).arg(version),
+    // A linked version whose services did not start does not serve sites: the text says so.
+    const QString body = m_switchFailedServices.isEmpty()
+                             ? localized(QStringLiteral("notification.version_changed_desc")).arg(version)
+                             : localized(QStringLiteral("notification.version_changed_services_failed_desc"))
+                                   .arg(version, m_switchFailedServices.join(QStringLiteral(", ")));
+    LocalNotification::send(localized(QStringLiteral("notification.version_changed_title")).arg(version), body,
                             PreferenceName::notifyAboutVersionChange);
     if (Valet::shared().installed())
         checkPhpFpmStatus();
@@ -205,13 +212,9 @@ void MainMenu::checkForPlatformIssues()
             .withInformation(localized(QStringLiteral("alert.global_composer_platform_issues.title")),
                              localized(QStringLiteral("alert.global_composer_platform_issues.subtitle")),
                              localized(QStringLiteral("alert.global_composer_platform_issues.desc")))
-            .withPrimary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.update")),
-                         [](QZAlertVC &alert) {
-                             alert.close(1);
-                             Log::info(QStringLiteral("The user has chosen to update global dependencies."));
-                             // The Composer window runs the update and checks again here, once it exists.
-                         })
-            .withSecondary(QString())
+            // The update button and the empty one join once the Composer window exists to act
+            // for them; until then the alert closes with a plain OK, or quits.
+            .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
             .withTertiary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")),
                           [](QZAlertVC &alert) {
                               alert.close(1);

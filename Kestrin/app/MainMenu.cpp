@@ -9,6 +9,7 @@
 #include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
 #include "php/PresetHelper.h"
@@ -157,8 +158,14 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
     if (setsBusy)
         PhpEnvironments::shared().setBusy(true);
 
-    later([work = std::move(work), behaviours, setsBusy, success = std::move(success),
-           failure = std::move(failure)](MainMenu &menu) {
+    // The work and the reads after it run on a worker; the interface thread only shows the outcome.
+    Async::detach([menu = QPointer<MainMenu>(this), work = std::move(work), behaviours, setsBusy, success = std::move(success),
+                   failure = std::move(failure)] {
+        auto &environments = PhpEnvironments::shared();
+        ScopeGuard notBusy([&] {
+            if (setsBusy)
+                environments.setBusy(false);
+        });
         std::optional<KestrinError> error;
         try {
             work();
@@ -170,16 +177,17 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
         if (error)
             Log::error(error->message());
 
-        menu.later([behaviours, setsBusy, error, success, failure](MainMenu &menu) {
-            auto &environments = PhpEnvironments::shared();
-            if (behaviours.contains(AsyncBehaviour::reloadsPhpInstallation))
-                environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
-            if (behaviours.contains(AsyncBehaviour::updatesMenuBarContents))
-                menu.updatePhpVersionInStatusBar();
-            if (behaviours.contains(AsyncBehaviour::broadcastServicesUpdate))
-                ServicesManager::reloadSharedInBackground();
-            if (setsBusy)
-                environments.setBusy(false);
+        if (behaviours.contains(AsyncBehaviour::reloadsPhpInstallation))
+            environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
+        if (behaviours.contains(AsyncBehaviour::updatesMenuBarContents))
+            Async::post([menu] {
+                if (menu)
+                    menu->updatePhpVersionInStatusBar();
+            });
+        if (behaviours.contains(AsyncBehaviour::broadcastServicesUpdate))
+            ServicesManager::reloadSharedInBackground();
+        notBusy.runNow();
+        Async::post([error, success, failure] {
             if (error && failure)
                 failure(*error);
             else if (!error && success)
@@ -190,13 +198,17 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
 
 void MainMenu::refreshActiveInstallation(MenuItem *)
 {
-    auto &environments = PhpEnvironments::shared();
-    if (environments.isBusy()) {
+    if (PhpEnvironments::shared().isBusy()) {
         Log::performance(QStringLiteral("Skipping version refresh due to busy status!"));
         return;
     }
-    environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
-    updatePhpVersionInStatusBar();
+    // The linked tools run on a worker; the icon and the menu follow once the result is in.
+    Async::run([] { return PhpEnvironments::linkedInstallation(); },
+               [menu = QPointer<MainMenu>(this)](const std::shared_ptr<ActivePhpInstallation> &install) {
+                   PhpEnvironments::shared().setCurrentInstall(install);
+                   if (menu)
+                       menu->updatePhpVersionInStatusBar();
+               });
 }
 
 void MainMenu::updatePhpVersionInStatusBar(MenuItem *)

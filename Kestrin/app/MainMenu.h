@@ -5,11 +5,12 @@
 #include "php/PresetHelper.h"
 #include "platform/StatusItem.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-#include <cstdlib>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -49,11 +50,11 @@ public:
     void setStatusBarImage(const QString &version);
     void showBusyIcon();
 
-    // Runs `work` on the GUI thread in a queued step and applies `behaviours` after it, each
-    // once, whatever their order in the list: reload the linked PHP, refresh icon and menu,
-    // reload the services' status, clear the busy flag; then calls `success`, or `failure` with
-    // the error the work threw (which is also logged). With setsBusyUI the busy flag is set now
-    // and cleared after the work, also when it fails. Returns at once.
+    // Runs `work` on a worker and applies `behaviours` after it, each once, whatever their order
+    // in the list: reload the linked PHP, refresh icon and menu, reload the services' status,
+    // clear the busy flag; then calls `success`, or `failure` with the error the work threw
+    // (which is also logged), on the GUI thread. With setsBusyUI the busy flag is set now and
+    // cleared after the work, also when it fails. Returns at once.
     void asyncExecution(std::function<void()> work, const QList<AsyncBehaviour> &behaviours,
                         std::function<void()> success = [] {},
                         std::function<void(const KestrinError &)> failure = [](const KestrinError &) {});
@@ -72,10 +73,12 @@ public:
     // GUI thread only. Retry starts the start-up again; Quit ends the program with status 1.
     void presentCannotStartAlert();
 
-    // Ends the program with a status, from the start-up's alerts; a test puts in one that records it.
-    std::function<void(int status)> exitProcess = [](int status) { std::exit(status); };
+    // Ends the program with a status, from the start-up's alerts, by ending the event loop so
+    // that everything is torn down in order; a test puts in one that records it.
+    std::function<void(int status)> exitProcess = [](int status) { QCoreApplication::exit(status); };
 
     // Actions, reached by name from the menu items.
+    // Reads the linked PHP on a worker, then shows it; skipped while busy.
     Q_INVOKABLE void refreshActiveInstallation(MenuItem *sender = nullptr);
     Q_INVOKABLE void updatePhpVersionInStatusBar(MenuItem *sender = nullptr);
     Q_INVOKABLE void reloadKestrinMenuInBackground(MenuItem *sender = nullptr);
@@ -188,7 +191,8 @@ private:
     void runSwitch(quint64 ticket, const QString &version, bool silently);
     // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
     void finishHomebrewPermissionFix(std::optional<KestrinError> error);
-    void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias);
+    // `problems` says, one line each, what did not succeed; none for the plain done alert.
+    void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias, const QStringList &problems);
     // Writes the Xdebug modes with `mode` toggled, or "off" when there is none.
     void editXdebugMode(const std::optional<QString> &mode);
     // An alert with these texts and one button that closes it. GUI thread.
@@ -207,4 +211,6 @@ private:
     std::atomic<int> m_pendingSwitches{0};
     // Whether the switch that holds the turn was requested silently; read only during its turn.
     bool m_switchingSilently = false;
+    // The services the switch that holds the turn could not start; read only during its turn.
+    QStringList m_switchFailedServices;
 };

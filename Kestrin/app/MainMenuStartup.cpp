@@ -81,6 +81,8 @@ void MainMenu::onEnvironmentPass()
     auto &environments = PhpEnvironments::shared();
     auto &valet = Valet::shared();
 
+    // Read afresh on every attempt: PHP may have been linked while the cannot-start alert was open.
+    environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
     environments.determinePhpAlias();
     BrewDiagnostics::verifyAndRepairSymlinks();
     BrewDiagnostics::logBootInformation();

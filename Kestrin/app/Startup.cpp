@@ -15,6 +15,7 @@
 #include "platform/Workspace.h"
 #include "valet/Valet.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cmath>
@@ -69,7 +70,7 @@ QString architectureName()
 } // namespace
 
 Startup::Startup(ExitProcess exitProcess)
-    : m_exitProcess(exitProcess ? std::move(exitProcess) : [](int status) { std::exit(status); })
+    : m_exitProcess(exitProcess ? std::move(exitProcess) : [](int status) { QCoreApplication::exit(status); })
 {
     const QString opt = Paths::optPath();
     const QString brew = Paths::brew();

@@ -13,9 +13,23 @@ public:
 
     Protocol &get()
     {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_value)
+                return *m_value;
+        }
+        // Making the real one can take seconds (the shell reads the login PATH): one maker at a
+        // time, and never under the lock that set() and every other use take.
+        std::lock_guard making(m_makeMutex);
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_value)
+                return *m_value;
+        }
+        auto made = m_make();
         std::lock_guard lock(m_mutex);
         if (!m_value)
-            m_value = m_make();
+            m_value = std::move(made);
         return *m_value;
     }
 
@@ -27,6 +41,7 @@ public:
 
 private:
     std::mutex m_mutex;
+    std::mutex m_makeMutex;
     std::function<std::shared_ptr<Protocol>()> m_make;
     std::shared_ptr<Protocol> m_value;
 };

@@ -14,6 +14,9 @@ public:
     virtual void createDirectory(const QString &path, bool withIntermediateDirectories) = 0;
     virtual void writeAtomicallyToFile(const QString &path, const QString &content) = 0;
     virtual QString getStringFromFile(const QString &path) = 0;
+    // A text file of another program, whatever its encoding: UTF-8 when it is valid UTF-8,
+    // else Latin-1, which reads every byte. Throws only when the file cannot be read.
+    virtual QString getTextFromFile(const QString &path) { return getStringFromFile(path); }
     virtual QStringList getShallowContentsOfDirectory(const QString &path) = 0;
     virtual QString getDestinationOfSymlink(const QString &path) = 0;
     virtual void move(const QString &from, const QString &to) = 0;

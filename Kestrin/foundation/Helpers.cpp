@@ -5,6 +5,8 @@
 #include "foundation/Paths.h"
 #include "platform/Platform.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString backslashed(const QString &text, QStringView specials)
@@ -23,15 +25,20 @@ QString backslashed(const QString &text, QStringView specials)
 
 QString shellQuote(const QString &value)
 {
+    // A word of characters that no POSIX shell reads specially stays bare, so that lines of
+    // constants and checked values read as they are written everywhere else.
+    static const QRegularExpression bare(QStringLiteral("^[A-Za-z0-9@%+=:,./_-]+$"));
+    if (bare.match(value).hasMatch())
+        return value;
     QString quoted = value;
     quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-void brew(const QString &arguments, bool sudo)
+ShellOutput brew(const QString &arguments, bool sudo)
 {
     const QString line = (sudo ? QStringLiteral("sudo ") : QString()) + Paths::brew() + QLatin1Char(' ') + arguments;
-    ActiveShell::shared().quiet(line);
+    return ActiveShell::shared().pipe(line);
 }
 
 void sed(const QString &file, const QString &search, const QString &replacement)

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "foundation/ShellOutput.h"
+
 #include <QString>
 
-// The one quoting of values put into shell command lines: single quotes, with an embedded
-// single quote written as '\''.
+// The one quoting of values put into shell command lines: a word made only of letters, digits
+// and "@%+=:,./_-" is left bare; any other (the empty one too) goes in single quotes, with an
+// embedded single quote written as '\''.
 QString shellQuote(const QString &value);
 
-// Runs a Homebrew command through the shared shell, with "sudo " first when asked, and drops its
-// output. `arguments` is shell text: callers quote every value in it with shellQuote.
-void brew(const QString &arguments, bool sudo);
+// Runs a Homebrew command through the shared shell, with "sudo " first when asked, and returns
+// what it printed and its exit status, which callers look at. `arguments` is shell text: callers
+// quote every value in it with shellQuote.
+[[nodiscard]] ShellOutput brew(const QString &arguments, bool sudo);
 
 // Replaces, in place, every line of `file` that is exactly `search` with `replacement`. Both
 // texts are literal: nothing in them acts as a pattern. A symbolic link is followed where the

@@ -8,9 +8,18 @@
 
 #include <cstdio>
 
+namespace {
+std::atomic<bool> testRun{false};
+}
+
 bool isRunningTests()
 {
-    return qEnvironmentVariableIsSet("TEST_MODE") || qEnvironmentVariableIsSet("XCTestConfigurationFilePath");
+    return testRun;
+}
+
+void markAsTestRun(bool testing)
+{
+    testRun = testing;
 }
 
 std::optional<Log::Verbosity> Log::verbosityFromRawValue(int rawValue)

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <optional>
 
-// True when the environment marks a test run (TEST_MODE or XCTestConfigurationFilePath, any value).
+// True when the test program has marked this run as a test run. Only it decides: the environment
+// (a TEST_MODE the user keeps for tools of their own) has no say.
 bool isRunningTests();
+void markAsTestRun(bool testing = true);
 
 // The program's diagnostic lines: to the console, and at the cli level also to the session file.
 class Log

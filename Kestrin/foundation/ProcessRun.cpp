@@ -27,8 +27,10 @@ void terminateGroup(QProcess &process)
 
 ProcessRun::Result ProcessRun::run(QProcess &process, const ShellOutputHandler &handler, std::optional<double> timeout)
 {
-    // A group of its own, so that a time-out also stops what the command started.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // A session of its own: no controlling terminal, so that a login shell or `sudo` started from
+    // a program run in a terminal cannot stop on it; and a group of its own, so that a time-out
+    // also stops what the command started.
+    process.setChildProcessModifier([] { ::setsid(); });
 
     Result result;
     process.start();

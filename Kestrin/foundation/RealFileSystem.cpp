@@ -1,7 +1,5 @@
 #include "foundation/RealFileSystem.h"
 
-#include "foundation/ActiveShell.h"
-#include "foundation/Helpers.h"
 #include "foundation/Paths.h"
 
 #include <QDir>
@@ -64,6 +62,18 @@ QString RealFileSystem::getStringFromFile(const QString &path)
     return text;
 }
 
+QString RealFileSystem::getTextFromFile(const QString &path)
+{
+    const auto source = expanded(path);
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("The file \"%1\" could not be read."), source, file.errorString());
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    return decoder.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
 QStringList RealFileSystem::getShallowContentsOfDirectory(const QString &path)
 {
     const auto folder = expanded(path);
@@ -112,8 +122,17 @@ void RealFileSystem::remove(const QString &path)
 
 void RealFileSystem::makeExecutable(const QString &path)
 {
-    // Callers that need to know test isExecutableFile afterwards.
-    ActiveShell::shared().sync(QStringLiteral("chmod +x ") + shellQuote(expanded(path)));
+    // Execute rights wherever read rights are, as "chmod +x" under the usual umask gives. Callers
+    // that need to know test isExecutableFile afterwards.
+    QFile file(expanded(path));
+    auto permissions = file.permissions();
+    if (permissions & QFileDevice::ReadOwner)
+        permissions |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (permissions & QFileDevice::ReadGroup)
+        permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther)
+        permissions |= QFileDevice::ExeOther;
+    file.setPermissions(permissions);
 }
 
 void RealFileSystem::createSymbolicLink(const QString &target, const QString &linkPath)

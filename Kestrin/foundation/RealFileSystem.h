@@ -19,6 +19,7 @@ public:
     void createDirectory(const QString &path, bool withIntermediateDirectories) override;
     void writeAtomicallyToFile(const QString &path, const QString &content) override;
     QString getStringFromFile(const QString &path) override;
+    QString getTextFromFile(const QString &path) override;
     QStringList getShallowContentsOfDirectory(const QString &path) override;
     QString getDestinationOfSymlink(const QString &path) override;
     void move(const QString &from, const QString &to) override;

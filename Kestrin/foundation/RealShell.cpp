@@ -7,6 +7,8 @@
 #include "foundation/SlowShellMode.h"
 #include "platform/Platform.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,14 @@ namespace {
 ShellOutput outputOf(const ProcessRun::Result &result)
 {
     return {QString::fromUtf8(result.out), QString::fromUtf8(result.err), result.exitCode};
+}
+
+// The user's export statements with their names and without their values, which may be secrets.
+QString maskedExports(const QString &exports)
+{
+    static const QRegularExpression statement(QStringLiteral("(export [A-Za-z_][A-Za-z0-9_]*=).*?(?=&&export [A-Za-z_]|$)"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    return QString(exports).replace(statement, QStringLiteral("\\1***"));
 }
 
 } // namespace
@@ -117,7 +127,10 @@ ShellOutput RealShell::attach(const QString &command, const ShellOutputHandler &
 void RealShell::logShellOutput(const QProcess &process, const ShellOutput &output) const
 {
     auto arguments = process.arguments();
-    arguments.last() = QLatin1Char('"') + arguments.last() + QLatin1Char('"');
+    QString line = arguments.last();
+    if (const auto extra = exports(); !extra.isEmpty())
+        line.replace(extra, maskedExports(extra));
+    arguments.last() = QLatin1Char('"') + line + QLatin1Char('"');
     QString block = QStringLiteral("\n<") + QString(23, QLatin1Char('~')) + QStringLiteral("\n$ ");
     block += process.program() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
     block += QStringLiteral("\n\n[OUT]:\n") + output.out;
@@ -129,9 +142,23 @@ void RealShell::logShellOutput(const QProcess &process, const ShellOutput &outpu
 
 QString RealShell::readPathFromLoginShell()
 {
+    return readPathFromLoginShell(Platform::pathShell(), pathReadTimeout);
+}
+
+QString RealShell::readPathFromLoginShell(const QString &shell, double timeout)
+{
     QProcess process;
-    process.setProgram(Platform::pathShell());
+    process.setProgram(shell);
     process.setArguments({QStringLiteral("--login"), QStringLiteral("-ilc"), QStringLiteral("echo $PATH")});
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    return QString::fromUtf8(ProcessRun::run(process).out);
+    // What an interactive shell says about the missing terminal is of no use to the user.
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const auto result = ProcessRun::run(process, {}, timeout);
+    const QString path = QString::fromUtf8(result.out);
+    if (result.exitCode == 0 && !path.trimmed().isEmpty())
+        return path;
+    Log::warning(QStringLiteral("The search path of the login shell %1 could not be read (%2); using %3 instead.")
+                     .arg(shell, result.timedOut ? QStringLiteral("it did not answer in time")
+                                                 : QStringLiteral("exit status %1").arg(result.exitCode),
+                          Platform::defaultPath()));
+    return Platform::defaultPath() + QLatin1Char('\n');
 }

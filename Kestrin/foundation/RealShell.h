@@ -32,8 +32,12 @@ public:
     // The configured, not yet started process for a command line.
     std::unique_ptr<QProcess> getShellProcess(const QString &command) const;
 
-    // The search path of the user's login shell, as printed (with its final line break).
+    // The search path of the user's login shell, as printed (with its final line break). A shell
+    // that fails, prints nothing or does not answer within `timeout` seconds gives the platform's
+    // default search path instead, with a warning.
     static QString readPathFromLoginShell();
+    static QString readPathFromLoginShell(const QString &shell, double timeout);
+    static constexpr double pathReadTimeout = 10;
 
 private:
     ShellOutput runToEnd(const QString &command);

@@ -28,12 +28,25 @@ bool acceptable(const QString &version)
 
 bool valetIsolatesSites() { return Valet::shared().features().contains(Valet::FeatureFlag::isolatedSites); }
 
+// Runs a Homebrew command of the switch and logs it when it fails; tells whether it succeeded.
+bool switchStep(const QString &arguments, bool sudo)
+{
+    const auto output = brew(arguments, sudo);
+    if (!output.succeeded())
+        Log::warning(QStringLiteral("`brew %1` failed (exit status %2): %3").arg(arguments).arg(output.exitCode).arg(output.err.trimmed()));
+    return output.succeeded();
+}
+
 } // namespace
 
 bool InternalSwitcher::performSwitch(const QString &version)
 {
     if (!acceptable(version))
         return false;
+    {
+        QMutexLocker lock(&m_failedMutex);
+        m_failedServices.clear();
+    }
     Log::info(QStringLiteral("Switching to ") + version + QStringLiteral(", unlinking all versions..."));
     const QSet<QString> start = versionsToStart(version);
 
@@ -63,11 +76,12 @@ bool InternalSwitcher::performSwitch(const QString &version)
     }
     if (valet) {
         Log::info(QStringLiteral("Restarting nginx, just to be sure!"));
-        brew(QStringLiteral("services restart nginx"), true);
+        if (!switchStep(QStringLiteral("services restart nginx"), true))
+            serviceFailed(QStringLiteral("nginx"));
     }
     Log::info(QStringLiteral("The new version(s) have been linked!"));
 
-    // The commands' outcomes were not looked at, so the linked PHP tells whether it worked.
+    // The linked PHP tells whether the link worked.
     auto &environments = PhpEnvironments::shared();
     environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
     const bool tookEffect = environments.validateSwitch(version);
@@ -93,9 +107,10 @@ void InternalSwitcher::unlinkAndStop(const QString &version) const
     if (!acceptable(version))
         return;
     const QString formula = PhpEnvironments::formulaFor(version);
-    brew(QStringLiteral("unlink ") + shellQuote(formula), false);
+    // A version that was not linked or whose service was not running fails here harmlessly.
+    switchStep(QStringLiteral("unlink ") + shellQuote(formula), false);
     if (Valet::shared().installed()) {
-        brew(QStringLiteral("services stop ") + shellQuote(formula), true);
+        switchStep(QStringLiteral("services stop ") + shellQuote(formula), true);
         Log::info(QStringLiteral("Unlinked and stopped services for ") + formula);
     } else {
         Log::info(QStringLiteral("Unlinked ") + formula);
@@ -109,13 +124,15 @@ void InternalSwitcher::linkAndStart(const QString &version, bool primary) const
     const QString formula = PhpEnvironments::formulaFor(version);
     if (primary) {
         Log::info(formula + QStringLiteral(" is the primary formula, linking..."));
-        brew(QStringLiteral("link ") + shellQuote(formula) + QStringLiteral(" --overwrite --force"), false);
+        // Whether the link took effect is judged by the linked PHP afterwards.
+        switchStep(QStringLiteral("link ") + shellQuote(formula) + QStringLiteral(" --overwrite --force"), false);
     } else {
         Log::info(formula + QStringLiteral(" is an isolated PHP version, not linking!"));
     }
     if (!Valet::shared().installed())
         return;
-    brew(QStringLiteral("services start ") + shellQuote(formula), true);
+    if (!switchStep(QStringLiteral("services start ") + shellQuote(formula), true))
+        serviceFailed(formula);
     if (primary && valetIsolatesSites()) {
         const QString socket = QStringLiteral("valet") + QString(version).remove(QLatin1Char('.')) + QStringLiteral(".sock");
         const QString folder = Paths::homePath() + QStringLiteral("/.config/valet/");
@@ -123,4 +140,17 @@ void InternalSwitcher::linkAndStart(const QString &version, bool primary) const
                                     + shellQuote(folder + QStringLiteral("valet.sock")));
         Log::info(QStringLiteral("Symlinked new socket version (") + socket + QStringLiteral(" \u2192 valet.sock)."));
     }
+}
+
+QStringList InternalSwitcher::failedServices() const
+{
+    QMutexLocker lock(&m_failedMutex);
+    return m_failedServices;
+}
+
+void InternalSwitcher::serviceFailed(const QString &formula) const
+{
+    QMutexLocker lock(&m_failedMutex);
+    if (!m_failedServices.contains(formula))
+        m_failedServices.append(formula);
 }

@@ -2,23 +2,35 @@
 
 #include "php/PhpSwitcher.h"
 
+#include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // The switch through Homebrew and, where it is installed, Valet: every switchable version
 // unlinked (and its service stopped) at once, then, one version after the other, Valet's PHP-FPM
 // files repaired, the chosen version linked, the services of it and of the versions Valet sites
 // are isolated to started, Valet's socket pointed at it, and nginx restarted.
 //
-// No command's outcome is looked at on the way; whether the switch worked is judged at the end
-// by the linked PHP. Versions that are not major.minor digits get no command.
+// Whether the switch worked is judged at the end by the linked PHP; a command that fails on the
+// way is logged, and a service that did not start or restart is remembered for the report.
+// Versions that are not major.minor digits get no command.
 class InternalSwitcher : public PhpSwitcher
 {
 public:
     bool performSwitch(const QString &version) override;
 
+    // The services (Homebrew formula names) that the last switch could not start or restart.
+    QStringList failedServices() const;
+
     // `primary` and, where Valet isolates sites, every version a site is isolated to.
     QSet<QString> versionsToStart(const QString &primary) const;
     void linkAndStart(const QString &version, bool primary) const;
     void unlinkAndStop(const QString &version) const;
+
+private:
+    void serviceFailed(const QString &formula) const;
+
+    mutable QMutex m_failedMutex;
+    mutable QStringList m_failedServices;
 };

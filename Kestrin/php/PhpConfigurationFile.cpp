@@ -135,14 +135,19 @@ PhpConfigurationFile::PhpConfigurationFile(QString filePath, const QString &text
 
 void PhpConfigurationFile::load(const QString &text)
 {
-    m_lines = text.split(QLatin1Char('\n'));
-    m_extensions = PhpExtension::from(m_lines, m_filePath);
-    m_content = parse(m_lines);
+    // Built whole and then published in one step: a reader on another thread sees the file as
+    // it was or as it is, never a mix.
+    auto state = std::make_shared<State>();
+    state->lines = text.split(QLatin1Char('\n'));
+    state->extensions = PhpExtension::from(state->lines, m_filePath);
+    state->content = parse(state->lines);
+    QMutexLocker lock(&m_stateMutex);
+    m_state = std::move(state);
 }
 
 std::optional<PhpConfigurationFile::ConfigValue> PhpConfigurationFile::get(const QString &key) const
 {
-    for (const auto &settings : m_content) {
+    for (const auto &settings : content()) {
         const auto found = settings.constFind(key);
         if (found != settings.constEnd())
             return *found;
@@ -159,7 +164,7 @@ void PhpConfigurationFile::replace(const QString &key, const QString &value)
     if (!current)
         throw ReplacementErrors(ReplacementErrors::Kind::missingKey);
 
-    QStringList lines = m_lines;
+    QStringList lines = this->lines();
     QString &line = lines[current->lineIndex];
     const auto setting = settingIn(line);
     line = line.first(setting->valueStart) + value + line.sliced(setting->valueEnd);
@@ -174,6 +179,12 @@ void PhpConfigurationFile::replace(const QString &key, const QString &value)
     }
     configWriteInProgress = false;
     load(text);
+}
+
+std::shared_ptr<const PhpConfigurationFile::State> PhpConfigurationFile::state() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_state;
 }
 
 void PhpConfigurationFile::reload()

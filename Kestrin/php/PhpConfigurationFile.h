@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -59,10 +60,11 @@ public:
     static QString withoutLineEnd(const QString &line);
 
     const QString &filePath() const { return m_filePath; }
-    const QList<std::shared_ptr<PhpExtension>> &extensions() const { return m_extensions; }
-    const Content &content() const { return m_content; }
+    // Copies of the file's description as last read, safe to use from any thread.
+    QList<std::shared_ptr<PhpExtension>> extensions() const { return state()->extensions; }
+    Content content() const { return state()->content; }
     // The text split at each "\n"; a final line end gives a final empty line.
-    const QStringList &lines() const { return m_lines; }
+    QStringList lines() const { return state()->lines; }
 
     // The value of `key` in some section; which one, when several set it, is not defined.
     std::optional<ConfigValue> get(const QString &key) const;
@@ -81,8 +83,15 @@ private:
     PhpConfigurationFile(QString filePath, const QString &text);
     void load(const QString &text);
 
+    struct State
+    {
+        QList<std::shared_ptr<PhpExtension>> extensions;
+        Content content;
+        QStringList lines;
+    };
+    std::shared_ptr<const State> state() const;
+
     const QString m_filePath;
-    QList<std::shared_ptr<PhpExtension>> m_extensions;
-    Content m_content;
-    QStringList m_lines;
+    mutable QMutex m_stateMutex;
+    std::shared_ptr<const State> m_state;
 };

@@ -62,7 +62,8 @@ std::optional<HomebrewPackage> readPhpPackage()
 
 } // namespace
 
-PhpEnvironments::PhpEnvironments() : m_currentInstall(linkedInstallation())
+// Nothing is read here: the linked PHP is read once the start-up checks have passed.
+PhpEnvironments::PhpEnvironments()
 {
     // Made on whichever thread asks first; its signals belong to the GUI thread.
     if (auto *app = QCoreApplication::instance())

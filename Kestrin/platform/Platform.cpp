@@ -78,6 +78,13 @@ QString Platform::pathShell()
     return !own.isEmpty() && QFileInfo(own).isExecutable() ? own : QStringLiteral("/bin/bash");
 }
 
+QString Platform::defaultPath()
+{
+    if (isMacOS())
+        return QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin");
+    return QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+}
+
 QString Platform::loginShellQuery()
 {
     if (isMacOS())
@@ -87,5 +94,6 @@ QString Platform::loginShellQuery()
 
 QString Platform::sedInPlaceFlag()
 {
-    return isMacOS() ? QStringLiteral("-i ''") : QStringLiteral("-i");
+    // GNU sed would otherwise replace a linked file by a plain copy.
+    return isMacOS() ? QStringLiteral("-i ''") : QStringLiteral("-i --follow-symlinks");
 }

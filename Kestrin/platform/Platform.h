@@ -25,8 +25,10 @@ public:
     static QString commandShell();
     // The login shell that prints the user's PATH: /bin/zsh where present, else the user's own.
     static QString pathShell();
+    // The search path of a login shell without the user's own additions.
+    static QString defaultPath();
     // A command line that prints the user's login shell (directory service or user database).
     static QString loginShellQuery();
-    // The in-place flag of the system's sed: "-i" for GNU sed, "-i ''" for BSD sed.
+    // The in-place flags of the system's sed: "-i --follow-symlinks" for GNU sed, "-i ''" for BSD sed.
     static QString sedInPlaceFlag();
 };

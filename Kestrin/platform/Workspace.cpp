@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMutex>
@@ -18,17 +19,30 @@ public:
     QStringList runningApplicationIdentifiers() override { return {}; }
 };
 
-// The freedesktop file-manager interface selects an item; Qt alone can only open its folder.
-bool showItemInFileManager(const QString &path)
+void openFolderOf(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+// The freedesktop file-manager interface selects an item; Qt alone can only open its folder,
+// which it does when no file manager answers. The call never blocks the caller.
+void showItemInFileManager(const QString &path)
 {
     auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
+    if (!bus.isConnected()) {
+        openFolderOf(path);
+        return;
+    }
     auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                QStringLiteral("/org/freedesktop/FileManager1"),
                                                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    return bus.call(call).type() == QDBusMessage::ReplyMessage;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path](QDBusPendingCallWatcher *finished) {
+        if (finished->isError())
+            openFolderOf(path);
+        finished->deleteLater();
+    });
 }
 
 QMutex workspaceMutex;
@@ -43,9 +57,7 @@ void Workspace::open(const QUrl &url)
 
 void Workspace::reveal(const QString &path)
 {
-    if (showItemInFileManager(path))
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    showItemInFileManager(path);
 }
 
 bool Workspace::launch(const QString &program, const QStringList &arguments)

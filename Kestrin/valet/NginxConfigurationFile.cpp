@@ -23,10 +23,11 @@ NginxConfigurationFile::NginxConfigurationFile(const QString &filePath, QString 
 
 std::shared_ptr<NginxConfigurationFile> NginxConfigurationFile::from(const QString &filePath)
 {
-    // Only a leading "~" names the home folder: a site name may hold one of its own.
+    // Only a leading "~" names the home folder: a site name may hold one of its own. A file with
+    // a Latin-1 comment is read as well: dropping it would lose the site's isolation.
     const auto path = FileSystemProtocol::expandTilde(filePath, Paths::homePath());
     try {
-        return std::make_shared<NginxConfigurationFile>(path, ActiveFileSystem::shared().getStringFromFile(path));
+        return std::make_shared<NginxConfigurationFile>(path, ActiveFileSystem::shared().getTextFromFile(path));
     } catch (const std::exception &) {
         Log::warning(QStringLiteral("Could not read the nginx configuration file at: `%1`").arg(filePath));
         return nullptr;

@@ -1,5 +1,7 @@
 #include "valet/Valet.h"
 
+#include "foundation/ScopeGuard.h"
+
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/ActiveShell.h"
 #include "foundation/Async.h"
@@ -214,6 +216,8 @@ void Valet::validateVersion(bool phpIsLinked)
 void Valet::reloadSites()
 {
     publish([this] { m_isBusy = true; }, {&Valet::isBusyChanged});
+    // A scan that throws does not leave Valet busy for ever.
+    ScopeGuard notBusy([this] { publish([this] { m_isBusy = false; }, {&Valet::isBusyChanged}); });
     const auto scanner = ValetScanner::active();
     // Without a configuration there are no parked folders and no default site to list.
     const auto configuration = config();
@@ -240,7 +244,6 @@ void Valet::reloadSites()
         },
         {&Valet::sitesChanged, &Valet::proxiesChanged});
     Log::info(QStringLiteral("%1 sites & %2 proxies have been scanned.").arg(sites.size()).arg(proxies.size()));
-    publish([this] { m_isBusy = false; }, {&Valet::isBusyChanged});
 }
 
 bool Valet::phpFpmConfigurationValid(const std::optional<VersionNumber> &linkedPhpVersion)

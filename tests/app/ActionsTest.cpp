@@ -5,6 +5,7 @@
 #include "support/ScriptedPhpCgi.h"
 
 #include "app/Actions.h"
+#include "foundation/Helpers.h"
 #include "foundation/RealFileSystem.h"
 #include "foundation/ScopedVariable.h"
 #include "foundation/TemporaryHome.h"
@@ -76,21 +77,21 @@ TEST_P(ServiceCommandTest, RunsExactlyItsQuotedCommandsWithAdministratorRights)
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, ServiceCommandTest,
-    testing::Values(ServiceCommandCase{"PHP-FPM of the linked PHP", [] { Actions::restartPhpFpm(); }, {sudoBrew + "restart 'php'"}},
+    testing::Values(ServiceCommandCase{"PHP-FPM of the linked PHP", [] { Actions::restartPhpFpm(); }, {sudoBrew + "restart php"}},
                     ServiceCommandCase{"PHP-FPM of 8.2", [] { Actions::restartPhpFpm(QStringLiteral("8.2")); },
-                                       {sudoBrew + "restart 'php@8.2'"}},
+                                       {sudoBrew + "restart php@8.2"}},
                     ServiceCommandCase{"PHP-FPM of the plain formula's version",
-                                       [] { Actions::restartPhpFpm(QStringLiteral("8.3")); }, {sudoBrew + "restart 'php'"}},
-                    ServiceCommandCase{"nginx", [] { Actions::restartNginx(); }, {sudoBrew + "restart 'nginx'"}},
-                    ServiceCommandCase{"dnsmasq", [] { Actions::restartDnsMasq(); }, {sudoBrew + "restart 'dnsmasq'"}},
+                                       [] { Actions::restartPhpFpm(QStringLiteral("8.3")); }, {sudoBrew + "restart php"}},
+                    ServiceCommandCase{"nginx", [] { Actions::restartNginx(); }, {sudoBrew + "restart nginx"}},
+                    ServiceCommandCase{"dnsmasq", [] { Actions::restartDnsMasq(); }, {sudoBrew + "restart dnsmasq"}},
                     ServiceCommandCase{"stop", [] { Actions::stopValetServices(); },
-                                       {sudoBrew + "stop 'php'", sudoBrew + "stop 'nginx'", sudoBrew + "stop 'dnsmasq'"}}));
+                                       {sudoBrew + "stop php", sudoBrew + "stop nginx", sudoBrew + "stop dnsmasq"}}));
 
 TEST(ActionsTest, WithoutALinkedPhpThePlainPhpServiceIsRestarted)
 {
     ActionsMachine machine(QStringLiteral("brew-php-unlinked"));
     Actions::restartPhpFpm();
-    EXPECT_EQ(machine.shell->lines(), QStringList{sudoBrew + "restart 'php'"});
+    EXPECT_EQ(machine.shell->lines(), QStringList{sudoBrew + "restart php"});
 }
 
 TEST(ActionsTest, NginxFromTheFullFormulaIsNamedSoByEveryCommand)
@@ -99,8 +100,8 @@ TEST(ActionsTest, NginxFromTheFullFormulaIsNamedSoByEveryCommand)
     Actions::restartNginx();
     Actions::stopValetServices();
     EXPECT_EQ(machine.shell->lines(),
-              (QStringList{sudoBrew + "restart 'nginx-full'", sudoBrew + "stop 'php'", sudoBrew + "stop 'nginx-full'",
-                           sudoBrew + "stop 'dnsmasq'"}));
+              (QStringList{sudoBrew + "restart nginx-full", sudoBrew + "stop php", sudoBrew + "stop nginx-full",
+                           sudoBrew + "stop dnsmasq"}));
 }
 
 TEST(ActionsTest, OnlyHomebrewNamesAndMajorMinorVersionsReachACommandLine)
@@ -126,9 +127,9 @@ TEST(ActionsTest, TheValetRepairLinksThePlainFormulaThenRestartsDnsmasqPhpAndNgi
 
     const auto lines = machine.shell->lines();
     ASSERT_GE(lines.size(), 3);
-    EXPECT_TRUE(lines.contains(QStringLiteral("/opt/homebrew/bin/brew link 'php' --overwrite --force")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("/opt/homebrew/bin/brew link php --overwrite --force")));
     EXPECT_EQ(lines.mid(lines.size() - 3),
-              (QStringList{sudoBrew + "restart 'dnsmasq'", sudoBrew + "restart 'php'", sudoBrew + "restart 'nginx'"}));
+              (QStringList{sudoBrew + "restart dnsmasq", sudoBrew + "restart php", sudoBrew + "restart nginx"}));
 }
 
 class PermissionRepairTest : public testing::Test
@@ -140,8 +141,8 @@ protected:
     // Stops the formula's service, then takes its Cellar folder back.
     static QString piece(const QString &formula)
     {
-        return QStringLiteral("'/opt/homebrew/bin/brew' services stop '") + formula + QStringLiteral("' && chown -R '")
-               + Paths::shared().userName + QStringLiteral(":admin' '/opt/homebrew/Cellar/") + formula + "'";
+        return QStringLiteral("/opt/homebrew/bin/brew services stop ") + formula + QStringLiteral(" && chown -R ")
+               + shellQuote(Paths::shared().userName + QStringLiteral(":admin")) + QStringLiteral(" /opt/homebrew/Cellar/") + formula;
     }
 
     // The services' Cellar folders that the PHP machines leave out.
@@ -239,8 +240,8 @@ TEST_F(PhpInfoTest, RendersThePageIntoAFreshFolderOnlyTheUserCanEnter)
     EXPECT_NE(QFileInfo(second.toLocalFile()).absolutePath(), page.absolutePath()) << "every page gets a folder of its own";
 
     const QString folder = page.absolutePath();
-    EXPECT_EQ(phpCgi->lines.first(), QStringLiteral("/opt/homebrew/bin/php-cgi -q '") + folder
-                                         + QStringLiteral("/kestrin_phpinfo.php' > '") + folder + QStringLiteral("/kestrin_phpinfo.html'"));
+    EXPECT_EQ(phpCgi->lines.first(), QStringLiteral("/opt/homebrew/bin/php-cgi -q ") + shellQuote(folder
+                                         + QStringLiteral("/kestrin_phpinfo.php")) + QStringLiteral(" > ") + shellQuote(folder + QStringLiteral("/kestrin_phpinfo.html")));
     EXPECT_EQ(phpCgi->scriptContent, "<?php phpinfo();");
     QFile rendered(page.absoluteFilePath());
     ASSERT_TRUE(rendered.open(QIODevice::ReadOnly));

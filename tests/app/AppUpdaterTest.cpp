@@ -1,4 +1,5 @@
 #include "support/RecordingWorkspace.h"
+#include "foundation/Helpers.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
 #include "app/App.h"
@@ -27,7 +28,7 @@ namespace {
 using Button = FakeAlertPresenter::Button;
 
 const QString caskUrl = Constants::caskFileUrl(App::bundleIdentifier()).toString(QUrl::FullyEncoded);
-const QString fetch = QStringLiteral("curl -s -f --proto =https --max-time 10 -- '") + caskUrl + QLatin1Char('\'');
+const QString fetch = QStringLiteral("curl -s -f --proto =https --max-time 10 -- ") + shellQuote(caskUrl);
 
 QString cask(const QString &version, const QString &url = QStringLiteral("https://github.com/maelstrand/kestrin/releases/download/v6.1_1300/Kestrin.zip"))
 {

@@ -10,8 +10,8 @@ namespace {
 using namespace SwitchLines;
 using Button = FakeAlertPresenter::Button;
 
-const QStringList restarts{sudoBrew + QStringLiteral("services restart 'dnsmasq'"), sudoBrew + QStringLiteral("services restart 'php'"),
-                           sudoBrew + QStringLiteral("services restart 'nginx'")};
+const QStringList restarts{sudoBrew + QStringLiteral("services restart dnsmasq"), sudoBrew + QStringLiteral("services restart php"),
+                           sudoBrew + QStringLiteral("services restart nginx")};
 
 // Valet 4 with 8.1, 8.2 and 8.3, the plain `php` formula being 8.3, and `linked` linked.
 TestableConfiguration machineLinking(const QString &linked)
@@ -55,6 +55,23 @@ TEST_F(FixMyValetTest, TheRepairLinksThePlainFormulaRestartsTheServicesAndOffers
     EXPECT_TRUE(done.tertiaryIsHelpButton);
     EXPECT_EQ(done.response, int(QZAlertVC::SecondButton));
     EXPECT_EQ(workspace->opened, QList<QUrl>{Constants::faqPageUrl()});
+}
+
+TEST_F(FixMyValetTest, TheDoneAlertSaysWhatDidNotSucceed)
+{
+    auto &menu = on(machineLinking(QStringLiteral("8.2")), false);
+    servicesAnswer({QStringLiteral("dnsmasq")});
+    alerts->answers = {Button::Primary, Button::Secondary};
+
+    menu.fixMyValet();
+    settle();
+
+    ASSERT_EQ(alerts->alerts.size(), 2);
+    const auto &done = alerts->alerts[1];
+    EXPECT_EQ(done.title, localized(QStringLiteral("alert.fix_my_valet_failed.title")));
+    EXPECT_EQ(done.subtitle, localized(QStringLiteral("alert.fix_my_valet_failed.not_linked")).arg(QStringLiteral("8.3")) + '\n'
+                                 + localized(QStringLiteral("alert.fix_my_valet_failed.services")).arg(QStringLiteral("dnsmasq")));
+    EXPECT_FALSE(environments().isBusy());
 }
 
 TEST_F(FixMyValetTest, SwitchingBackIsAnOrdinaryMenuSwitch)

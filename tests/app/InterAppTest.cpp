@@ -16,8 +16,7 @@ const QString disabledLine = QStringLiteral("Acting on commands via kestrin:// h
 
 QString service(const char *action, const char *formula)
 {
-    return sudoBrew + QStringLiteral("services ") + QLatin1String(action) + QStringLiteral(" '") + QLatin1String(formula)
-           + QLatin1Char('\'');
+    return sudoBrew + QStringLiteral("services ") + QLatin1String(action) + QLatin1Char(' ') + QLatin1String(formula);
 }
 
 QString revealed(const char *path) { return QStringLiteral("reveal ") + QLatin1String(path); }

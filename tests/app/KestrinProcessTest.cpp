@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -167,6 +169,92 @@ TEST(KestrinProcessTest, ASecondLaunchHandsItsUrlToTheRunningOneAndEnds)
     EXPECT_FALSE(third.out.contains(QStringLiteral("cannot tell later launches")));
     EXPECT_EQ(second.run({QStringLiteral("--demo"), QStringLiteral("kestrin://services/restart/nginx")}), 0);
     EXPECT_TRUE(third.prints(QStringLiteral("handed over \"kestrin://services/restart/nginx\"")));
+}
+
+// A display of the test's own, and the tool that presses keys on it.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return;
+        // The server picks a free display and prints its number.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray printed;
+        while (!printed.contains('\n') && clock.elapsed() < 10000 && m_server.state() != QProcess::NotRunning) {
+            m_server.waitForReadyRead(100);
+            printed += m_server.readAllStandardOutput();
+        }
+        if (printed.contains('\n'))
+            name = QLatin1Char(':') + QString::fromLatin1(printed.trimmed());
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+
+    // Runs xdotool with `arguments` on this display; true when it succeeded in time.
+    bool tool(const QStringList &arguments, int milliseconds = 10000) const
+    {
+        QProcess xdotool;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), name);
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start(QStringLiteral("xdotool"), arguments);
+        if (!xdotool.waitForFinished(milliseconds)) {
+            xdotool.kill();
+            xdotool.waitForFinished(2000);
+            return false;
+        }
+        return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    }
+
+    QString name;
+
+private:
+    QProcess m_server;
+};
+
+// On a machine without a linked PHP (this one has no Homebrew at all) the start-up alert's Quit
+// ends the program with status 1, as the shell sees it, and without a crash on the way out.
+TEST(KestrinProgramTest, QuittingFromTheStartUpAlertEndsWithStatusOne)
+{
+    VirtualDisplay display;
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (QFileInfo::exists(QStringLiteral("/opt/homebrew/bin/brew")) || QFileInfo::exists(QStringLiteral("/usr/local/bin/brew")))
+        GTEST_SKIP() << "this machine has Homebrew: the start-up checks would pass";
+    QTemporaryDir place;
+    KestrinProcess kestrin(place);
+    kestrin.with(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    kestrin.with(QStringLiteral("DISPLAY"), display.name);
+    kestrin.start({});
+
+    // The check's alert, then, where the check lets the user go on, the cannot-start alert:
+    // the default button quits the first, Escape (its Quit) the second.
+    for (const auto &key : {QStringLiteral("Return"), QStringLiteral("Escape")}) {
+        if (kestrin.process.state() == QProcess::NotRunning)
+            break;
+        // The alert has the focus once it is shown.
+        QElapsedTimer clock;
+        clock.start();
+        while (!display.tool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}) && clock.elapsed() < 15000)
+            QThread::msleep(200);
+        QThread::msleep(500);
+        display.tool({QStringLiteral("key"), key});
+        kestrin.process.waitForFinished(5000);
+    }
+    ASSERT_TRUE(kestrin.process.state() == QProcess::NotRunning || kestrin.process.waitForFinished(10000));
+    EXPECT_EQ(kestrin.process.exitStatus(), QProcess::NormalExit) << "the program crashed";
+    EXPECT_EQ(kestrin.process.exitCode(), 1);
 }
 
 } // namespace

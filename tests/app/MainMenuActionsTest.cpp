@@ -26,8 +26,7 @@ const QString valetMachine = QStringLiteral("valet4-php-81-82-83");
 
 QString service(const char *action, const char *formula)
 {
-    return sudoBrew + QStringLiteral("services ") + QLatin1String(action) + QStringLiteral(" '") + QLatin1String(formula)
-           + QLatin1Char('\'');
+    return sudoBrew + QStringLiteral("services ") + QLatin1String(action) + QLatin1Char(' ') + QLatin1String(formula);
 }
 
 QPair<QString, QString> notification(const char *title, const char *body)
@@ -118,6 +117,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {notification("notification.services_stopped", "notification.services_stopped_desc")}},
         ServiceCase{"linkPhpBinary", &MainMenu::linkPhpBinary, {brew + QStringLiteral("link php --overwrite --force")}, {}}),
     [](const testing::TestParamInfo<ServiceCase> &info) { return std::string(info.param.name); });
+
+// Success is told only when every service did it; otherwise the user learns which did not,
+// whatever the notification preference.
+TEST_F(MainMenuActionsTest, AServiceThatFailsIsNamedInsteadOfTheSuccess)
+{
+    auto &menu = on(valetMachine);
+    servicesAnswer({QStringLiteral("nginx")});
+    Preferences::update(PreferenceName::notifyAboutServices, QVariant(false));
+    menu.restartValetServices();
+    settle();
+    menu.stopValetServices();
+    settle();
+    EXPECT_EQ(shell->lines().size(), 6) << "every service is tried";
+    const auto posted = notifications.posted();
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted.at(0).first, localized(QStringLiteral("notification.services_restart_failed")));
+    EXPECT_EQ(posted.at(0).second, localized(QStringLiteral("notification.services_restart_failed_desc")).arg(QStringLiteral("nginx")));
+    EXPECT_EQ(posted.at(1).first, localized(QStringLiteral("notification.services_stop_failed")));
+    EXPECT_EQ(posted.at(1).second, localized(QStringLiteral("notification.services_stop_failed_desc")).arg(QStringLiteral("nginx")));
+}
 
 TEST_F(MainMenuActionsTest, WithServiceNotificationsOffTheServicesStillRestartAndStop)
 {

@@ -12,7 +12,9 @@
 #include "foundation/Clock.h"
 #include "foundation/LogCapture.h"
 #include "foundation/StringExtension.h"
+#include "foundation/TestableFileSystem.h"
 #include "foundation/TestableShell.h"
+#include "foundation/ActiveFileSystem.h"
 #include "homebrew/Brew.h"
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
@@ -32,7 +34,7 @@ namespace {
 
 using Button = FakeAlertPresenter::Button;
 
-const QString valetSudoers = QStringLiteral("cat '/private/etc/sudoers.d/valet'");
+const QString valetSudoers = QStringLiteral("cat /private/etc/sudoers.d/valet");
 const QString readyLine = QStringLiteral("Kestrin is ready to serve!");
 
 QImage busyIcon()
@@ -300,6 +302,36 @@ TEST_F(MainMenuStartupTest, ARetryAfterTheProblemWasFixedStartsNormally)
     EXPECT_EQ(busyStores.first().icon, busyIcon());
     EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
     EXPECT_EQ(delegate->phpEnvironments, &PhpEnvironments::shared());
+    EXPECT_TRUE(exits.isEmpty());
+}
+
+// Nothing of PHP is read before the checks pass, and each attempt reads it afresh: PHP linked
+// while the cannot-start alert is open shows once Retry has passed.
+TEST_F(MainMenuStartupTest, PhpLinkedWhileTheAlertIsOpenShowsAfterRetry)
+{
+    auto document = demoDocument();
+    QMap<QString, std::shared_ptr<FakeFile>> linkedFiles;
+    for (const auto &name : {QStringLiteral("/opt/homebrew/bin/php"), QStringLiteral("/opt/homebrew/bin/php-config")})
+        linkedFiles.insert(name, document.filesystem.take(name));
+    auto &menu = launch(document);
+    alerts->onAlert = [&](const QString &title) {
+        if (title != localized(QStringLiteral("alert.cannot_start.title")))
+            return;
+        auto &files = dynamic_cast<TestableFileSystem &>(ActiveFileSystem::shared()).files;
+        for (auto it = linkedFiles.begin(); it != linkedFiles.end(); ++it)
+            files.insert(it.key(), it.value());
+    };
+    EXPECT_EQ(PhpEnvironments::shared().currentInstall(), nullptr);
+
+    menu.startup();
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+
+    ASSERT_EQ(alerts->alerts.size(), 2);
+    EXPECT_EQ(alerts->alerts.at(0).title, localized(QStringLiteral("startup.errors.php_binary.title")));
+    const auto install = PhpEnvironments::shared().currentInstall();
+    ASSERT_NE(install, nullptr);
+    EXPECT_EQ(install->version(), VersionNumber(8, 3, 14));
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
     EXPECT_TRUE(exits.isEmpty());
 }
 

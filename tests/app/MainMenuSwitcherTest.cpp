@@ -1,5 +1,7 @@
 #include "SwitchFixture.h"
 
+#include "QZAlert/QZAlertVC.h"
+
 #include "app/PhpMenuItem.h"
 #include "foundation/LogCapture.h"
 #include "foundation/StringExtension.h"
@@ -208,26 +210,45 @@ TEST_F(SwitchEntryPointsTest, AnUnavailableVersionShowsItsAlertAndLeavesTheBusyF
     EXPECT_TRUE(shell->lines().isEmpty());
 }
 
+// The link took effect, but the version's PHP-FPM did not start: the notification says so.
+TEST_F(SwitchEntryPointsTest, AServiceThatDidNotStartIsToldInTheNotification)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    servicesAnswer({QStringLiteral("php@8.2")});
+
+    menu.switchToPhpVersion(QStringLiteral("8.2"));
+    settle();
+
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));
+    ASSERT_EQ(notifications.posted().size(), 1);
+    EXPECT_EQ(notifications.posted().first().second,
+              localized(QStringLiteral("notification.version_changed_services_failed_desc")).arg(QStringLiteral("8.2"), QStringLiteral("php@8.2")));
+    EXPECT_FALSE(environments().isBusy());
+}
+
 TEST_F(SwitchEntryPointsTest, WithValetComposerPlatformIssuesAreReportedAfterTheSwitch)
 {
     auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
-    MachineEdit::printLine(document, QStringLiteral("'/opt/homebrew/bin/valet' --version"),
+    MachineEdit::printLine(document, QStringLiteral("/opt/homebrew/bin/valet --version"),
                            QStringLiteral("Composer detected issues in your platform: PHP >= 8.3 is required.\n"));
     auto &menu = on(document);
     LogCapture log;
 
     menu.switchToPhpVersion(QStringLiteral("8.2"));
     settle();
+    const auto lines = log.lines();
 
     ASSERT_EQ(alerts->alerts.size(), 1);
     const auto &alert = alerts->alerts.first();
     EXPECT_EQ(alert.title, localized(QStringLiteral("alert.global_composer_platform_issues.title")));
-    EXPECT_EQ(alert.primaryTitle, localized(QStringLiteral("alert.global_composer_platform_issues.buttons.update")));
+    // Until the Composer window can update, only the buttons that act are shown: OK and Quit.
+    EXPECT_EQ(alert.primaryTitle, localized(QStringLiteral("generic.ok")));
+    EXPECT_FALSE(alert.secondaryShown);
     EXPECT_EQ(alert.tertiaryTitle, localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")));
-    EXPECT_EQ(alert.response, 1);
-    const auto lines = log.lines();
+    EXPECT_TRUE(alert.tertiaryShown);
+    EXPECT_FALSE(alert.tertiaryIsHelpButton);
+    EXPECT_EQ(alert.response, int(QZAlertVC::FirstButton));
     EXPECT_TRUE(lines.contains(QStringLiteral("Composer platform issue(s) detected.")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("The user has chosen to update global dependencies.")));
     EXPECT_EQ(notifications.posted().size(), 1);
     EXPECT_EQ(switchCount(), 1);
 }

@@ -6,16 +6,21 @@
 #include "app/MenuBarImageGenerator.h"
 #include "app/MenuItem.h"
 #include "QZAlert/QZAlertVC.h"
+#include "foundation/Async.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "support/RecordingShell.h"
 #include "valet/ServicesManager.h"
 
 #include <QMenu>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
 
 namespace {
@@ -218,7 +223,7 @@ TEST_P(AsyncExecutionTest, EachBehaviourAppliesOnceAndTheBusyFlagNeverStaysSet)
             busyAtCallback = environments().isBusy();
         });
     EXPECT_EQ(environments().isBusy(), setsBusy) << "set before the call returns";
-    EXPECT_FALSE(busyDuringWork.has_value()) << "the work runs later, in a step of its own";
+    MadeUpMachine::finishBackgroundWork();
     drain();
 
     EXPECT_EQ(busyDuringWork, std::optional<bool>(setsBusy));
@@ -286,6 +291,42 @@ INSTANTIATE_TEST_SUITE_P(Behaviours, AsyncExecutionTest, testing::ValuesIn(withF
                                  + (info.param.workFails ? "_failing" : "");
                          });
 
+// The permission repair may wait minutes for a password: the menu and the icon go on meanwhile.
+TEST_F(MainMenuTest, TheInterfaceThreadStaysFreeWhileAnActionsWorkRuns)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> running{false};
+    std::atomic<bool> onInterfaceThread{true};
+    bool succeeded = false;
+    menu.asyncExecution(
+        [&] {
+            onInterfaceThread = Async::isMainThread();
+            running = true;
+            // Bounded, so that a regression fails instead of hanging the run.
+            released.wait_for(std::chrono::seconds(10));
+        },
+        {Behaviour::setsBusyUI, Behaviour::updatesMenuBarContents}, [&] { succeeded = true; });
+
+    bool served = false;
+    Async::post([&] { served = true; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!(served && running) && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(served) << "the interface thread did not get to its own steps";
+    EXPECT_TRUE(running);
+    EXPECT_FALSE(onInterfaceThread);
+    EXPECT_TRUE(environments().isBusy());
+
+    release.set_value();
+    MadeUpMachine::finishBackgroundWork();
+    drain();
+    EXPECT_TRUE(succeeded);
+    EXPECT_FALSE(environments().isBusy());
+}
+
 TEST_F(MainMenuTest, TheServicesUpdateReloadsTheStatusOfTheServices)
 {
     auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
@@ -319,6 +360,7 @@ TEST_F(MainMenuTest, AReloadWithoutPhpConfigLeavesNoLinkedPhp)
     files->files.remove(QStringLiteral("/opt/homebrew/bin/php-config"));
 
     MainMenu::shared().asyncExecution([] {}, {Behaviour::reloadsPhpInstallation});
+    MadeUpMachine::finishBackgroundWork();
     drain();
     EXPECT_EQ(environments().currentInstall(), nullptr) << "no installation without a version stands for the linked PHP";
 }
@@ -341,6 +383,7 @@ TEST_F(MainMenuTest, TheInstallationIsNotReloadedWhileBusy)
 
     environments().setBusy(false);
     menu.refreshActiveInstallation();
+    MadeUpMachine::finishBackgroundWork();
     drain();
     EXPECT_NE(environments().currentInstall(), before);
 }

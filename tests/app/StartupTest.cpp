@@ -27,13 +27,13 @@ const QString phpPath = QStringLiteral("/opt/homebrew/bin/php");
 const QString valetPath = QStringLiteral("/opt/homebrew/bin/valet");
 const QString composerValet = QStringLiteral("/Users/user/.composer/vendor/bin/valet");
 
-const QString optListing = QStringLiteral("ls '/opt/homebrew/opt' | grep php");
-const QString phpVersion = QStringLiteral("'/opt/homebrew/bin/php' -v");
-const QString brewSudoers = QStringLiteral("cat '/private/etc/sudoers.d/brew'");
-const QString valetSudoers = QStringLiteral("cat '/private/etc/sudoers.d/valet'");
-const QString dnsmasqInfo = QStringLiteral("sudo /opt/homebrew/bin/brew services info 'dnsmasq' --json");
+const QString optListing = QStringLiteral("ls /opt/homebrew/opt | grep php");
+const QString phpVersion = QStringLiteral("/opt/homebrew/bin/php -v");
+const QString brewSudoers = QStringLiteral("cat /private/etc/sudoers.d/brew");
+const QString valetSudoers = QStringLiteral("cat /private/etc/sudoers.d/valet");
+const QString dnsmasqInfo = QStringLiteral("sudo /opt/homebrew/bin/brew services info dnsmasq --json");
 const QString whichNode = QStringLiteral("which node");
-const QString valetVersion = QStringLiteral("'/opt/homebrew/bin/valet' --version");
+const QString valetVersion = QStringLiteral("/opt/homebrew/bin/valet --version");
 
 const QStringList &coreChecks = StartupCheckNames::core;
 const QStringList &valetChecks = StartupCheckNames::valet;
@@ -365,7 +365,7 @@ TEST_F(StartupTest, TheValetThatComposerInstalledServesWhenHomebrewHasNone)
 {
     auto document = passingMachine(QStringLiteral("valet3-php-81-82-83"));
     addFile(document, composerValet, FakeFileType::binary);
-    printLine(document, "'" + composerValet + "' --version", QStringLiteral("Laravel Valet 3.3.2\n"));
+    printLine(document, composerValet + " --version", QStringLiteral("Laravel Valet 3.3.2\n"));
     MadeUpMachine machine(document);
     ASSERT_TRUE(Valet::shared().installed());
     fakeFiles().remove(valetPath);

@@ -26,8 +26,8 @@ namespace SwitchLines {
 inline const QString brew = QStringLiteral("/opt/homebrew/bin/brew ");
 inline const QString sudoBrew = QStringLiteral("sudo /opt/homebrew/bin/brew ");
 
-inline QString link(const QString &formula) { return brew + QStringLiteral("link '") + formula + QStringLiteral("' --overwrite --force"); }
-inline QString unlink(const QString &formula) { return brew + QStringLiteral("unlink '") + formula + QStringLiteral("'"); }
+inline QString link(const QString &formula) { return brew + QStringLiteral("link ") + formula + QStringLiteral(" --overwrite --force"); }
+inline QString unlink(const QString &formula) { return brew + QStringLiteral("unlink ") + formula; }
 
 } // namespace SwitchLines
 
@@ -83,6 +83,7 @@ public:
         machine.emplace(document, true, home);
         PhpMachine::loadVersionsAndValet();
         shell = RecordingShell::install();
+        servicesAnswer();
         if (linksTakeEffect) {
             for (const auto &version : environments().availablePhpVersions())
                 linkTakesEffect(PhpEnvironments::formulaFor(version));
@@ -92,6 +93,19 @@ public:
     MainMenu &on(const QString &name, bool linksTakeEffect = true)
     {
         return on(MadeUpMachine::document(name), linksTakeEffect);
+    }
+
+    // Homebrew starts, stops and restarts every service of the machine; `failing` ones end with
+    // status 1 instead.
+    void servicesAnswer(const QStringList &failing = {})
+    {
+        QStringList formulae{QStringLiteral("php"), QStringLiteral("nginx"), QStringLiteral("dnsmasq")};
+        for (const auto &version : environments().availablePhpVersions())
+            formulae.append(PhpEnvironments::formulaFor(version));
+        for (const auto &action : {QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("restart")})
+            for (const auto &formula : formulae)
+                shell->script(SwitchLines::sudoBrew + QStringLiteral("services ") + action + QLatin1Char(' ') + formula,
+                              failing.contains(formula) ? 1 : 0);
     }
 
     // Linking the formula makes the linked PHP that keg's version.

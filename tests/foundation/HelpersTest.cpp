@@ -44,15 +44,21 @@ void writeFile(const QString &path, const QString &text)
 TEST(HelpersTest, ShellQuoteKeepsEveryValueOneLiteralWord)
 {
     EXPECT_EQ(shellQuote(QString()), QStringLiteral("''"));
-    EXPECT_EQ(shellQuote(QStringLiteral("8.3")), QStringLiteral("'8.3'"));
     EXPECT_EQ(shellQuote(QStringLiteral("it's")), QStringLiteral("'it'\\''s'"));
+    // Words that no shell reads specially stay bare, so command lines read as written elsewhere.
+    for (const auto &bare : {QStringLiteral("8.3"), QStringLiteral("php@8.2"), QStringLiteral("/opt/homebrew/opt"),
+                             QStringLiteral("user:admin"), QStringLiteral("a=b,c%d+e_f-g")})
+        EXPECT_EQ(shellQuote(bare), bare);
+    for (const auto &quoted : {QStringLiteral("~/x"), QStringLiteral("two words"), QStringLiteral("a*"), QStringLiteral("é")})
+        EXPECT_EQ(shellQuote(quoted), QLatin1Char('\'') + quoted + QLatin1Char('\''));
 
     const QStringList values{QStringLiteral("two words"), QStringLiteral("$HOME `id` $(id)"), QStringLiteral("a;b|c&&d"),
-                             QStringLiteral("'quoted' \"double\""), QStringLiteral("back\\slash"), QStringLiteral("line\nbreak"),
-                             QStringLiteral("*"), QStringLiteral("-n")};
+                             QStringLiteral("quoted \"double\""), QStringLiteral("back\\slash"), QStringLiteral("line\nbreak"),
+                             QStringLiteral("*"), QStringLiteral("-n"), QStringLiteral("~"), QStringLiteral("a{b,c}"),
+                             QStringLiteral("php@8.2"), QStringLiteral("#not a comment")};
     for (const auto &value : values) {
         SCOPED_TRACE(value.toStdString());
-        EXPECT_EQ(System::system(QStringLiteral("printf '%s' ") + shellQuote(value)), value);
+        EXPECT_EQ(System::system(QStringLiteral("printf %s ") + shellQuote(value)), value);
     }
 }
 
@@ -84,10 +90,13 @@ protected:
 
 TEST_F(HelpersShellTest, BrewPrefixesSudoOnlyWhenAsked)
 {
-    EXPECT_CALL(*shell, quiet(QStringLiteral("sudo ") + Paths::brew() + QStringLiteral(" services restart nginx")));
-    EXPECT_CALL(*shell, quiet(Paths::brew() + QStringLiteral(" unlink 'php@8.2'")));
-    brew(QStringLiteral("services restart nginx"), true);
-    brew(QStringLiteral("unlink ") + shellQuote(QStringLiteral("php@8.2")), false);
+    EXPECT_CALL(*shell, pipe(QStringLiteral("sudo ") + Paths::brew() + QStringLiteral(" services restart nginx")))
+        .WillOnce(::testing::Return(ShellOutput{QString(), QStringLiteral("Error: no such service"), 1}));
+    EXPECT_CALL(*shell, pipe(Paths::brew() + QStringLiteral(" unlink php@8.2")))
+        .WillOnce(::testing::Return(ShellOutput{QStringLiteral("Unlinking"), QString(), 0}));
+    // The caller sees how the command ended.
+    EXPECT_EQ(brew(QStringLiteral("services restart nginx"), true).exitCode, 1);
+    EXPECT_TRUE(brew(QStringLiteral("unlink ") + shellQuote(QStringLiteral("php@8.2")), false).succeeded());
 }
 
 TEST_F(HelpersShellTest, SedQuotesTheExpressionAndThePathAndPicksTheSedThatIsThere)
@@ -113,7 +122,7 @@ TEST_F(HelpersShellTest, SedEscapesEveryPatternCharacterAndTheSingleQuote)
 {
     installGsed(false);
     EXPECT_CALL(*shell, quiet(QStringLiteral("sed ") + Platform::sedInPlaceFlag()
-                              + QStringLiteral(" 's/^a\\\\b\\.c\\*d\\[e\\]f\\^g\\$h'\\''i$/x\\\\y\\&z\\/w'\\''./g' 'f'")));
+                              + QStringLiteral(" 's/^a\\\\b\\.c\\*d\\[e\\]f\\^g\\$h'\\''i$/x\\\\y\\&z\\/w'\\''./g' f")));
     sed(QStringLiteral("f"), QStringLiteral("a\\b.c*d[e]f^g$h'i"), QStringLiteral("x\\y&z/w'."));
 }
 
@@ -157,10 +166,9 @@ TEST_F(SedOnThisMachineTest, EditsWholeLiteralLinesOfARealIniFile)
                                              "; extension=xdebug.so\n"));
 }
 
-TEST_F(SedOnThisMachineTest, FollowsASymbolicLinkWithTheHomebrewGnuSed)
+// A linked php.ini stays a link: GNU sed needs to be told so.
+TEST_F(SedOnThisMachineTest, FollowsASymbolicLink)
 {
-    if (!ActiveFileSystem::shared().fileExists(Paths::binPath() + QStringLiteral("/gsed")))
-        GTEST_SKIP() << "no gsed in " << Paths::binPath().toStdString();
     const QString target = home.path() + QStringLiteral("/target.ini");
     const QString link = home.path() + QStringLiteral("/link.ini");
     writeFile(target, QStringLiteral("extension=xdebug.so\n"));

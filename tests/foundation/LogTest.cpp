@@ -1,6 +1,8 @@
 #include "TemporaryHome.h"
 #include "foundation/Log.h"
 
+#include "ScopedVariable.h"
+
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,7 @@ protected:
     void TearDown() override
     {
         Log::shared().setVerbosity(Log::Verbosity::warning);
-        qputenv("TEST_MODE", "1");
+        markAsTestRun(true);
     }
 
     static QString consoleOf(const std::function<void()> &logging)
@@ -63,15 +65,16 @@ TEST_F(LogTest, VerbosityFromRawValue)
     EXPECT_LT(Log::Verbosity::performance, Log::Verbosity::cli);
 }
 
-TEST_F(LogTest, RunningTestsIsTheMereEnvironmentVariable)
+TEST_F(LogTest, OnlyTheTestProgramMarksATestRunNotTheEnvironment)
 {
-    qputenv("TEST_MODE", "");
     EXPECT_TRUE(isRunningTests());
-    qunsetenv("TEST_MODE");
+    // A user's own TEST_MODE does not move the settings or skip the session file.
+    ScopedVariable testMode("TEST_MODE", QByteArray("1"));
+    ScopedVariable xcTest("XCTestConfigurationFilePath", QByteArray("x"));
+    markAsTestRun(false);
     EXPECT_FALSE(isRunningTests());
-    qputenv("XCTestConfigurationFilePath", "x");
+    markAsTestRun(true);
     EXPECT_TRUE(isRunningTests());
-    qunsetenv("XCTestConfigurationFilePath");
 }
 
 // The session file is prepared in a temporary home; under tests the preparation does nothing.
@@ -86,7 +89,7 @@ TEST_F(SessionLogTest, CliLevelReplacesThePreviousSessionAndAppendsEveryLine)
 {
     home.write(QStringLiteral(".config/kestrin/last_session.log"), "previous session\n");
 
-    qunsetenv("TEST_MODE");
+    markAsTestRun(false);
     Log log;
     log.setVerbosity(Log::Verbosity::cli);
     log.prepareLogFile();
@@ -103,13 +106,13 @@ TEST_F(SessionLogTest, CliLevelReplacesThePreviousSessionAndAppendsEveryLine)
 
 TEST_F(SessionLogTest, NoSessionFileBelowCliOrUnderTests)
 {
-    qunsetenv("TEST_MODE");
+    markAsTestRun(false);
     Log performance;
     performance.setVerbosity(Log::Verbosity::performance);
     performance.prepareLogFile();
     EXPECT_FALSE(performance.logExists());
 
-    qputenv("TEST_MODE", "1");
+    markAsTestRun(true);
     Log underTests;
     underTests.setVerbosity(Log::Verbosity::cli);
     underTests.prepareLogFile();

@@ -288,6 +288,62 @@ TEST_F(RealShellTest, CliLevelLogsOneCommandBlockPerAwaitedOrBlockingRun)
                           + block(QStringLiteral("echo quiet"), QStringLiteral("quiet\n")));
 }
 
+TEST_F(RealShellTest, CliLevelLogShowsTheExportedNamesButNotTheirValues)
+{
+    Log::shared().setVerbosity(Log::Verbosity::cli);
+    shell.setExports(QStringLiteral("export API_TOKEN=s3cr3t&&export DB_URL='mysql://root:pw@host'"));
+    testing::internal::CaptureStdout();
+    const auto output = shell.sync(QStringLiteral("printf '%s' \"${#API_TOKEN}\""));
+    const auto logged = QString::fromStdString(testing::internal::GetCapturedStdout());
+
+    EXPECT_EQ(output.out, QStringLiteral("6")) << "the command still gets the values";
+    EXPECT_TRUE(logged.contains(QStringLiteral("export API_TOKEN=***&&export DB_URL=*** && printf"))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("s3cr3t")) || logged.contains(QStringLiteral("pw@host"))) << logged.toStdString();
+}
+
+// Run from a terminal (as `make test` typed in one, or under `script`), a child that reads the
+// terminal would be stopped for ever; in a session of its own it has no terminal to read.
+TEST_F(RealShellTest, ChildrenRunWithoutAControllingTerminal)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto output = shell.sync(QStringLiteral("(: < /dev/tty) 2> /dev/null && echo terminal || echo none"));
+    EXPECT_EQ(output.out, QStringLiteral("none\n"));
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(RealShellTest, ALoginShellThatHangsFailsOrSaysNothingGivesTheDefaultSearchPath)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray script;
+        QString path;
+        bool warns;
+    };
+    const QString fallback = Platform::defaultPath() + QLatin1Char('\n');
+    const QList<Case> cases{
+        {"answers", "#!/bin/sh\necho /x/bin:/usr/bin\n", QStringLiteral("/x/bin:/usr/bin\n"), false},
+        {"hangs", "#!/bin/sh\nsleep 30\n", fallback, true},
+        {"fails", "#!/bin/sh\necho /x/bin\nexit 3\n", fallback, true},
+        {"says nothing", "#!/bin/sh\n", fallback, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        home.write(QStringLiteral("shell"), c.script);
+        QFile::setPermissions(home.path(QStringLiteral("shell")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QElapsedTimer clock;
+        clock.start();
+        Log::shared().setVerbosity(Log::Verbosity::warning);
+        testing::internal::CaptureStdout();
+        const auto path = RealShell::readPathFromLoginShell(home.path(QStringLiteral("shell")), 0.5);
+        const auto logged = QString::fromStdString(testing::internal::GetCapturedStdout());
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(logged.contains(QStringLiteral("[W] The search path of the login shell")), c.warns) << logged.toStdString();
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
+
 TEST_F(RealShellTest, SharedShellReadsTheLoginSearchPathWithItsLineBreak)
 {
     ActiveShell::reset();

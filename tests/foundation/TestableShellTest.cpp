@@ -63,12 +63,7 @@ TEST(TestableShellTest, BlockingRunsAlwaysWaitAndAwaitedRunsWaitOnlyOutsideTests
     auto shell = scriptedShell(0.25);
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "under tests " << c.underTests << ", blocking " << c.blocking);
-        std::optional<ScopedVariable> testMode;
-        std::optional<ScopedVariable> xcTest;
-        if (!c.underTests) {
-            testMode.emplace("TEST_MODE", std::nullopt);
-            xcTest.emplace("XCTestConfigurationFilePath", std::nullopt);
-        }
+        markAsTestRun(c.underTests);
         ASSERT_EQ(isRunningTests(), c.underTests);
         QElapsedTimer clock;
         clock.start();
@@ -79,6 +74,7 @@ TEST(TestableShellTest, BlockingRunsAlwaysWaitAndAwaitedRunsWaitOnlyOutsideTests
         else
             EXPECT_LT(clock.elapsed(), 200);
     }
+    markAsTestRun(true);
 }
 
 TEST(TestableShellTest, SlowModeDelaysAwaitedRunsOnly)

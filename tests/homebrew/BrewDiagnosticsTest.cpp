@@ -50,7 +50,7 @@ TEST_F(BrewDiagnosticsTest, TheTapsAreTheLinesHomebrewPrints)
 
 TEST_F(BrewDiagnosticsTest, AServiceThatDoesNotAnswerWithJsonCannotBeLoaded)
 {
-    const QString line = QStringLiteral("sudo /opt/homebrew/bin/brew services info 'dnsmasq' --json");
+    const QString line = QStringLiteral("sudo /opt/homebrew/bin/brew services info dnsmasq --json");
     const QList<QPair<QString, bool>> answers{
         {QStringLiteral(
              R"([{"name": "dnsmasq", "service_name": "homebrew.mxcl.dnsmasq", "running": true, "loaded": true}])"),
@@ -334,12 +334,12 @@ TEST_F(BrewDiagnosticsTest, ThePhpFpmCheckRepairsAndRestartsOnlyTheVersionThatNe
     EXPECT_FALSE(printed.contains("One or more fixes were applied for PHP 8.2!"));
     EXPECT_FALSE(printed.contains("One or more fixes were applied for PHP 8.3!"));
     const auto lines = shell->lines();
-    EXPECT_TRUE(lines.contains("/opt/homebrew/bin/brew unlink 'php@8.1'")) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.contains("sudo /opt/homebrew/bin/brew services start 'php@8.1'"));
+    EXPECT_TRUE(lines.contains("/opt/homebrew/bin/brew unlink php@8.1")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("sudo /opt/homebrew/bin/brew services start php@8.1"));
     // An isolated version is started, never linked.
-    EXPECT_FALSE(lines.contains("/opt/homebrew/bin/brew link 'php@8.1' --overwrite --force"));
+    EXPECT_FALSE(lines.contains("/opt/homebrew/bin/brew link php@8.1 --overwrite --force"));
     for (const auto &line : lines)
-        EXPECT_FALSE(line.contains("php@8.2") || line.contains("'php'")) << line.toStdString();
+        EXPECT_FALSE(line.contains("php@8.2") || line.split(QLatin1Char(' ')).contains(QStringLiteral("php"))) << line.toStdString();
 }
 
 } // namespace

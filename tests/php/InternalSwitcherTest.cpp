@@ -24,10 +24,10 @@ const QString brew = QStringLiteral("/opt/homebrew/bin/brew ");
 const QString sudoBrew = QStringLiteral("sudo /opt/homebrew/bin/brew ");
 const QString lastGlobalVersion = QStringLiteral("last_global_php_version");
 
-QString linked(const QString &formula) { return brew + QStringLiteral("link '") + formula + QStringLiteral("' --overwrite --force"); }
-QString unlinked(const QString &formula) { return brew + QStringLiteral("unlink '") + formula + QStringLiteral("'"); }
-QString stopped(const QString &formula) { return sudoBrew + QStringLiteral("services stop '") + formula + QStringLiteral("'"); }
-QString started(const QString &formula) { return sudoBrew + QStringLiteral("services start '") + formula + QStringLiteral("'"); }
+QString linked(const QString &formula) { return brew + QStringLiteral("link ") + formula + QStringLiteral(" --overwrite --force"); }
+QString unlinked(const QString &formula) { return brew + QStringLiteral("unlink ") + formula; }
+QString stopped(const QString &formula) { return sudoBrew + QStringLiteral("services stop ") + formula; }
+QString started(const QString &formula) { return sudoBrew + QStringLiteral("services start ") + formula; }
 const QString nginxRestarted = sudoBrew + QStringLiteral("services restart nginx");
 
 QStringList sorted(QStringList texts)
@@ -66,7 +66,7 @@ private:
 
     static void link(const QString &line)
     {
-        static const QRegularExpression pattern(QStringLiteral("^/opt/homebrew/bin/brew link '(?<formula>php(@\\d+\\.\\d+)?)' --overwrite --force$"));
+        static const QRegularExpression pattern(QStringLiteral("^/opt/homebrew/bin/brew link (?<formula>php(@\\d+\\.\\d+)?) --overwrite --force$"));
         const auto match = pattern.match(line);
         if (!match.hasMatch())
             return;
@@ -209,7 +209,7 @@ TEST(InternalSwitcherTest, WithValet4TheVersionsOfIsolatedSitesAreRepairedAndSta
     // Version after version, in no fixed order; only the chosen one is linked and gets the socket.
     QList<QStringList> groups{
         {linked("php"), started("php"),
-         "ln -sF '/Users/user/.config/valet/valet83.sock' '/Users/user/.config/valet/valet.sock'"},
+         "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock"},
         {started("php@8.1")},
         {started("php@8.2")},
     };

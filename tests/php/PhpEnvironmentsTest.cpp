@@ -3,6 +3,7 @@
 #include "foundation/Async.h"
 #include "foundation/LogCapture.h"
 #include "foundation/Preferences.h"
+#include "support/RecordingShell.h"
 
 #include <QEventLoop>
 #include <gtest/gtest.h>
@@ -257,7 +258,19 @@ TEST(PhpEnvironmentsTest, AnAliasThatIsNoMajorMinorTextAddsNoVersion)
     EXPECT_EQ(PhpMachine::environments().homebrewPackage()->aliases, QStringList({"php@8.3 && reboot"}));
 }
 
-TEST(PhpEnvironmentsTest, TheLinkedPhpIsReadWhenTheEnvironmentsAreMade)
+TEST(PhpEnvironmentsTest, MakingTheEnvironmentsReadsNothing)
+{
+    // Whichever thread makes them first (the menu's, at start-up) runs no command: the linked
+    // PHP is read once the start-up checks have passed.
+    MadeUpMachine machine(QStringLiteral("brew-php-81-82-83"));
+    PhpEnvironments::resetShared();
+    const auto shell = RecordingShell::install();
+    EXPECT_EQ(PhpEnvironments::shared().currentInstall(), nullptr);
+    EXPECT_TRUE(shell->lines().isEmpty()) << shell->lines().join('\n').toStdString();
+    PhpEnvironments::resetShared();
+}
+
+TEST(PhpEnvironmentsTest, TheLinkedPhpIsReadAsTheStartupReadsIt)
 {
     {
         PhpMachine machine(QStringLiteral("brew-php-81-82-83"));

@@ -59,6 +59,8 @@ public:
     {
         PhpEnvironments::resetShared();
         Valet::resetShared();
+        // As the start-up does first once its checks have passed.
+        PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
         if (readValetVersion && Valet::shared().installed())
             Valet::shared().setVersion(Valet::readVersion(ActiveShell::shared().pipe(QStringLiteral("valet --version")).out));
     }

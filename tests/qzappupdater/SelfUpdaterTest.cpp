@@ -1,4 +1,5 @@
 #include "UpdateFolder.h"
+#include "foundation/Log.h"
 
 #include "foundation/ScopedVariable.h"
 
@@ -127,12 +128,12 @@ TEST_F(SelfUpdaterTest, FetchesOnlySecureAddresses)
         EXPECT_TRUE(alertDescription().contains(QStringLiteral("not a secure (https) address")));
     }
     // A local archive is allowed to tests alone.
-    ScopedVariable notTesting("TEST_MODE", std::nullopt);
-    ScopedVariable notXcTesting("XCTestConfigurationFilePath", std::nullopt);
+    markAsTestRun(false);
     prepare(release());
     presenter->alerts.clear();
     auto self = updater();
     EXPECT_EQ(self.installUpdate(), 1);
+    markAsTestRun(true);
     EXPECT_TRUE(alertDescription().contains(QStringLiteral("not a secure (https) address")));
     EXPECT_EQ(read(installed(QStringLiteral("VERSION"))), "old");
 }

@@ -56,7 +56,8 @@ TEST(SelfUpdaterProgramTest, InstallsThePreparedUpdateAndEndsWithStatusZero)
     QProcess updater;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("TEST_MODE"), QStringLiteral("1"));
+    // The test program marks the updater it starts as a test run (a local archive then serves).
+    environment.insert(QStringLiteral("KESTRIN_TEST_RUN"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     updater.setProcessEnvironment(environment);
     updater.start(copy, {QStringLiteral("--install-folder"), installFolder});

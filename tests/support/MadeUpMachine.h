@@ -50,8 +50,10 @@ public:
     // end, so that none of it outlives the machine it works on.
     static void finishBackgroundWork()
     {
+        // A worker may wait for a step on the GUI thread (a published value): keep serving them.
         for (int round = 0; round < 3; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
+            while (!QThreadPool::globalInstance()->waitForDone(10))
+                QCoreApplication::processEvents();
             QCoreApplication::processEvents();
         }
     }

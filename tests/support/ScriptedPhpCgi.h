@@ -22,7 +22,7 @@ public:
         QMutexLocker lock(&m_mutex);
         lines.append(command);
         static const QRegularExpression run(
-            QStringLiteral("^/opt/homebrew/bin/php-cgi -q '(?<script>[^']+)' > '(?<page>[^']+)'$"));
+            QStringLiteral("^/opt/homebrew/bin/php-cgi -q '?(?<script>[^' ]+)'? > '?(?<page>[^' ]+)'?$"));
         const auto match = run.match(command);
         if (!match.hasMatch())
             return ShellOutput{{}, {}, 127};

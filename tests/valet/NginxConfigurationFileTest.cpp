@@ -3,6 +3,9 @@
 #include "foundation/LogCapture.h"
 
 #include "valet/NginxConfigurationFile.h"
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/Paths.h"
+#include "foundation/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,37 @@ TEST(NginxConfigurationFileTest, OnlyALeadingTildeNamesTheHomeFolder)
     ASSERT_TRUE(file);
     EXPECT_EQ(file->domain, "a~b");
     EXPECT_EQ(file->isolatedVersion(), "7.4");
+}
+
+} // namespace
+
+namespace {
+
+// A site file with one byte that is not UTF-8 (a Latin-1 comment) keeps its isolation.
+TEST(NginxConfigurationFileOnDiskTest, AFileThatIsNotUtf8IsReadAsLatin1)
+{
+    TemporaryHome home;
+    ActiveFileSystem::reset();
+    Paths::reset();
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString comment;
+    };
+    const QList<Case> cases{
+        {"UTF-8", "# caf\xc3\xa9\nISOLATED_PHP_VERSION=php@8.1\n", QStringLiteral("# caf\u00e9")},
+        {"Latin-1", "# caf\xe9\nISOLATED_PHP_VERSION=php@8.1\n", QStringLiteral("# caf\u00e9")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        home.write(QStringLiteral(".config/valet/Nginx/legacy.test"), c.bytes);
+        const auto file = NginxConfigurationFile::from(QStringLiteral("~/.config/valet/Nginx/legacy.test"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->isolatedVersion(), std::optional<QString>(QStringLiteral("8.1")));
+        EXPECT_TRUE(file->contents.startsWith(c.comment));
+    }
+    Paths::reset();
 }
 
 } // namespace

@@ -19,9 +19,8 @@ public:
     {
         PhpEnvironments::resetShared();
         Valet::resetShared();
+        PhpEnvironments::shared().setCurrentInstall(linked ? PhpEnvironments::linkedInstallation() : nullptr);
         PhpEnvironments::shared().reloadPhpVersions();
-        if (!linked)
-            PhpEnvironments::shared().setCurrentInstall(nullptr);
         Valet::shared().loadConfiguration();
         MadeUpMachine::finishBackgroundWork();
     }

@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "foundation/Helpers.h"
 #include "SitesMachine.h"
 #include "support/RecordingShell.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 const QString home = SitesMachine::home;
 const QString valet = QStringLiteral("/opt/homebrew/bin/valet");
-const QString restartNginx = QStringLiteral("sudo /opt/homebrew/bin/brew services restart 'nginx'");
+const QString restartNginx = QStringLiteral("sudo /opt/homebrew/bin/brew services restart nginx");
 const QString hostile = QStringLiteral("x; touch /tmp/owned");
 const QString certificates = home + QStringLiteral("/.config/valet/Certificates/");
 const QString nginx = home + QStringLiteral("/.config/valet/Nginx/");
@@ -25,27 +26,26 @@ const QString mailpitTarget = QStringLiteral("http://127.0.0.1:8025");
 
 QString secureLine(const QString &folder, const QString &verb)
 {
-    return QStringLiteral("cd -- '") + home + QStringLiteral("/Code/") + folder + QStringLiteral("' && sudo ") + valet
+    return QStringLiteral("cd -- ") + shellQuote(home + QStringLiteral("/Code/") + folder) + QStringLiteral(" && sudo ") + valet
            + QLatin1Char(' ') + verb + QStringLiteral(" && exit");
 }
 
 QString proxyLine(const QString &domain, const QString &target, bool secure)
 {
-    return valet + QStringLiteral(" proxy '") + domain + QStringLiteral("' '") + target + QLatin1Char('\'')
+    return valet + QStringLiteral(" proxy ") + shellQuote(domain) + QLatin1Char(' ') + shellQuote(target)
            + (secure ? QStringLiteral(" --secure") : QString());
 }
 
-QString unproxyLine(const QString &domain) { return valet + QStringLiteral(" unproxy '") + domain + QLatin1Char('\''); }
+QString unproxyLine(const QString &domain) { return valet + QStringLiteral(" unproxy ") + shellQuote(domain); }
 
 QString isolateLine(const QString &name, const QString &version)
 {
-    return QStringLiteral("sudo ") + valet + QStringLiteral(" isolate 'php@") + version + QStringLiteral("' --site '") + name
-           + QLatin1Char('\'');
+    return QStringLiteral("sudo ") + valet + QStringLiteral(" isolate php@") + version + QStringLiteral(" --site ") + shellQuote(name);
 }
 
 QString unisolateLine(const QString &name)
 {
-    return QStringLiteral("sudo ") + valet + QStringLiteral(" unisolate --site '") + name + QLatin1Char('\'');
+    return QStringLiteral("sudo ") + valet + QStringLiteral(" unisolate --site ") + shellQuote(name);
 }
 
 // The made-up sites: blog (no certificate: its key is a folder), shop (secured, isolated to the
@@ -108,8 +108,8 @@ TEST_F(ValetInteractorTest, EachCommandIssuesItsLinesWithEveryValueQuoted)
         {"link a folder with a space and a quote",
          [](auto &i) { i.link(home + QStringLiteral("/My Code/it's here"), QStringLiteral("its-here")); },
          {QStringLiteral("cd -- '") + home + QStringLiteral("/My Code/it'\\''s here' && ") + valet
-          + QStringLiteral(" link 'its-here' && ") + valet + QStringLiteral(" links")}},
-        {"unlink", [](auto &i) { i.unlink(site(QStringLiteral("blog"))); }, {valet + QStringLiteral(" unlink 'blog'")}},
+          + QStringLiteral(" link its-here && ") + valet + QStringLiteral(" links")}},
+        {"unlink", [](auto &i) { i.unlink(site(QStringLiteral("blog"))); }, {valet + QStringLiteral(" unlink blog")}},
         {"secure proxy", [](auto &i) { i.proxy(QStringLiteral("mailer"), mailpitTarget, true); },
          {proxyLine(QStringLiteral("mailer"), mailpitTarget, true), restartNginx}},
         {"plain proxy with a dotted domain and a host name",
@@ -193,13 +193,13 @@ TEST_F(ValetInteractorTest, AFailingLinkUnlinkProxyOrRemovalIsReportedWithItsCom
         QString line;
         QStringList lines;
     };
-    const QString linkLine = QStringLiteral("cd -- '") + home + QStringLiteral("/Code/blog' && ") + valet
-                             + QStringLiteral(" link 'blog' && ") + valet + QStringLiteral(" links");
+    const QString linkLine = QStringLiteral("cd -- ") + home + QStringLiteral("/Code/blog && ") + valet
+                             + QStringLiteral(" link blog && ") + valet + QStringLiteral(" links");
     const QString secureProxy = proxyLine(QStringLiteral("mailer"), mailpitTarget, true);
     const QList<Case> cases{
         {"link", [](auto &i) { i.link(home + QStringLiteral("/Code/blog"), QStringLiteral("blog")); }, linkLine, {linkLine}},
-        {"unlink", [](auto &i) { i.unlink(site(QStringLiteral("blog"))); }, valet + QStringLiteral(" unlink 'blog'"),
-         {valet + QStringLiteral(" unlink 'blog'")}},
+        {"unlink", [](auto &i) { i.unlink(site(QStringLiteral("blog"))); }, valet + QStringLiteral(" unlink blog"),
+         {valet + QStringLiteral(" unlink blog")}},
         // nginx is restarted all the same.
         {"proxy", [](auto &i) { i.proxy(QStringLiteral("mailer"), mailpitTarget, true); }, secureProxy,
          {secureProxy, restartNginx}},

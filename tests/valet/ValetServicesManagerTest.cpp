@@ -337,11 +337,11 @@ TEST_P(ToggleTest, RunsTheActionForTheStatusThenReloads)
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ToggleTest,
-    testing::Values(ToggleCase{"nginx", {entry("nginx", true)}, {}, "sudo /opt/homebrew/bin/brew services stop 'nginx'"},
-                    ToggleCase{"dnsmasq", {entry("dnsmasq", false)}, {}, "sudo /opt/homebrew/bin/brew services start 'dnsmasq'"},
-                    ToggleCase{"php", {}, {}, "sudo /opt/homebrew/bin/brew services start 'php'"},
-                    ToggleCase{"php", {entry("php", false, "error")}, {}, "sudo /opt/homebrew/bin/brew services restart 'php'"},
-                    ToggleCase{"mailpit", {}, {entry("mailpit", true)}, "/opt/homebrew/bin/brew services stop 'mailpit'"}));
+    testing::Values(ToggleCase{"nginx", {entry("nginx", true)}, {}, "sudo /opt/homebrew/bin/brew services stop nginx"},
+                    ToggleCase{"dnsmasq", {entry("dnsmasq", false)}, {}, "sudo /opt/homebrew/bin/brew services start dnsmasq"},
+                    ToggleCase{"php", {}, {}, "sudo /opt/homebrew/bin/brew services start php"},
+                    ToggleCase{"php", {entry("php", false, "error")}, {}, "sudo /opt/homebrew/bin/brew services restart php"},
+                    ToggleCase{"mailpit", {}, {entry("mailpit", true)}, "/opt/homebrew/bin/brew services stop mailpit"}));
 
 TEST(ValetServicesManagerTest, TogglingAnUnknownServiceRunsNothing)
 {

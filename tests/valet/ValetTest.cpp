@@ -410,7 +410,7 @@ TEST_F(ValetTest, PhpFpmPoolIsCheckedByTheLinkedVersion)
     auto document = MadeUpMachine::document(QStringLiteral("valet3-php-81-82-83"));
     document.filesystem.insert("/opt/homebrew/etc/php/8.0/php-fpm.d/valet-fpm.conf",
                                std::make_shared<FakeFile>(FakeFileType::directory));
-    document.shellOutput.insert("cat '/opt/homebrew/etc/php/5.6/php-fpm.conf'",
+    document.shellOutput.insert("cat /opt/homebrew/etc/php/5.6/php-fpm.conf",
                                 BatchFakeShellOutput{{FakeShellOutput{0, "listen = ~/.config/valet/valet.sock\n"}}});
     MadeUpMachine machine(document);
     struct Case
@@ -477,6 +477,29 @@ TEST_F(ValetTest, WorkOnAWorkerIsPublishedOnTheGuiThread)
     ASSERT_TRUE(seenByWorker.has_value());
     EXPECT_EQ(seenByWorker->tld, "test");
     EXPECT_EQ(Valet::shared().features(), QList<Valet::FeatureFlag>{Valet::FeatureFlag::isolatedSites});
+}
+
+} // namespace
+
+namespace {
+
+class BrokenScanner : public DomainScanner
+{
+public:
+    QList<std::shared_ptr<ValetSite>> resolveSitesFrom(const QStringList &) override { throw KestrinError(QStringLiteral("unreadable")); }
+    std::shared_ptr<ValetSite> resolveSite(const QString &) override { throw KestrinError(QStringLiteral("unreadable")); }
+    QList<std::shared_ptr<ValetProxy>> resolveProxies(const QString &) override { throw KestrinError(QStringLiteral("unreadable")); }
+};
+
+// A scan that throws must not leave Valet busy for ever: nothing would reload its sites again.
+TEST(ValetBusyTest, AScanThatThrowsLeavesValetNotBusy)
+{
+    SitesMachine machine;
+    const auto previous = ValetScanner::active();
+    ValetScanner::setActive(std::make_shared<BrokenScanner>());
+    EXPECT_THROW(Valet::shared().reloadSites(), KestrinError);
+    EXPECT_FALSE(Valet::shared().isBusy());
+    ValetScanner::setActive(previous);
 }
 
 } // namespace
