@@ -116,19 +116,8 @@ void HotKeysController::registerHotKey(HotKey *hotKey)
     const auto combo = hotKey->keyCombo();
     auto &platform = GlobalHotKey::shared();
     GlobalHotKey::Result result = GlobalHotKey::Result::failed;
-    if (const auto key = combo.key()) {
-        quint32 modifiers = 0;
-        const auto flags = combo.modifiers();
-        if (flags & ModifierFlags::command)
-            modifiers |= GlobalHotKey::command;
-        if (flags & ModifierFlags::option)
-            modifiers |= GlobalHotKey::option;
-        if (flags & ModifierFlags::control)
-            modifiers |= GlobalHotKey::control;
-        if (flags & ModifierFlags::shift)
-            modifiers |= GlobalHotKey::shift;
-        result = platform.grab(number, Keys::qtKey(*key), Keys::isKeypad(*key), modifiers);
-    }
+    if (const auto key = combo.key())
+        result = platform.grab(number, Keys::qtKey(*key), Keys::isKeypad(*key), platformModifiers(combo.modifiers()));
     state.hotKeys.insert(number, {hotKey->identifier(), hotKey, number, result});
 
     const auto described = combo.description();
@@ -195,6 +184,35 @@ int HotKeysController::handleEvent(quint32 eventSignature, quint32 carbonHotKeyI
         return eventNotHandledErr;
     handler();
     return noErr;
+}
+
+namespace {
+const QList<std::pair<quint32, quint32>> &modifierPairs()
+{
+    static const QList<std::pair<quint32, quint32>> pairs{{ModifierFlags::command, GlobalHotKey::command},
+                                                          {ModifierFlags::option, GlobalHotKey::option},
+                                                          {ModifierFlags::control, GlobalHotKey::control},
+                                                          {ModifierFlags::shift, GlobalHotKey::shift}};
+    return pairs;
+}
+} // namespace
+
+quint32 HotKeysController::platformModifiers(quint32 modifierFlags)
+{
+    quint32 modifiers = 0;
+    for (const auto &[flag, modifier] : modifierPairs())
+        if (modifierFlags & flag)
+            modifiers |= modifier;
+    return modifiers;
+}
+
+quint32 HotKeysController::modifierFlags(quint32 platformModifiers)
+{
+    quint32 flags = 0;
+    for (const auto &[flag, modifier] : modifierPairs())
+        if (platformModifiers & modifier)
+            flags |= flag;
+    return flags;
 }
 
 void HotKeysController::resetForTests()

@@ -76,6 +76,10 @@ public:
     // Runs the handler the event selects: noErr when one ran, else eventNotHandledErr.
     static int handleEvent(quint32 eventSignature, quint32 carbonHotKeyID, quint32 kind);
 
+    // The modifier flags of a key event as the platform's grab names them, and back.
+    static quint32 platformModifiers(quint32 modifierFlags);
+    static quint32 modifierFlags(quint32 platformModifiers);
+
     // Forgets every registration and the counter (tests only).
     static void resetForTests();
 };

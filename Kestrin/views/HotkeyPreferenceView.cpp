@@ -140,16 +140,7 @@ void HotkeyPreferenceView::recordShortcut(const QKeyEvent &event)
     if (characters.isEmpty())
         return;
 
-    quint32 flags = 0;
-    const auto modifiers = GlobalHotKey::modifiersFromQt(event.modifiers());
-    if (modifiers & GlobalHotKey::command)
-        flags |= ModifierFlags::command;
-    if (modifiers & GlobalHotKey::option)
-        flags |= ModifierFlags::option;
-    if (modifiers & GlobalHotKey::control)
-        flags |= ModifierFlags::control;
-    if (modifiers & GlobalHotKey::shift)
-        flags |= ModifierFlags::shift;
+    const auto flags = HotKeysController::modifierFlags(GlobalHotKey::modifiersFromQt(event.modifiers()));
     const auto preference = GlobalKeybindPreference::fromEvent(flags, characters, Keys::carbonKeyCode(*key));
     Preferences::update(PreferenceName::globalHotkey, QVariant(preference.toJson()));
     buttonSetShortcut->setText(preference.description());

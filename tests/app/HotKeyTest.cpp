@@ -1,5 +1,5 @@
-#include "MenuOutline.h"
 #include "support/MadeUpMachine.h"
+#include "support/VirtualDisplay.h"
 
 #include "app/App.h"
 #include "app/GlobalKeybindPreference.h"
@@ -11,8 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #ifdef KESTRIN_HAS_XCB
 #include <xcb/xcb.h>
@@ -110,103 +108,50 @@ TEST_F(HotKeyTest, TheSavedShortcutIsLoadedWithTheMenuAction)
 
 #ifdef KESTRIN_HAS_XCB
 
-// An X server of the test's own on a free display, with a second client that plays "another
-// program". Skips the test where none can be started.
-class VirtualDisplay
+// Another program on the display: an X client of its own that tries the key grabs.
+class OtherProgram
 {
 public:
-    VirtualDisplay()
+    explicit OtherProgram(const QString &display) : m_connection(xcb_connect(qPrintable(display), nullptr))
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return;
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("640x480x24")});
-        QDeadlineTimer deadline(10000);
-        QByteArray printed;
-        while (!deadline.hasExpired() && !printed.contains('\n') && m_server.state() != QProcess::NotRunning) {
-            m_server.waitForReadyRead(200);
-            printed += m_server.readAllStandardOutput();
-        }
-        if (!printed.contains('\n'))
-            return;
-        m_name = QLatin1Char(':') + QString::fromLatin1(printed.trimmed());
-        m_other = xcb_connect(qPrintable(m_name), nullptr);
-        if (xcb_connection_has_error(m_other)) {
-            xcb_disconnect(m_other);
-            m_other = nullptr;
-            m_name.clear();
-        }
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     }
+    ~OtherProgram() { xcb_disconnect(m_connection); }
 
-    ~VirtualDisplay()
-    {
-        if (m_other)
-            xcb_disconnect(m_other);
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(3000))
-                m_server.kill();
-            m_server.waitForFinished(3000);
-        }
-    }
+    bool connected() const { return !xcb_connection_has_error(m_connection); }
 
-    QString name() const { return m_name; }
-
-    // Types the keys, as a user would, and lets the events arrive.
-    bool press(const QString &keys) const
-    {
-        QProcess tool;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_name);
-        tool.setProcessEnvironment(environment);
-        tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-        const bool done = tool.waitForFinished(5000) && tool.exitCode() == 0;
-        if (!done)
-            tool.kill();
-        tool.waitForFinished(1000);
-        return done;
-    }
-
-    // Whether another program could take Control-Alt and the key now; it gives it back at once
-    // unless `keep` is set.
-    bool otherProgramCanGrab(char letter, bool keep = false)
+    // Whether it could take Control-Alt and the letter now; it gives it back at once unless
+    // `keep` is set.
+    bool canGrab(char letter, bool keep = false)
     {
         const auto code = keycode(letter);
-        const auto root = xcb_setup_roots_iterator(xcb_get_setup(m_other)).data->root;
-        const auto mask = quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-        auto *error = xcb_request_check(m_other, xcb_grab_key_checked(m_other, 1, root, mask, code, XCB_GRAB_MODE_ASYNC,
-                                                                      XCB_GRAB_MODE_ASYNC));
+        auto *error = xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 1, m_root, mask, code,
+                                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         if (error) {
             std::free(error);
             return false;
         }
-        if (!keep) {
-            xcb_ungrab_key(m_other, code, root, mask);
-            xcb_flush(m_other);
-        }
+        if (!keep)
+            release(letter);
         return true;
     }
 
-    void otherProgramReleases(char letter)
+    void release(char letter)
     {
-        const auto root = xcb_setup_roots_iterator(xcb_get_setup(m_other)).data->root;
-        xcb_ungrab_key(m_other, keycode(letter), root, quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
-        xcb_aux_sync();
+        xcb_ungrab_key(m_connection, keycode(letter), m_root, mask);
+        // A round trip, so that the server has done it when this returns.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
 
 private:
-    void xcb_aux_sync()
-    {
-        std::free(xcb_get_input_focus_reply(m_other, xcb_get_input_focus(m_other), nullptr));
-    }
+    static constexpr quint16 mask = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 
     quint8 keycode(char letter) const
     {
-        const auto *setup = xcb_get_setup(m_other);
+        const auto *setup = xcb_get_setup(m_connection);
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto *reply = xcb_get_keyboard_mapping_reply(m_other, xcb_get_keyboard_mapping(m_other, setup->min_keycode, count), nullptr);
+        auto *reply = xcb_get_keyboard_mapping_reply(m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count),
+                                                     nullptr);
         quint8 found = 0;
         if (reply) {
             const auto *symbols = xcb_get_keyboard_mapping_keysyms(reply);
@@ -218,9 +163,8 @@ private:
         return found;
     }
 
-    QProcess m_server;
-    QString m_name;
-    xcb_connection_t *m_other = nullptr;
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
 };
 
 // Runs the event loop until `done` holds or two seconds have passed.
@@ -232,12 +176,31 @@ bool waitFor(const std::function<bool()> &done)
     return done();
 }
 
-TEST_F(HotKeyTest, OnAnX11DisplayTheShortcutIsGrabbedAndRestsWhileTheMenuIsOpen)
+// The tests on a display of their own, with another program beside Kestrin.
+class X11HotKeyTest : public HotKeyTest
 {
+protected:
+    void SetUp() override
+    {
+        HotKeyTest::SetUp();
+        if (display.name.isEmpty())
+            GTEST_SKIP() << "No virtual X server or xdotool on this machine";
+        other = std::make_unique<OtherProgram>(display.name);
+        ASSERT_TRUE(other->connected());
+        GlobalHotKey::useDisplayForTests(display.name);
+    }
+    void TearDown() override
+    {
+        HotKeyTest::TearDown();
+        other.reset();
+    }
+
     VirtualDisplay display;
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "No virtual X server or xdotool on this machine";
-    GlobalHotKey::useDisplayForTests(display.name());
+    std::unique_ptr<OtherProgram> other;
+};
+
+TEST_F(X11HotKeyTest, TheShortcutIsGrabbedAndRestsWhileTheMenuIsOpen)
+{
     MadeUpMachine machine(QStringLiteral("brew-php-81-82-83"));
 
     int presses = 0;
@@ -246,14 +209,14 @@ TEST_F(HotKeyTest, OnAnX11DisplayTheShortcutIsGrabbedAndRestsWhileTheMenuIsOpen)
     auto *hotKey = App::shared().shortcutHotkey();
     ASSERT_EQ(hotKey->registration(), GlobalHotKey::Result::registered);
     EXPECT_EQ(HotKeysController::box(hotKey->identifier())->carbonHotKeyID, 1u);
-    EXPECT_FALSE(display.otherProgramCanGrab('k'));
+    EXPECT_FALSE(other->canGrab('k'));
 
-    ASSERT_TRUE(display.press(QStringLiteral("ctrl+alt+k")));
+    ASSERT_TRUE(display.tool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
     EXPECT_TRUE(waitFor([&presses] { return presses == 1; }));
     // With Num Lock on the combination is still the shortcut.
-    ASSERT_TRUE(display.press(QStringLiteral("Num_Lock")));
-    ASSERT_TRUE(display.press(QStringLiteral("ctrl+alt+k")));
-    ASSERT_TRUE(display.press(QStringLiteral("Num_Lock")));
+    ASSERT_TRUE(display.tool({QStringLiteral("key"), QStringLiteral("Num_Lock")}));
+    ASSERT_TRUE(display.tool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
+    ASSERT_TRUE(display.tool({QStringLiteral("key"), QStringLiteral("Num_Lock")}));
     EXPECT_TRUE(waitFor([&presses] { return presses == 2; }));
 
     // Resuming a registered hot key changes nothing.
@@ -263,27 +226,23 @@ TEST_F(HotKeyTest, OnAnX11DisplayTheShortcutIsGrabbedAndRestsWhileTheMenuIsOpen)
     auto &statusItem = MainMenu::shared().statusItem();
     emit statusItem.menuWillOpen();
     EXPECT_TRUE(hotKey->isPaused());
-    EXPECT_TRUE(display.otherProgramCanGrab('k'));
-    ASSERT_TRUE(display.press(QStringLiteral("ctrl+alt+k")));
+    EXPECT_TRUE(other->canGrab('k'));
+    ASSERT_TRUE(display.tool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
     waitFor([] { return false; });
     EXPECT_EQ(presses, 2);
 
     emit statusItem.menuDidClose();
     EXPECT_FALSE(hotKey->isPaused());
     EXPECT_EQ(HotKeysController::box(hotKey->identifier())->carbonHotKeyID, 2u);
-    EXPECT_FALSE(display.otherProgramCanGrab('k'));
-    ASSERT_TRUE(display.press(QStringLiteral("ctrl+alt+k")));
+    EXPECT_FALSE(other->canGrab('k'));
+    ASSERT_TRUE(display.tool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
     EXPECT_TRUE(waitFor([&presses] { return presses == 3; }));
     MainMenu::resetShared();
 }
 
-TEST_F(HotKeyTest, AShortcutAnotherProgramHoldsIsReportedAndTriedAgainOnResume)
+TEST_F(X11HotKeyTest, AShortcutAnotherProgramHoldsIsReportedAndTriedAgainOnResume)
 {
-    VirtualDisplay display;
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "No virtual X server or xdotool on this machine";
-    GlobalHotKey::useDisplayForTests(display.name());
-    ASSERT_TRUE(display.otherProgramCanGrab('j', true));
+    ASSERT_TRUE(other->canGrab('j', true));
 
     LogCapture log(Log::Verbosity::warning);
     HotKey hotKey(Key::j, ModifierFlags::control | ModifierFlags::option);
@@ -291,11 +250,11 @@ TEST_F(HotKeyTest, AShortcutAnotherProgramHoldsIsReportedAndTriedAgainOnResume)
     EXPECT_TRUE(log.lines().contains(
         QStringLiteral("[W] The global shortcut ⌃⌥J could not be registered: another program already uses it.")));
 
-    display.otherProgramReleases('j');
+    other->release('j');
     hotKey.setPaused(true);
     hotKey.setPaused(false);
     EXPECT_EQ(hotKey.registration(), GlobalHotKey::Result::registered);
-    EXPECT_FALSE(display.otherProgramCanGrab('j'));
+    EXPECT_FALSE(other->canGrab('j'));
 }
 
 #endif

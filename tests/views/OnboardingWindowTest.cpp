@@ -1,4 +1,4 @@
-#include "support/MadeUpMachine.h"
+#include "WindowTest.h"
 
 #include "app/App.h"
 #include "foundation/LogCapture.h"
@@ -16,32 +16,14 @@
 
 namespace {
 
-class OnboardingWindowTest : public testing::Test
+class OnboardingWindowTest : public WindowTest
 {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override
-    {
-        machine.reset();
-        reset();
-    }
-    static void reset()
-    {
-        App::resetShared();
-        Valet::resetShared();
-    }
-    void on(const char *name)
-    {
-        machine.reset();
-        reset();
-        machine = std::make_unique<MadeUpMachine>(QString::fromLatin1(name));
-    }
     static OnboardingView &view()
     {
         return *static_cast<OnboardingView *>(App::shared().onboardingWindowController()->window());
     }
 
-    std::unique_ptr<MadeUpMachine> machine;
 };
 
 TEST_F(OnboardingWindowTest, WithoutValetTheValetFeaturesAreDimmedAndTheIntroductionSaysSo)

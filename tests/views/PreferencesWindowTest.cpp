@@ -1,4 +1,4 @@
-#include "support/MadeUpMachine.h"
+#include "WindowTest.h"
 
 #include "app/App.h"
 #include "app/GlobalKeybindPreference.h"
@@ -29,31 +29,9 @@
 
 namespace {
 
-class PreferencesWindowTest : public testing::Test
+class PreferencesWindowTest : public WindowTest
 {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override
-    {
-        machine.reset();
-        reset();
-    }
-
-    static void reset()
-    {
-        App::resetShared();
-        MainMenu::resetShared();
-        Valet::resetShared();
-        HotKeysController::resetForTests();
-    }
-
-    void on(const char *name)
-    {
-        machine.reset();
-        reset();
-        machine = std::make_unique<MadeUpMachine>(QString::fromLatin1(name));
-    }
-
     PreferencesWindowController &opened()
     {
         PreferencesWindowController::show();
@@ -87,7 +65,6 @@ protected:
     }
 
     TemporaryHome home;
-    std::unique_ptr<MadeUpMachine> machine;
 };
 
 TEST_F(PreferencesWindowTest, ThePanesHoldTheirRowsAndValetDecidesSome)
