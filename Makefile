@@ -3,7 +3,7 @@
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb xdotool curl unzip libxcb1-dev
 
-.PHONY: deps configure build test demo run install clean
+.PHONY: deps configure build program test bench demo run install clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -23,13 +23,23 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $$(nproc)
 
+# The program and its updater, without the test programs, for a quick first start.
+program: configure
+	cmake --build $(BUILD) -j $$(nproc) --target Kestrin kestrin_self_updater
+
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $$(nproc)
 
-demo: build
+# Times the switch and the start-up on made-up machines with slow commands (not part of `make test`);
+# BENCH_FLAGS passes options, e.g. BENCH_FLAGS="--brew-delay 1".
+bench: configure
+	cmake --build $(BUILD) -j $$(nproc) --target kestrin_bench
+	./$(BUILD)/bench/kestrin_bench $(BENCH_FLAGS)
+
+demo: program
 	./$(BUILD)/Kestrin/Kestrin --demo
 
-run: build
+run: program
 	./$(BUILD)/Kestrin/Kestrin
 
 # Kestrin and its desktop entry (the handler of kestrin:// URLs) go to the system's folders under

@@ -1,4 +1,5 @@
 #include "KestrinBuild.h"
+#include "app/App.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/DemoMachine.h"
@@ -8,6 +9,7 @@
 #include "platform/OpenUrlEvents.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -65,8 +67,13 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setApplicationVersion(QString::fromLatin1(KestrinBuild::version));
+    // Every window and alert shows it.
+    QApplication::setWindowIcon(App::icon());
     // A tray program: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Ctrl+C and kill quit as the menu's Quit does: the event loop ends and everything is tidied
+    // up, open alerts included.
+    TerminationSignals::routeTo(quitClosingAlerts);
 
     // Qt has taken its own options out of these.
     const QStringList arguments = QApplication::arguments();

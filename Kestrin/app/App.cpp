@@ -4,6 +4,7 @@
 #include "app/GlobalKeybindPreference.h"
 #include "app/HotKey.h"
 #include "app/MainMenu.h"
+#include "app/MenuBarImageGenerator.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
@@ -20,6 +21,12 @@
 #include "views/PreferencesWindowController.h"
 
 #include <QCoreApplication>
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 
 #include <memory>
 
@@ -146,6 +153,34 @@ void App::setPreferencesWindowController(std::unique_ptr<PreferencesWindowContro
 void App::setOnboardingWindowController(std::unique_ptr<OnboardingWindowController> controller)
 {
     m_onboardingWindowController = std::move(controller);
+}
+
+QIcon App::icon()
+{
+    const QImage elephant(QStringLiteral(":/resources/images/MenuBar_elephant.png"));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath square;
+        const qreal radius = size * 0.22;
+        square.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
+        QLinearGradient violet(0, 0, 0, size);
+        violet.setColorAt(0, QColor(0x8a, 0x8f, 0xc9));
+        violet.setColorAt(1, QColor(0x4f, 0x5b, 0x93));
+        painter.fillPath(square, violet);
+
+        // The template image's shape, in white, filling most of the square.
+        const auto mark = MenuBarImageGenerator::tinted(
+            elephant.scaled(QSize(size, size) * 0.72, Qt::KeepAspectRatio, Qt::SmoothTransformation), Qt::white);
+        painter.drawImage(QPointF((size - mark.width()) / 2.0, (size - mark.height()) / 2.0), mark);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 void App::watchHomebrewBinaries()

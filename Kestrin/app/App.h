@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -34,6 +35,9 @@ public:
     static QString version();
     // The processor's machine name, such as "x86_64" or "arm64".
     static QString architecture();
+    // The program's own icon, which its windows and alerts show: the elephant in white on a
+    // rounded square of PHP's violet, drawn at the sizes desktops ask for.
+    static QIcon icon();
 
     // Names of the windows that are open now, each once, in the order they opened.
     const QStringList &openWindows() const { return m_openWindows; }

@@ -66,6 +66,8 @@ void AppDelegate::logNotificationAuthorization(const Notifications::Authorizatio
 {
     if (!authorization.granted)
         Log::warning(QStringLiteral("Kestrin does not have permission to show notifications."));
+    else if (authorization.route == Notifications::Route::trayBalloon && !authorization.error)
+        Log::info(QStringLiteral("There is no notification server: notifications show as balloons of the tray icon."));
     if (authorization.error) {
         Log::error(QStringLiteral("Kestrin encounted an error determining notification permissions:"));
         Log::error(*authorization.error);

@@ -3,9 +3,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // The made-up machine the program can run on instead of the real one: Homebrew with PHP 8.1,
 // 8.2 and 8.3 (8.3 linked) and Valet 4 with a few sites, shipped with the program. While it is
 // in place the settings live in a temporary file, never in the user's.
+//
+// The machine follows its own commands: on top of the scripted shell and command runner of its
+// document sits the state that Homebrew's commands change (which keg is linked, which services
+// run), and the few command lines whose answer depends on it are answered from that state:
+// the linked `php` and `php-config` answer as the linked keg's, the services listing shows what
+// was started and stopped, and `php-cgi` renders a phpinfo page of the linked version.
 class DemoMachine
 {
 public:
@@ -15,9 +23,18 @@ public:
     // Installs the machine's shell, file system and command runner, and points the settings
     // store at a fresh file. Call it before anything reads the machine or the settings.
     DemoMachine();
+    ~DemoMachine();
 
     QString settingsFile() const;
 
+    // The formula of the keg linked now ("php", "php@8.2"); empty while none is.
+    QString linkedFormula() const;
+    // Whether Homebrew runs the service of this formula now.
+    bool serviceRuns(const QString &formula) const;
+
+    struct State;
+
 private:
     QTemporaryDir m_settingsFolder;
+    std::shared_ptr<State> m_state;
 };

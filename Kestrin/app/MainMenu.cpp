@@ -122,7 +122,7 @@ void MainMenu::updateIcon()
     }
     Log::performance(QStringLiteral("Refreshing icon: no longer busy"));
     if (!Preferences::isEnabled(PreferenceName::shouldDisplayDynamicIcon)) {
-        m_statusItem.setImage(asset(QStringLiteral("StatusBarIconStatic")), true);
+        showTemplateImage(asset(QStringLiteral("StatusBarIconStatic")));
         return;
     }
     const auto install = environments.currentInstall();
@@ -140,14 +140,24 @@ void MainMenu::setStatusBarImage(const QString &version)
 {
     const auto iconType = Preferences::shared().cachedPreferences().value(PreferenceName::iconTypeToDisplay);
     const bool textOnly = iconType && iconType->toString() == QLatin1String("none");
+    // A tray's square slot has no room for the wide form: the version alone, as large as fits.
     m_statusItem.setImage(textOnly ? MenuBarImageGenerator::textToImage(version)
                                    : MenuBarImageGenerator::textWithIconToImage(version),
-                          true);
+                          true,
+                          StatusItem::isSquareTrayIcon() ? MenuBarImageGenerator::trayIcon(version, m_statusItem.textColour())
+                                                         : QIcon());
 }
 
 void MainMenu::showBusyIcon()
 {
-    m_statusItem.setImage(asset(QStringLiteral("StatusBarIcon")), true);
+    showTemplateImage(asset(QStringLiteral("StatusBarIcon")));
+}
+
+void MainMenu::showTemplateImage(const QImage &image)
+{
+    m_statusItem.setImage(image, true,
+                          StatusItem::isSquareTrayIcon() ? MenuBarImageGenerator::trayIcon(image, m_statusItem.textColour())
+                                                         : QIcon());
 }
 
 void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehaviour> &behaviours,

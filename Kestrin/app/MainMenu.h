@@ -49,6 +49,8 @@ public:
     // The version text as an image, after the chosen icon unless the icon type is "none".
     void setStatusBarImage(const QString &version);
     void showBusyIcon();
+    // A template image of the program's own (busy, static), in the square form where the tray wants one.
+    void showTemplateImage(const QImage &image);
 
     // Runs `work` on a worker and applies `behaviours` after it, each once, whatever their order
     // in the list: reload the linked PHP, refresh icon and menu, reload the services' status,

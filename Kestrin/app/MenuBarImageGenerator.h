@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -14,4 +16,17 @@ public:
     static QImage textToImage(const QString &text);
     // The icon chosen in the settings, 3 pixels of room and the text image, 18 pixels high.
     static QImage textWithIconToImage(const QString &text);
+
+    // The square forms a panel's tray shows, one pixmap for each size a tray asks for. The
+    // drawing is in `ink` with a thin outline in the opposite brightness, so that it reads on a
+    // light and on a dark panel alike.
+    static const QList<int> &traySizes();
+    // The text alone, as large as fits the square. From 48 pixels the chosen icon (unless the
+    // icon type is "none") sits above the text, which leaves it too little room below that.
+    static QIcon trayIcon(const QString &text, const QColor &ink);
+    static QImage squareTextImage(const QString &text, int size, const QColor &ink);
+    // A template image (the busy mark, the static icon) alone, as large as fits, in `ink`.
+    static QIcon trayIcon(const QImage &templateImage, const QColor &ink);
+    // A template image in `colour`, its shape (alpha) kept.
+    static QImage tinted(const QImage &templateImage, const QColor &colour);
 };

@@ -40,6 +40,18 @@ void MenuItem::sendAction()
 {
     if (!m_target || m_actionName.isEmpty())
         return;
-    if (!QMetaObject::invokeMethod(m_target, m_actionName.constData(), Qt::DirectConnection, Q_ARG(MenuItem *, this)))
-        Log::warning(QStringLiteral("The menu action %1 has no handler in its target.").arg(QString::fromLatin1(m_actionName)));
+    // Sent once the menu has finished with the click: an action that shows an alert runs its
+    // own event loop, in which the menu may be rebuilt and the old one deleted, and the menu's
+    // handling of the click must not return into a deleted menu.
+    QMetaObject::invokeMethod(
+        this,
+        [item = QPointer<MenuItem>(this)] {
+            if (!item || !item->m_target)
+                return;
+            if (!QMetaObject::invokeMethod(item->m_target, item->m_actionName.constData(), Qt::DirectConnection,
+                                           Q_ARG(MenuItem *, item.data())))
+                Log::warning(QStringLiteral("The menu action %1 has no handler in its target.")
+                                 .arg(QString::fromLatin1(item->m_actionName)));
+        },
+        Qt::QueuedConnection);
 }

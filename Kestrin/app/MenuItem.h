@@ -12,6 +12,7 @@
 
 // A menu entry that sends its action, by method name, to its target, with itself as the sender:
 // the action reads what the item carries. The target's method is invocable and takes a `MenuItem *`.
+// The action is sent from the event loop once the menu has finished with the choice.
 class MenuItem : public QAction
 {
     Q_OBJECT

@@ -21,6 +21,10 @@
 
 #include <QWidgetAction>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProxyStyle>
+
 namespace {
 
 // Command on macOS; Qt names it Ctrl everywhere.
@@ -112,7 +116,85 @@ void StatusMenu::resetSources()
     sources() = programSources();
 }
 
-StatusMenu::StatusMenu(QWidget *parent) : QMenu(parent) {}
+namespace {
+
+// The desktop's own style, except that a menu taller than the screen scrolls: otherwise Qt
+// splits it into columns, the last of which runs off the screen.
+class ScrollingMenuStyle : public QProxyStyle
+{
+public:
+    ScrollingMenuStyle() : QProxyStyle(QApplication::style()->name()) { setParent(QApplication::instance()); }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returned) const override
+    {
+        if (hint == QStyle::SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+    static QStyle *shared()
+    {
+        static QPointer<ScrollingMenuStyle> style;
+        if (!style)
+            style = new ScrollingMenuStyle;
+        return style;
+    }
+};
+
+} // namespace
+
+StatusMenu::StatusMenu(QWidget *parent) : QMenu(parent)
+{
+    followMenu(this);
+}
+
+void StatusMenu::followMenu(QMenu *menu)
+{
+    menu->setStyle(ScrollingMenuStyle::shared());
+    if (menu != this)
+        menu->installEventFilter(this);
+    for (auto *action : menu->actions())
+        if (action->menu())
+            followMenu(action->menu());
+}
+
+QAction *StatusMenu::itemFor(const QKeySequence &keys, QMenu *menu) const
+{
+    for (auto *action : menu->actions()) {
+        if (!action->isVisible() || !action->isEnabled())
+            continue;
+        if (!action->menu() && action->shortcut() == keys)
+            return action;
+        if (action->menu())
+            if (auto *found = itemFor(keys, action->menu()))
+                return found;
+    }
+    return nullptr;
+}
+
+bool StatusMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *press = static_cast<QKeyEvent *>(event);
+        // Plain keys move through the menu and pick items by their first letter.
+        const auto modifiers = press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
+        if (modifiers != Qt::NoModifier) {
+            if (auto *item = itemFor(QKeySequence(press->keyCombination()), this)) {
+                hide();
+                item->trigger();
+                return true;
+            }
+        }
+    }
+    return QMenu::eventFilter(watched, event);
+}
+
+void StatusMenu::keyPressEvent(QKeyEvent *event)
+{
+    if (eventFilter(this, event))
+        return;
+    QMenu::keyPressEvent(event);
+}
 
 void StatusMenu::addMenuItems()
 {
@@ -142,6 +224,7 @@ void StatusMenu::addMenuItems()
             addOther();
     }
     addClosing();
+    followMenu(this);
 }
 
 void StatusMenu::addVersionHeader()

@@ -38,7 +38,19 @@ public:
     // left out by its preference; while the program is busy the menu is reduced.
     void addMenuItems();
 
+protected:
+    // While the menu or one of its submenus is open, an item's key equivalent closes the menu
+    // and chooses the item, as a status menu's do.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    // The menu and its submenus scroll within the screen instead of growing columns, and hear
+    // the key equivalents.
+    void followMenu(QMenu *menu);
+    // The enabled, visible item of the whole tree with this key equivalent, if any.
+    QAction *itemFor(const QKeySequence &keys, QMenu *menu) const;
+
     void addVersionHeader();
     void addVersionSwitcher();
     void addServices();

@@ -2,8 +2,79 @@
 
 #include "foundation/Log.h"
 
+#include <QRunnable>
+
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+namespace {
+
+// The steps of one Async::together call that have not ended yet, and the first error among them.
+struct Batch
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::size_t running = 0;
+    std::exception_ptr error;
+
+    void run(const std::function<void()> &step)
+    {
+        std::exception_ptr thrown;
+        try {
+            step();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        // Told under the lock: the waiting caller cannot end the batch before this returns.
+        std::lock_guard lock(mutex);
+        if (thrown && !error)
+            error = thrown;
+        if (--running == 0)
+            ended.notify_all();
+    }
+};
+
+// Owned by the caller, which may take it back from the pool's queue and run it itself.
+class BatchStep : public QRunnable
+{
+public:
+    BatchStep(Batch &batch, std::function<void()> step) : m_batch(batch), m_step(std::move(step)) { setAutoDelete(false); }
+    void run() override { m_batch.run(m_step); }
+
+private:
+    Batch &m_batch;
+    std::function<void()> m_step;
+};
+
+} // namespace
+
+void Async::together(const QList<std::function<void()>> &steps)
+{
+    if (steps.isEmpty())
+        return;
+    Batch batch;
+    batch.running = std::size_t(steps.size());
+    auto *pool = QThreadPool::globalInstance();
+    std::vector<std::unique_ptr<BatchStep>> queued;
+    for (qsizetype i = 1; i < steps.size(); ++i) {
+        queued.push_back(std::make_unique<BatchStep>(batch, steps.at(i)));
+        pool->start(queued.back().get());
+    }
+    batch.run(steps.first());
+    for (const auto &step : queued) {
+        if (pool->tryTake(step.get()))
+            step->run();
+    }
+    std::unique_lock lock(batch.mutex);
+    batch.ended.wait(lock, [&] { return batch.running == 0; });
+    if (batch.error)
+        std::rethrow_exception(batch.error);
+}
 
 void Async::detach(std::function<void()> work)
 {

@@ -3,6 +3,7 @@
 #include "foundation/KestrinError.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QMetaObject>
 #include <QThread>
 #include <QThreadPool>
@@ -36,6 +37,12 @@ public:
             }
         });
     }
+
+    // Runs every step at the same time, on the pool and on the calling thread, and returns when all
+    // have ended; the first error a step threw is then thrown again. A step that no worker has
+    // taken up runs on the calling thread, so that nested waits cannot use up the pool. A step
+    // must not wait for the GUI thread when the caller is the GUI thread.
+    static void together(const QList<std::function<void()>> &steps);
 
     // Runs `work` on a worker and forgets it; an error is logged.
     static void detach(std::function<void()> work);

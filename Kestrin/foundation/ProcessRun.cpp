@@ -54,6 +54,9 @@ ProcessRun::Result ProcessRun::run(QProcess &process, const ShellOutputHandler &
                     handler(chunk, ShellStream::stdOut);
             }
         }
+        // Merged into the output, the error channel has nothing of its own to read.
+        if (process.processChannelMode() == QProcess::MergedChannels)
+            return;
         const auto err = process.readAllStandardError();
         result.err += err;
         if (handler && !err.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "php/ActivePhpInstallation.h"
 
 #include "foundation/ActiveCommand.h"
+#include "foundation/Async.h"
 #include "foundation/Paths.h"
 #include "php/PhpEnvironments.h"
 
@@ -14,9 +15,15 @@ ActivePhpInstallation::ActivePhpInstallation()
         m_limits = Limits{unknown, unknown, unknown};
         return;
     }
-    m_limits = Limits{getByteCount(QStringLiteral("memory_limit")), getByteCount(QStringLiteral("upload_max_filesize")),
-                      getByteCount(QStringLiteral("post_max_size"))};
-    m_iniFiles = PhpInstallation::loadIniFiles(Paths::php());
+    // Past the version, every read stands on its own.
+    Limits limits;
+    Async::together({
+        [&] { limits.memory_limit = getByteCount(QStringLiteral("memory_limit")); },
+        [&] { limits.upload_max_filesize = getByteCount(QStringLiteral("upload_max_filesize")); },
+        [&] { limits.post_max_size = getByteCount(QStringLiteral("post_max_size")); },
+        [&] { m_iniFiles = PhpInstallation::loadIniFiles(Paths::php()); },
+    });
+    m_limits = limits;
 }
 
 std::optional<QString> ActivePhpInstallation::formula() const

@@ -1,5 +1,6 @@
 #include "php/InternalSwitcher.h"
 
+#include "foundation/Async.h"
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "foundation/ActiveShell.h"
@@ -13,7 +14,9 @@
 #include "valet/ValetSite.h"
 
 #include <QMutex>
-#include <QtConcurrent>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -51,18 +54,24 @@ bool InternalSwitcher::performSwitch(const QString &version)
     const QSet<QString> start = versionsToStart(version);
 
     // Every version at once; each reports itself when its unlink and stop are done.
-    QStringList available = PhpEnvironments::shared().availablePhpVersions();
     QMutex finishedMutex;
     QStringList finished;
-    QtConcurrent::blockingMap(available, [&](const QString &each) {
-        unlinkAndStop(each);
-        QMutexLocker lock(&finishedMutex);
-        finished.append(each);
-    });
+    QList<std::function<void()>> unlinks;
+    for (const auto &each : PhpEnvironments::shared().availablePhpVersions()) {
+        unlinks.append([&, each] {
+            unlinkAndStop(each);
+            QMutexLocker lock(&finishedMutex);
+            finished.append(each);
+        });
+    }
+    Async::together(unlinks);
     Log::info(QStringLiteral("These versions have been unlinked: ") + describedList(finished));
 
     Log::info(QStringLiteral("Linking the new version ") + version + QStringLiteral("!"));
     const bool valet = Valet::shared().installed();
+    // Only the unlinks come before the link; a service starts from its keg, not from the links,
+    // so the link and every start run at the same time, once each version's files are in order.
+    QList<std::function<void()>> starts;
     for (const auto &each : start) {
         if (valet) {
             Log::info(QStringLiteral("Ensuring that the Valet configuration is valid..."));
@@ -70,20 +79,30 @@ bool InternalSwitcher::performSwitch(const QString &version)
             ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(each), each);
         }
         const bool primary = each == version;
-        Log::info(QStringLiteral("Will start PHP ") + each + QStringLiteral("... (primary: ")
-                  + (primary ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(")"));
-        linkAndStart(each, primary);
+        starts.append([this, each, primary] {
+            Log::info(QStringLiteral("Will start PHP ") + each + QStringLiteral("... (primary: ")
+                      + (primary ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(")"));
+            linkAndStart(each, primary);
+        });
     }
+    Async::together(starts);
+
+    // nginx follows the started services; the linked PHP, read meanwhile, only follows the link.
+    std::shared_ptr<ActivePhpInstallation> linked;
+    QList<std::function<void()>> last{[&linked] { linked = PhpEnvironments::linkedInstallation(); }};
     if (valet) {
-        Log::info(QStringLiteral("Restarting nginx, just to be sure!"));
-        if (!switchStep(QStringLiteral("services restart nginx"), true))
-            serviceFailed(QStringLiteral("nginx"));
+        last.append([this] {
+            Log::info(QStringLiteral("Restarting nginx, just to be sure!"));
+            if (!switchStep(QStringLiteral("services restart nginx"), true))
+                serviceFailed(QStringLiteral("nginx"));
+        });
     }
+    Async::together(last);
     Log::info(QStringLiteral("The new version(s) have been linked!"));
 
     // The linked PHP tells whether the link worked.
     auto &environments = PhpEnvironments::shared();
-    environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
+    environments.setCurrentInstall(std::move(linked));
     const bool tookEffect = environments.validateSwitch(version);
     if (!tookEffect)
         Log::warning(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" did not take effect."));
@@ -107,14 +126,17 @@ void InternalSwitcher::unlinkAndStop(const QString &version) const
     if (!acceptable(version))
         return;
     const QString formula = PhpEnvironments::formulaFor(version);
-    // A version that was not linked or whose service was not running fails here harmlessly.
-    switchStep(QStringLiteral("unlink ") + shellQuote(formula), false);
-    if (Valet::shared().installed()) {
-        switchStep(QStringLiteral("services stop ") + shellQuote(formula), true);
+    const bool valet = Valet::shared().installed();
+    // The service stops from its keg: it does not wait for the unlink. A version that was not
+    // linked or whose service was not running fails here harmlessly.
+    QList<std::function<void()>> steps{[formula] { switchStep(QStringLiteral("unlink ") + shellQuote(formula), false); }};
+    if (valet)
+        steps.append([formula] { switchStep(QStringLiteral("services stop ") + shellQuote(formula), true); });
+    Async::together(steps);
+    if (valet)
         Log::info(QStringLiteral("Unlinked and stopped services for ") + formula);
-    } else {
+    else
         Log::info(QStringLiteral("Unlinked ") + formula);
-    }
 }
 
 void InternalSwitcher::linkAndStart(const QString &version, bool primary) const
@@ -122,24 +144,32 @@ void InternalSwitcher::linkAndStart(const QString &version, bool primary) const
     if (!acceptable(version))
         return;
     const QString formula = PhpEnvironments::formulaFor(version);
+    QList<std::function<void()>> steps;
     if (primary) {
         Log::info(formula + QStringLiteral(" is the primary formula, linking..."));
         // Whether the link took effect is judged by the linked PHP afterwards.
-        switchStep(QStringLiteral("link ") + shellQuote(formula) + QStringLiteral(" --overwrite --force"), false);
+        steps.append([formula] { switchStep(QStringLiteral("link ") + shellQuote(formula) + QStringLiteral(" --overwrite --force"), false); });
     } else {
         Log::info(formula + QStringLiteral(" is an isolated PHP version, not linking!"));
     }
-    if (!Valet::shared().installed())
-        return;
-    if (!switchStep(QStringLiteral("services start ") + shellQuote(formula), true))
-        serviceFailed(formula);
-    if (primary && valetIsolatesSites()) {
-        const QString socket = QStringLiteral("valet") + QString(version).remove(QLatin1Char('.')) + QStringLiteral(".sock");
-        const QString folder = Paths::homePath() + QStringLiteral("/.config/valet/");
-        ActiveShell::shared().quiet(QStringLiteral("ln -sF ") + shellQuote(folder + socket) + QLatin1Char(' ')
-                                    + shellQuote(folder + QStringLiteral("valet.sock")));
-        Log::info(QStringLiteral("Symlinked new socket version (") + socket + QStringLiteral(" \u2192 valet.sock)."));
+    if (Valet::shared().installed()) {
+        // The service starts from its keg and the socket link may point at a socket still to
+        // come: neither waits for the link.
+        steps.append([this, formula] {
+            if (!switchStep(QStringLiteral("services start ") + shellQuote(formula), true))
+                serviceFailed(formula);
+        });
+        if (primary && valetIsolatesSites()) {
+            steps.append([version] {
+                const QString socket = QStringLiteral("valet") + QString(version).remove(QLatin1Char('.')) + QStringLiteral(".sock");
+                const QString folder = Paths::homePath() + QStringLiteral("/.config/valet/");
+                ActiveShell::shared().quiet(QStringLiteral("ln -sF ") + shellQuote(folder + socket) + QLatin1Char(' ')
+                                            + shellQuote(folder + QStringLiteral("valet.sock")));
+                Log::info(QStringLiteral("Symlinked new socket version (") + socket + QStringLiteral(" \u2192 valet.sock)."));
+            });
+        }
     }
+    Async::together(steps);
 }
 
 QStringList InternalSwitcher::failedServices() const

@@ -218,11 +218,22 @@ QSet<QString> PhpEnvironments::reloadPhpVersions()
     Log::info(QStringLiteral("The PHP versions that were detected are: ") + describedList(availableVersions));
     Log::info(QStringLiteral("The PHP versions that were unsupported are: ") + describedList(incompatibleVersions));
 
+    // The versions are read at the same time.
     Installations installations;
+    QMutex installationsMutex;
+    QList<std::function<void()>> reads;
     for (const auto &version : availableVersions) {
-        installations.insert(version, aliasInstallation && version == *aliased ? aliasInstallation
-                                                                              : std::make_shared<PhpInstallation>(version));
+        if (aliasInstallation && version == *aliased) {
+            installations.insert(version, aliasInstallation);
+            continue;
+        }
+        reads.append([&, version] {
+            auto installation = std::make_shared<PhpInstallation>(version);
+            QMutexLocker lock(&installationsMutex);
+            installations.insert(version, std::move(installation));
+        });
     }
+    Async::together(reads);
 
     publish([&] {
         m_availablePhpVersions = availableVersions;

@@ -3,6 +3,7 @@
 #include "foundation/ActiveCommand.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/ActiveShell.h"
+#include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
@@ -24,9 +25,14 @@ VersionNumber majorMinor(const QString &version)
 PhpInstallation::PhpInstallation(const QString &version) : m_versionNumber(majorMinor(version))
 {
     const QString keg = Paths::optPath() + QStringLiteral("/php@") + version + QStringLiteral("/bin/");
-    determineVersion(keg + QStringLiteral("php-config"));
-    determineHealth(keg + QStringLiteral("php"));
-    m_iniFiles = loadIniFiles(keg + QStringLiteral("php"));
+    // The three reads do not depend on each other; each fills its own members.
+    Async::together({
+        [&] { determineVersion(keg + QStringLiteral("php-config")); },
+        [&] { determineHealth(keg + QStringLiteral("php")); },
+        [&] { m_iniFiles = loadIniFiles(keg + QStringLiteral("php")); },
+    });
+    if (!m_isHealthy)
+        Log::error(QStringLiteral("The PHP installation of ") + m_versionNumber.shortText() + QStringLiteral(" is not healthy!"));
 
     QStringList enabled;
     for (const auto &extension : extensions()) {
@@ -62,11 +68,8 @@ void PhpInstallation::determineHealth(const QString &php)
     if (!ActiveFileSystem::shared().fileExists(php))
         return;
     const QString output = ActiveCommand::shared().execute(php, {QStringLiteral("-v")}, false, true).trimmed();
-    if (output.contains(QLatin1String("Library not loaded")) && output.contains(QLatin1String("dyld"))) {
+    if (output.contains(QLatin1String("Library not loaded")) && output.contains(QLatin1String("dyld")))
         m_isHealthy = false;
-        Log::error(QStringLiteral("The PHP installation of ") + m_versionNumber.shortText()
-                   + QStringLiteral(" is not healthy!"));
-    }
 }
 
 PhpInstallation::IniFiles PhpInstallation::loadIniFiles(const QString &php)

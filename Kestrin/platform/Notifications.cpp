@@ -20,7 +20,8 @@ const QString path = QStringLiteral("/org/freedesktop/Notifications");
 bool meansNoServer(const QString &errorName)
 {
     return errorName == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-        || errorName == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.NoServer");
 }
 } // namespace
 
@@ -60,10 +61,9 @@ void Notifications::requestAuthorization(std::function<void(const Authorization 
         return;
     }
     auto bus = QDBusConnection::sessionBus();
+    // Without a session bus (a bare X server, a container) there is no server to show them.
     if (!bus.isConnected()) {
-        const auto error = bus.lastError();
-        finish(error.isValid() ? error.name() : QStringLiteral("org.freedesktop.DBus.Error.NoServer"),
-               error.isValid() ? error.message() : QStringLiteral("There is no session bus."));
+        finish(QStringLiteral("org.freedesktop.DBus.Error.NoServer"), QStringLiteral("There is no session bus."));
         return;
     }
     // A server that answers for its capabilities can show notifications.

@@ -5,12 +5,17 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
+
+#include <optional>
+#include <tuple>
 
 namespace {
 // The panel's own colour is not known here; the palette's text colour is the closest guess.
@@ -22,7 +27,54 @@ QImage tinted(const QImage &image, const QColor &colour)
     painter.fillRect(result.rect(), colour);
     return result;
 }
+
+// The most common colour on the rim of what the screen shows at `area`: the panel, as the
+// icon's own drawing keeps to the middle. None where the screen cannot be read.
+std::optional<QColor> panelColourAt(const QRect &area)
+{
+    if (!area.isValid() || area.width() < 4 || area.height() < 4)
+        return std::nullopt;
+    auto *screen = QGuiApplication::screenAt(area.center());
+    if (!screen)
+        return std::nullopt;
+    const auto geometry = screen->geometry();
+    const auto shot = screen->grabWindow(0, area.x() - geometry.x(), area.y() - geometry.y(), area.width(), area.height()).toImage();
+    if (shot.isNull() || shot.width() < 4 || shot.height() < 4)
+        return std::nullopt;
+    QHash<QRgb, int> counts;
+    for (int x = 0; x < shot.width(); ++x) {
+        ++counts[shot.pixel(x, 0)];
+        ++counts[shot.pixel(x, shot.height() - 1)];
+    }
+    for (int y = 1; y < shot.height() - 1; ++y) {
+        ++counts[shot.pixel(0, y)];
+        ++counts[shot.pixel(shot.width() - 1, y)];
+    }
+    QRgb common = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            std::tie(common, most) = std::pair(it.key(), it.value());
+    return QColor(common);
+}
 } // namespace
+
+bool StatusItem::isSquareTrayIcon()
+{
+    return !Platform::isMacOS();
+}
+
+QColor StatusItem::textColour() const
+{
+    const auto desktop = QGuiApplication::palette().color(QPalette::WindowText);
+    const auto panel = m_tray.isVisible() ? panelColourAt(m_tray.geometry()) : std::nullopt;
+    if (!panel)
+        return desktop;
+    const bool darkPanel = qGray(panel->rgb()) < 128;
+    if (darkPanel == (qGray(desktop.rgb()) >= 128))
+        return desktop;
+    return darkPanel ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x1e, 0x1e, 0x1e);
+}
 
 StatusItem::StatusItem(QObject *parent) : QObject(parent)
 {
@@ -40,11 +92,13 @@ StatusItem::~StatusItem()
     delete m_menu;
 }
 
-void StatusItem::setImage(const QImage &image, bool isTemplate)
+void StatusItem::setImage(const QImage &image, bool isTemplate, const QIcon &square)
 {
     m_image = image;
     QIcon icon;
-    if (isTemplate && !Platform::isMacOS()) {
+    if (isSquareTrayIcon() && !square.isNull()) {
+        icon = square;
+    } else if (isTemplate && !Platform::isMacOS()) {
         icon = QIcon(QPixmap::fromImage(tinted(image, QGuiApplication::palette().color(QPalette::WindowText))));
     } else {
         icon = QIcon(QPixmap::fromImage(image));
@@ -58,6 +112,11 @@ void StatusItem::setImage(const QImage &image, bool isTemplate)
 QImage StatusItem::image() const
 {
     return m_image;
+}
+
+QIcon StatusItem::icon() const
+{
+    return m_tray.icon();
 }
 
 void StatusItem::setTitle(const QString &title)
@@ -86,9 +145,10 @@ void StatusItem::setMenu(QMenu *menu)
     m_tray.setContextMenu(menu);
     if (!previous)
         return;
-    // A menu replaced while open stays until it closes, and still reports its closing.
+    // A menu replaced while open stays until it closes, and still reports its closing; the
+    // item chosen from it is sent its action first.
     if (previous->isVisible())
-        connect(previous, &QMenu::aboutToHide, previous, &QObject::deleteLater);
+        connect(previous, &QMenu::aboutToHide, previous, &QObject::deleteLater, Qt::QueuedConnection);
     else
         previous->deleteLater();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -16,10 +18,21 @@ public:
     explicit StatusItem(QObject *parent = nullptr);
     ~StatusItem() override;
 
+    // Whether the item is a square icon in a panel's tray (16 to 64 pixels, Linux) rather than
+    // a status item as wide as its image (macOS).
+    static bool isSquareTrayIcon();
+    // The colour in which a square icon reads on the panel: light on a dark panel, dark on a
+    // light one, judged from the panel behind the icon where it can be seen, else the
+    // desktop's text colour.
+    QColor textColour() const;
+
     // A template image is drawn in black only; it is shown in the colour the panel uses for text.
-    void setImage(const QImage &image, bool isTemplate);
+    // Where the item is a square tray icon, `square` is shown in its place when given.
+    void setImage(const QImage &image, bool isTemplate, const QIcon &square = {});
     // The image last set, as it was handed in; none before the first.
     QImage image() const;
+    // What the item shows now.
+    QIcon icon() const;
     // A tray shows no text beside its icon, so the title is the tool tip.
     void setTitle(const QString &title);
     void setVisible(bool visible);

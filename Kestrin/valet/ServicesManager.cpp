@@ -41,8 +41,11 @@ ServicesManager &ServicesManager::shared()
             manager->moveToThread(application->thread());
         Async::detach([manager] {
             manager->reloadServicesStatus();
-            // Queued after the reload's own publication, so the first statuses are in place by then.
-            Async::post([manager] { manager->setFirstRunComplete(true); });
+            // A reload that found nothing to publish (no Valet) still ends the first run.
+            Async::post([manager] {
+                if (!manager->firstRunComplete())
+                    manager->setFirstRunComplete(true);
+            });
         });
     }
     return *manager;
@@ -74,6 +77,20 @@ void ServicesManager::setServices(const QList<Service> &services)
         m_services = services;
     }
     emit servicesChanged();
+}
+
+void ServicesManager::publishReload(const QList<Service> &services)
+{
+    bool completes = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_services = services;
+        completes = !m_firstRunComplete;
+        m_firstRunComplete = true;
+    }
+    emit servicesChanged();
+    if (completes)
+        emit firstRunCompleteChanged();
 }
 
 bool ServicesManager::firstRunComplete() const

@@ -38,6 +38,10 @@ public:
     bool firstRunComplete() const;
     // GUI thread only; emits firstRunCompleteChanged.
     void setFirstRunComplete(bool complete);
+    // GUI thread only: the statuses a reload found. From the first of them on the first run is
+    // complete, before anyone hears of them, so that no observer shows them beside a summary
+    // that still says loading. Emits servicesChanged, then firstRunCompleteChanged if it changed.
+    void publishReload(const QList<Service> &services);
 
     // The formulae the manager knows, read anew on each call: the linked PHP's, nginx's and
     // dnsmasq's (all elevated), then each name of the custom configuration's "services" (not elevated).

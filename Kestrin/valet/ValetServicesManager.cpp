@@ -67,7 +67,7 @@ void ValetServicesManager::reloadServicesStatus()
             QMutexLocker lock(&manager->m_mutex);
             manager->m_homebrewServices = listed;
         }
-        manager->setServices(services);
+        manager->publishReload(services);
     });
 }
 

@@ -49,10 +49,7 @@ void setPixelSize(QWidget *widget, int size, bool bold = false)
 
 QPixmap applicationIcon(int size)
 {
-    const auto icon = QApplication::windowIcon();
-    if (!icon.isNull())
-        return icon.pixmap(size, size);
-    return ImageSet::tinted(QStringLiteral("php"), Palette::appColor(), size);
+    return App::icon().pixmap(size, size);
 }
 
 } // namespace

@@ -121,12 +121,14 @@ TEST(AppDelegateTest, APermissionAnswerOnlyLogs)
     const QString failed = QStringLiteral("[E] Kestrin encounted an error determining notification permissions:");
     const QList<Case> cases{
         {{true, std::nullopt, Notifications::Route::freedesktop}, {}},
+        {{true, std::nullopt, Notifications::Route::trayBalloon},
+         {QStringLiteral("There is no notification server: notifications show as balloons of the tray icon.")}},
         {{false, std::nullopt, Notifications::Route::none}, {denied}},
         {{true, QStringLiteral("bus trouble"), Notifications::Route::trayBalloon}, {failed, QStringLiteral("[E] bus trouble")}},
         {{false, QStringLiteral("bus trouble"), Notifications::Route::none}, {denied, failed, QStringLiteral("[E] bus trouble")}},
     };
     for (const auto &c : cases) {
-        LogCapture log(Log::Verbosity::warning);
+        LogCapture log(Log::Verbosity::info);
         AppDelegate::logNotificationAuthorization(c.answer);
         EXPECT_EQ(log.lines(), c.lines);
     }

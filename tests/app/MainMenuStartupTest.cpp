@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,10 @@ protected:
         while (!done() && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_TRUE(done()) << "the start-up did not get there in time";
+        // The menu may be built (a services update) before the worker's last steps on this
+        // thread: serve them before waiting for the pool, which would otherwise never empty.
+        while (QThreadPool::globalInstance()->activeThreadCount() > 0 && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         MadeUpMachine::finishBackgroundWork();
         drain();
     }

@@ -42,6 +42,7 @@ TEST_P(MainMenuSwitcherTest, AMenuSwitchEndsNotBusyWithTheMenuRebuiltNotifiedAnd
     LogCapture log;
 
     item.trigger();
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(environments().isBusy()) << "busy from the request on";
     settle();
 

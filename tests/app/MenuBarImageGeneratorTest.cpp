@@ -3,7 +3,11 @@
 #include "foundation/LogCapture.h"
 #include "foundation/Preferences.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -93,6 +97,64 @@ TEST_F(MenuBarImageGeneratorTest, AnUnknownIconTypeWarnsAndDrawsThePhpIcon)
         EXPECT_TRUE(log.lines().contains(invalidIconWarning)) << '"' << type << '"';
         EXPECT_EQ(image, phpForm) << '"' << type << '"';
     }
+}
+
+} // namespace
+
+namespace {
+
+// The rows in which the image, laid over `background`, differs clearly from it.
+struct Coverage
+{
+    int top = -1;
+    int bottom = -1;
+    int height() const { return top < 0 ? 0 : bottom - top + 1; }
+};
+
+Coverage visibleRows(const QImage &icon, const QColor &background)
+{
+    QImage shown(icon.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(background);
+    QPainter(&shown).drawImage(0, 0, icon);
+    Coverage rows;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (std::abs(qGray(shown.pixel(x, y)) - qGray(background.rgb())) >= 100) {
+                if (rows.top < 0)
+                    rows.top = y;
+                rows.bottom = y;
+            }
+    return rows;
+}
+
+TEST_F(MenuBarImageGeneratorTest, TrayFormIsTheVersionAsTallAsTheSquareReadableOnLightAndDarkPanels)
+{
+    for (const QColor ink : {QColor(Qt::black), QColor(0xf2, 0xf2, 0xf2)}) {
+        for (const auto *text : {"8.3", "???", "8.3.14"}) {
+            for (int size : {22, 32}) {
+                const auto image = MenuBarImageGenerator::squareTextImage(QString::fromLatin1(text), size, ink);
+                ASSERT_EQ(image.size(), QSize(size, size));
+                for (const QColor panel : {QColor(0xec, 0xec, 0xec), QColor(0x2b, 0x2b, 0x2b)}) {
+                    const auto rows = visibleRows(image, panel);
+                    const int wanted = QString::fromLatin1(text).size() > 3 ? size / 3 : size * 3 / 4;
+                    EXPECT_GE(rows.height(), wanted) << text << " at " << size << " px, ink " << qGray(ink.rgb())
+                                                     << " on " << qGray(panel.rgb());
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MenuBarImageGeneratorTest, TrayIconHasAPixmapForEachTraySizeAndTheBusyMarkFits)
+{
+    const auto icon = MenuBarImageGenerator::trayIcon(QStringLiteral("8.2"), Qt::black);
+    for (int size : MenuBarImageGenerator::traySizes())
+        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
+
+    const auto busy = MenuBarImageGenerator::trayIcon(QImage(QStringLiteral(":/resources/images/StatusBarIcon.png")), Qt::black);
+    const auto image = busy.pixmap(22).toImage();
+    EXPECT_GE(visibleRows(image, Qt::white).height(), 3);
+    EXPECT_GE(visibleRows(image, QColor(0x20, 0x20, 0x20)).height(), 3);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/PresetMenuItem.h"
 #include "foundation/LogCapture.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ TEST(MenuItemTest, SendsItsActionToItsTargetWithItselfAsSender)
 
     item.setTarget(&receiver);
     item.trigger();
+    EXPECT_TRUE(receiver.received.isEmpty()) << "sent once the menu is done with the choice";
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(receiver.received.size(), 1);
     auto *sender = qobject_cast<PhpMenuItem *>(receiver.received.first());
     ASSERT_NE(sender, nullptr);
@@ -45,8 +48,20 @@ TEST(MenuItemTest, AnActionTheTargetLacksIsLoggedAndNotSent)
 
     LogCapture log;
     item.trigger();
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(receiver.received.isEmpty());
     EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("openDomainList")));
+}
+
+TEST(MenuItemTest, AnItemGoneBeforeItsActionIsSentSendsNothing)
+{
+    Receiver receiver;
+    auto *item = new PhpMenuItem(QStringLiteral("PHP 8.3"), QByteArrayLiteral("switchToPhpVersion"));
+    item->setTarget(&receiver);
+    item->trigger();
+    delete item;
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(receiver.received.isEmpty());
 }
 
 TEST(MenuItemTest, SubmenuFactoryMakesTheCallersClassAndSetsTargetsOnlyWhenGiven)

@@ -27,6 +27,8 @@ TEST(NotificationsTest, TheServerComesFirstThenTheTrayBalloon)
         // No notification server is not an error, only no such route.
         {noServer, true, true, Route::trayBalloon, false},
         {noServer, false, false, Route::none, false},
+        // Nor is a desktop without a session bus.
+        {QStringLiteral("org.freedesktop.DBus.Error.NoServer"), true, true, Route::trayBalloon, false},
         {noBus, true, true, Route::trayBalloon, true},
         {noBus, false, false, Route::none, true},
     };

@@ -9,8 +9,10 @@
 
 namespace {
 
+// The queued steps first: a closing menu asks for its deletion in one.
 void runDeferredDeletes()
 {
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -10,6 +10,9 @@
 
 #include <QMetaObject>
 
+#include <QKeyEvent>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -316,6 +319,76 @@ TEST_F(StatusMenuTest, ChoosingAnItemRunsTheControllersAction)
     drain();
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("lite_mode_explanation.title")));
+}
+
+} // namespace
+
+namespace {
+
+QAction *itemTitled(QMenu *menu, const QString &title, QMenu **holder = nullptr)
+{
+    for (auto *action : menu->actions()) {
+        if (action->text() == title) {
+            if (holder)
+                *holder = menu;
+            return action;
+        }
+        if (action->menu())
+            if (auto *found = itemTitled(action->menu(), title, holder))
+                return found;
+    }
+    return nullptr;
+}
+
+void press(QMenu *menu, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(menu, &event);
+}
+
+TEST_F(StatusMenuTest, KeyEquivalentsChooseTheirItemWhileTheMenuOrASubmenuIsOpen)
+{
+    on(machines.back());
+    auto *built = menu();
+    QMenu *services = nullptr;
+    auto *quit = itemTitled(built, localized(QStringLiteral("mi_quit")));
+    auto *restart = itemTitled(built, localized(QStringLiteral("mi_restart_dnsmasq")), &services);
+    ASSERT_NE(quit, nullptr);
+    ASSERT_NE(restart, nullptr);
+    ASSERT_NE(services, built);
+    int quits = 0;
+    int restarts = 0;
+    QObject::connect(quit, &QAction::triggered, [&] { ++quits; });
+    QObject::connect(restart, &QAction::triggered, [&] { ++restarts; });
+
+    built->popup(QPoint(0, 0));
+    press(built, Qt::Key_Q, Qt::NoModifier);
+    EXPECT_EQ(quits, 0) << "a plain key only moves through the menu";
+    press(built, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(restarts, 1) << "an item of a submenu, from the menu";
+    EXPECT_FALSE(built->isVisible()) << "choosing closes the menu";
+
+    built->popup(QPoint(0, 0));
+    services->popup(QPoint(10, 10));
+    press(services, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1) << "an item of the menu, from an open submenu";
+    EXPECT_FALSE(built->isVisible());
+    MadeUpMachine::finishBackgroundWork();
+}
+
+TEST(StatusMenuLayoutTest, AMenuTallerThanTheScreenScrollsInOneColumn)
+{
+    StatusMenu tall;
+    for (int i = 0; i < 116; ++i)
+        tall.addAction(QStringLiteral("Item %1").arg(i));
+    tall.popup(QPoint(0, 0));
+    const auto screen = tall.screen()->availableGeometry();
+    EXPECT_LE(tall.height(), screen.height());
+    EXPECT_LE(tall.width(), screen.width() / 2);
+    for (auto *action : tall.actions())
+        EXPECT_EQ(tall.actionGeometry(action).left(), tall.actionGeometry(tall.actions().first()).left())
+            << action->text().toStdString();
+    tall.hide();
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "foundation/RealCommand.h"
 
+#include <QMutex>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,8 +35,34 @@ TEST(RealCommandTest, TrimNewlinesDropsBlankLinesAndTheLineBreaksAtBothEnds)
     }
 }
 
+// Qt's own warnings, from any thread, while the object lives.
+class QtWarnings
+{
+public:
+    QtWarnings() { previous = qInstallMessageHandler(&QtWarnings::note); }
+    ~QtWarnings() { qInstallMessageHandler(previous); }
+    static QStringList noted()
+    {
+        QMutexLocker lock(&mutex);
+        return lines;
+    }
+
+private:
+    static void note(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtDebugMsg)
+            return;
+        QMutexLocker lock(&mutex);
+        lines.append(message);
+    }
+    static inline QtMessageHandler previous = nullptr;
+    static inline QMutex mutex;
+    static inline QStringList lines;
+};
+
 TEST(RealCommandTest, StandardErrorIsPartOfTheResultOnlyWhenAskedFor)
 {
+    QtWarnings warnings;
     const QString script = QStringLiteral("echo a; echo b >&2; echo c");
     EXPECT_EQ(run(script, false, true), QStringLiteral("a\nb\nc\n"));
     EXPECT_EQ(run(script, false, false), QStringLiteral("a\nc\n"));
@@ -41,6 +70,7 @@ TEST(RealCommandTest, StandardErrorIsPartOfTheResultOnlyWhenAskedFor)
 
     RealCommand command;
     EXPECT_EQ(command.execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, false), QStringLiteral("a\nc\n"));
+    EXPECT_EQ(QtWarnings::noted(), QStringList()) << "Qt has nothing to warn about";
 }
 
 TEST(RealCommandTest, ArgumentsReachTheExecutableUnchanged)

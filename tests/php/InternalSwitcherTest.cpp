@@ -1,4 +1,5 @@
 #include "PhpMachine.h"
+#include "support/Gate.h"
 #include "support/RecordingShell.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
@@ -122,8 +123,7 @@ QString linkedVersion()
 
 QString stored() { return Preferences::shared().value(lastGlobalVersion).toString(); }
 
-// The unlinks (each with its service stop, when given) came first, all of them, each stop
-// after its own unlink; the rest follows.
+// The unlinks (each with its service stop, when given) came first, all of them; the rest follows.
 void expectTheUnlinkBatchFirst(const QStringList &lines, const QStringList &formulae, bool withStops)
 {
     QStringList batch;
@@ -133,12 +133,7 @@ void expectTheUnlinkBatchFirst(const QStringList &lines, const QStringList &form
             batch.append(stopped(formula));
     }
     ASSERT_GE(lines.size(), batch.size()) << lines.join(QLatin1Char('\n')).toStdString();
-    const QStringList first = lines.first(batch.size());
-    EXPECT_EQ(sorted(first), sorted(batch)) << lines.join(QLatin1Char('\n')).toStdString();
-    if (withStops) {
-        for (const auto &formula : formulae)
-            EXPECT_LT(first.indexOf(unlinked(formula)), first.indexOf(stopped(formula))) << formula.toStdString();
-    }
+    EXPECT_EQ(sorted(lines.first(batch.size())), sorted(batch)) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(InternalSwitcherTest, WithoutValetOnlyTheLinksChangeAndTheSwitchIsValidatedAndKept)
@@ -178,7 +173,10 @@ TEST(InternalSwitcherTest, WithValet2TheServicesMoveToTheNewVersionWithoutASocke
     const auto lines = machine.commands();
     EXPECT_TRUE(homebrew.unlinksRanTogether());
     expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, true);
-    EXPECT_EQ(lines.mid(6), QStringList({linked("php@8.2"), started("php@8.2"), nginxRestarted}));
+    // The link and the start at once, then nginx.
+    ASSERT_EQ(lines.size(), 9) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sorted(lines.mid(6, 2)), sorted({linked("php@8.2"), started("php@8.2")}));
+    EXPECT_EQ(lines.last(), nginxRestarted);
     EXPECT_EQ(stored(), "8.2");
 }
 
@@ -206,23 +204,11 @@ TEST(InternalSwitcherTest, WithValet4TheVersionsOfIsolatedSitesAreRepairedAndSta
     expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, true);
     ASSERT_GE(lines.size(), 7);
     EXPECT_EQ(lines.last(), nginxRestarted);
-    // Version after version, in no fixed order; only the chosen one is linked and gets the socket.
-    QList<QStringList> groups{
-        {linked("php"), started("php"),
-         "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock"},
-        {started("php@8.1")},
-        {started("php@8.2")},
-    };
+    // At once, in no fixed order; only the chosen one is linked and gets the socket.
     const QStringList middle = lines.mid(6, lines.size() - 7);
-    QList<int> order{0, 1, 2};
-    bool matched = false;
-    do {
-        QStringList joined;
-        for (int index : order)
-            joined += groups.at(index);
-        matched = matched || joined == middle;
-    } while (std::next_permutation(order.begin(), order.end()));
-    EXPECT_TRUE(matched) << middle.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sorted(middle), sorted({linked("php"), started("php"), started("php@8.1"), started("php@8.2"),
+                                      "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock"}))
+        << middle.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(printed.contains("php@8.1 is an isolated PHP version, not linking!"));
     EXPECT_TRUE(printed.contains("Will start PHP 8.2... (primary: false)"));
     EXPECT_TRUE(printed.contains("Symlinked new socket version (valet83.sock \u2192 valet.sock)."));
@@ -255,6 +241,82 @@ TEST_P(SwitchWithoutEffectTest, IsReportedAndNotKept)
 
 INSTANTIATE_TEST_SUITE_P(Machines, SwitchWithoutEffectTest, testing::Values("brew-php-81-82-83", "valet4-php-81-82-83"),
                          [](const auto &info) { return QString::fromLatin1(info.param).replace('-', '_').toStdString(); });
+
+// Homebrew whose commands of one stage are held until all of that stage run at once, and that
+// notes, as each command starts, which commands had ended by then.
+class StagedHomebrew : public RecordingShell
+{
+public:
+    using RecordingShell::RecordingShell;
+
+    QList<std::shared_ptr<Gate>> stages;
+
+    ShellOutput sync(const QString &command) override
+    {
+        return staged(command, [&] { return RecordingShell::sync(command); });
+    }
+
+    ShellOutput attach(const QString &command, const ShellOutputHandler &handler, double timeout) override
+    {
+        return staged(command, [&] { return RecordingShell::attach(command, handler, timeout); });
+    }
+
+    QSet<QString> endedBefore(const QString &command) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_endedBefore.value(command);
+    }
+
+private:
+    template <typename Run> ShellOutput staged(const QString &command, Run run)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_endedBefore.insert(command, m_ended);
+        }
+        for (const auto &stage : stages)
+            stage->arrive(command);
+        const auto output = run();
+        std::lock_guard lock(m_mutex);
+        m_ended.insert(command);
+        return output;
+    }
+
+    mutable std::mutex m_mutex;
+    QSet<QString> m_ended;
+    QMap<QString, QSet<QString>> m_endedBefore;
+};
+
+TEST(InternalSwitcherTest, OnlyTheLinkWaitsForTheUnlinksAndOnlyNginxForTheStarts)
+{
+    PhpMachine machine(QStringLiteral("valet4-php-81-82-83"));
+    PhpMachine::loadVersionsAndValet();
+    auto shell = std::make_shared<StagedHomebrew>(ActiveShell::sharedAs<TestableShell>()->expectations);
+    ActiveShell::set(shell);
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 8));
+
+    const QStringList unlinksAndStops{unlinked("php"),     stopped("php"),     unlinked("php@8.2"),
+                                      stopped("php@8.2"), unlinked("php@8.1"), stopped("php@8.1")};
+    const QStringList linkAndStarts{linked("php"), started("php"), started("php@8.1"), started("php@8.2"),
+                                    "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock"};
+    // The linked PHP is read again while nginx restarts.
+    const QStringList lastStage{nginxRestarted, "/opt/homebrew/bin/php --ini | grep -E -o '(/[^ ]+\\.ini)'"};
+    for (const auto &stage : {unlinksAndStops, linkAndStarts, lastStage})
+        shell->stages.append(std::make_shared<Gate>(stage));
+
+    InternalSwitcher().performSwitch(QStringLiteral("8.3"));
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+
+    for (qsizetype i = 0; i < shell->stages.size(); ++i)
+        EXPECT_TRUE(shell->stages.at(i)->ranTogether()) << "stage " << i << ":\n" << shell->lines().join('\n').toStdString();
+    const QSet<QString> first(unlinksAndStops.begin(), unlinksAndStops.end());
+    for (const auto &line : linkAndStarts)
+        EXPECT_TRUE(shell->endedBefore(line).contains(first)) << line.toStdString();
+    const QSet<QString> second(linkAndStarts.begin(), linkAndStarts.end());
+    EXPECT_TRUE(shell->endedBefore(nginxRestarted).contains(second));
+    EXPECT_TRUE(shell->endedBefore(lastStage.last()).contains(linked("php")));
+}
 
 TEST(InternalSwitcherTest, AVersionThatIsNotMajorMinorDigitsRunsNothing)
 {

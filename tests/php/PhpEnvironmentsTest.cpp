@@ -1,4 +1,8 @@
 #include "PhpMachine.h"
+#include "support/Gate.h"
+
+#include "foundation/TestableCommand.h"
+#include "foundation/TestableShell.h"
 
 #include "foundation/Async.h"
 #include "foundation/LogCapture.h"
@@ -6,6 +10,7 @@
 #include "support/RecordingShell.h"
 
 #include <QEventLoop>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -340,6 +345,94 @@ TEST(PhpEnvironmentsTest, EveryAssignmentOfThePublishedStateIsSignalled)
     loop.exec();
     EXPECT_FALSE(environments.isBusy());
     EXPECT_EQ(busySignals, 4);
+}
+
+} // namespace
+
+namespace {
+
+// The scripted shell and command runner of a made-up machine, each call held at the gate first.
+class GatedShell : public TestableShell
+{
+public:
+    GatedShell(QMap<QString, BatchFakeShellOutput> expectations, Gate &gate) : TestableShell(std::move(expectations)), m_gate(gate) {}
+    ShellOutput sync(const QString &command) override
+    {
+        m_gate.arrive(command);
+        return TestableShell::sync(command);
+    }
+
+private:
+    Gate &m_gate;
+};
+
+class GatedCommand : public CommandProtocol
+{
+public:
+    GatedCommand(std::shared_ptr<TestableCommand> scripted, Gate &gate) : m_scripted(std::move(scripted)), m_gate(gate) {}
+    using CommandProtocol::execute;
+    QString execute(const QString &path, const QStringList &arguments, bool trim, bool withError) override
+    {
+        m_gate.arrive(path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+        return m_scripted->execute(path, arguments, trim, withError);
+    }
+
+private:
+    std::shared_ptr<TestableCommand> m_scripted;
+    Gate &m_gate;
+};
+
+// The machine's answers, held at `gate`.
+struct GatedMachine
+{
+    QMap<QString, BatchFakeShellOutput> shell = ActiveShell::sharedAs<TestableShell>()->expectations;
+    std::shared_ptr<TestableCommand> commands =
+        std::make_shared<TestableCommand>(dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands);
+
+    void holdAt(Gate &gate) const
+    {
+        ActiveShell::set(std::make_shared<GatedShell>(shell, gate));
+        ActiveCommand::set(std::make_shared<GatedCommand>(commands, gate));
+    }
+};
+
+// A version's reads do not wait for each other, and the versions are read at the same time;
+// the linked PHP's limits and ini files are read together once its version is known.
+TEST(PhpEnvironmentsTest, IndependentReadsOfTheInstallationsRunAtTheSameTime)
+{
+    PhpMachine machine(QStringLiteral("brew-php-81-82-83"));
+    PhpMachine::environments().determinePhpAlias();
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 12));
+
+    QStringList kegReads;
+    for (const auto &version : {"8.1", "8.2", "8.3"}) {
+        const QString bin = MachineEdit::kegBin(QString::fromLatin1(version));
+        kegReads << bin + "php-config --version" << bin + "php -v" << MachineEdit::iniListing(bin + "php");
+    }
+    const GatedMachine gated;
+    Gate kegs(kegReads);
+    gated.holdAt(kegs);
+    const auto available = PhpMachine::environments().reloadPhpVersions();
+
+    const QString linkedPhp = QStringLiteral("/opt/homebrew/bin/php");
+    Gate linkedReads({linkedPhp + " -r echo ini_get('memory_limit');", linkedPhp + " -r echo ini_get('post_max_size');",
+                      linkedPhp + " -r echo ini_get('upload_max_filesize');", MachineEdit::iniListing(linkedPhp)});
+    gated.holdAt(linkedReads);
+    const auto linked = PhpEnvironments::linkedInstallation();
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+
+    EXPECT_TRUE(kegs.ranTogether());
+    EXPECT_EQ(available, QSet<QString>({"8.1", "8.2", "8.3"}));
+    const auto installations = PhpMachine::environments().cachedPhpInstallations();
+    ASSERT_EQ(keysOf(installations), QStringList({"8.1", "8.2", "8.3"}));
+    EXPECT_EQ(installations.value("8.1")->versionNumber().text(), "8.1.31");
+    EXPECT_FALSE(installations.value("8.2")->iniFiles().isEmpty());
+
+    EXPECT_TRUE(linkedReads.ranTogether());
+    ASSERT_TRUE(linked && linked->limits());
+    EXPECT_EQ(linked->limits()->memory_limit, "128MB");
+    EXPECT_FALSE(linked->iniFiles().isEmpty());
 }
 
 } // namespace

@@ -35,7 +35,10 @@ public:
         machine.install(homeFolder);
     }
 
-    ~MadeUpMachine()
+    ~MadeUpMachine() { restoreLiveMachine(); }
+
+    // Every shared holder back to the live machine, once the background work is over.
+    static void restoreLiveMachine()
     {
         finishBackgroundWork();
         ActiveShell::reset();

@@ -154,6 +154,28 @@ TEST(ValetServicesManagerTest, TheSharedManagerIsLoadedOnceItsFirstReloadHasRetu
     }
 }
 
+TEST(ValetServicesManagerTest, WhoeverHearsOfTheFirstStatusesNeverReadsTheSummaryAsLoading)
+{
+    ServicesMachine machine;
+    machine.answer(sudoListing, recordedListing());
+    machine.answer(plainListing, QStringLiteral("[]"));
+    ServicesManager::resetShared();
+
+    // The menu rebuilds on every change and reads the summary beside the statuses; reloads
+    // asked for while the first one runs (opening the menu) come in any order.
+    auto &manager = ServicesManager::shared();
+    ServicesManager::reloadSharedInBackground();
+    QStringList summaries;
+    int completions = 0;
+    QObject::connect(&manager, &ServicesManager::servicesChanged, [&] { summaries.append(manager.statusMessage()); });
+    QObject::connect(&manager, &ServicesManager::firstRunCompleteChanged, [&] { ++completions; });
+    MadeUpMachine::finishBackgroundWork();
+
+    EXPECT_EQ(summaries, QStringList(2, localized(QStringLiteral("phpman.services.all_ok"))));
+    EXPECT_EQ(completions, 1);
+    ServicesManager::resetShared();
+}
+
 TEST(ValetServicesManagerTest, ExtraServicesFollowDnsmasqUnelevatedAndNginxFullIsNamedAsSuch)
 {
     auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));

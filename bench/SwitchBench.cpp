@@ -1,0 +1,276 @@
+// Times the switch and the start-up on made-up machines whose commands take as long as on a real
+// one: Homebrew answers after a set delay, other commands after theirs. Not a test: it prints.
+//
+//   kestrin_bench [--brew-delay SECONDS] [--other-delay SECONDS] [--log]
+#include "TimedMachine.h"
+
+#include "QZAlert/FakeAlertPresenter.h"
+#include "app/App.h"
+#include "app/AppDelegate.h"
+#include "app/MainMenu.h"
+#include "foundation/ActiveCommand.h"
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/ActiveShell.h"
+#include "foundation/Paths.h"
+#include "foundation/Preferences.h"
+#include "foundation/TestableConfiguration.h"
+#include "homebrew/Brew.h"
+#include "homebrew/BrewDiagnostics.h"
+#include "php/PhpEnvironments.h"
+#include "platform/Notifications.h"
+#include "platform/Platform.h"
+#include "valet/ServicesManager.h"
+#include "valet/Valet.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The machine "--demo" runs on: Homebrew with PHP 8.1, 8.2 and 8.3 (linked), Valet 4, sites
+// isolated to 8.1 and 8.2.
+TestableConfiguration demoMachine()
+{
+    QFile file(QStringLiteral(":/resources/demo/machine.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("The demo machine is missing from the program's resources.");
+    return TestableConfiguration::fromJson(file.readAll());
+}
+
+void unisolate(TestableConfiguration &machine, const QString &site)
+{
+    auto &file = machine.filesystem[QStringLiteral("~/.config/valet/Nginx/") + site];
+    QString content = file->content.value_or(QString());
+    content.remove(QRegularExpression(QStringLiteral("^# ISOLATED_PHP_VERSION=[^\n]*\n")));
+    file = std::make_shared<FakeFile>(file->type, content);
+}
+
+struct Machine
+{
+    const char *name;
+    std::function<TestableConfiguration()> document;
+};
+
+const QList<Machine> machines{
+    {"Valet 4, one site isolated to 8.1",
+     [] {
+         auto machine = demoMachine();
+         unisolate(machine, QStringLiteral("shop.test"));
+         return machine;
+     }},
+    {"Valet 4, no isolated site",
+     [] {
+         auto machine = demoMachine();
+         unisolate(machine, QStringLiteral("shop.test"));
+         unisolate(machine, QStringLiteral("legacy.test"));
+         return machine;
+     }},
+    {"Homebrew without Valet",
+     [] {
+         auto machine = demoMachine();
+         machine.filesystem.remove(QStringLiteral("/opt/homebrew/bin/valet"));
+         machine.filesystem.removeIf([](const auto &entry) { return entry.key().startsWith(QLatin1String("~/.config/valet")); });
+         return machine;
+     }},
+};
+
+struct Measure
+{
+    double wall = 0;
+    int brewWaits = 0;
+    int commandWaits = 0;
+    qsizetype commands = 0;
+    qsizetype brewCommands = 0;
+};
+
+// One made-up machine with delayed commands, the program's shared objects made afresh on it.
+class TimedRun
+{
+public:
+    TimedRun(const Machine &machine, CommandDelays delays)
+    {
+        // Settings first: installing the machine writes its forced settings into the store.
+        Preferences::resetShared(m_settings.filePath(QStringLiteral("settings.ini")));
+        machine.document().install();
+        auto shell = std::make_shared<TestableShell>(ActiveShell::sharedAs<TestableShell>()->expectations);
+        ActiveShell::set(std::make_shared<DelayedShell>(shell, delays, m_recorder, m_links));
+        auto command = std::make_shared<TestableCommand>(dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands);
+        ActiveCommand::set(std::make_shared<DelayedCommand>(command, delays, m_recorder, m_links));
+        QZAlertPresenter::set(std::make_shared<FakeAlertPresenter>());
+        Notifications::shared().setSink([](const QString &, const QString &) {});
+        m_delegate = std::make_unique<AppDelegate>(QStringList{});
+    }
+
+    ~TimedRun()
+    {
+        settle();
+        MainMenu::resetShared();
+        m_delegate.reset();
+        PhpEnvironments::resetShared();
+        Valet::resetShared();
+        Brew::resetShared();
+        BrewDiagnostics::reset();
+        ServicesManager::resetShared();
+        App::resetShared();
+        ActiveShell::reset();
+        ActiveFileSystem::reset();
+        ActiveCommand::reset();
+        Platform::setMachineNameOverride({});
+        Paths::reset();
+        Preferences::resetShared();
+        QZAlertPresenter::reset();
+        Notifications::shared().setSink({});
+    }
+
+    TimedRun(const TimedRun &) = delete;
+    TimedRun &operator=(const TimedRun &) = delete;
+
+    // From the making of the menu, as the program starts, to the ready line, which clears the
+    // busy flag.
+    Measure startup()
+    {
+        return timed([this] {
+            auto &menu = MainMenu::shared();
+            QObject::connect(&PhpEnvironments::shared(), &PhpEnvironments::isBusyChanged, &menu, [this] {
+                if (!PhpEnvironments::shared().isBusy())
+                    ++m_clears;
+            });
+            menu.startup();
+        });
+    }
+
+    // From the menu's request to the busy flag clearing; after the start-up.
+    Measure switchTo(const QString &version)
+    {
+        return timed([version] { MainMenu::shared().switchToPhpVersion(version); });
+    }
+
+    QString linkedVersion() const
+    {
+        const auto install = PhpEnvironments::shared().currentInstall();
+        return install && install->version() ? install->version()->shortText() : QStringLiteral("none");
+    }
+
+private:
+    Measure timed(const std::function<void()> &start)
+    {
+        const int clears = m_clears;
+        const double from = m_recorder.now();
+        start();
+        QElapsedTimer limit;
+        limit.start();
+        while (m_clears == clears && limit.elapsed() < 300000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double to = m_recorder.now();
+        if (m_clears == clears)
+            std::fprintf(stderr, "The busy flag did not clear within five minutes.\n");
+        const auto runs = m_recorder.startedBetween(from, to);
+        Measure measure;
+        measure.wall = to - from;
+        measure.brewWaits = CommandRecorder::waitsInARow(runs, true);
+        measure.commandWaits = CommandRecorder::waitsInARow(runs, false);
+        measure.commands = runs.size();
+        for (const auto &run : runs)
+            measure.brewCommands += run.brew ? 1 : 0;
+        // What follows the flag (notifications, checks) ends before the next step starts.
+        settle();
+        return measure;
+    }
+
+    static void settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QTemporaryDir m_settings;
+    CommandRecorder m_recorder;
+    LinkState m_links;
+    std::unique_ptr<AppDelegate> m_delegate;
+    int m_clears = 0;
+};
+
+// The table goes here; the program's own lines go to the standard output only with --log.
+FILE *table = stdout;
+
+void printRow(const char *machine, const char *delays, const QString &step, const Measure &measure, const QString &linked)
+{
+    std::fprintf(table, "%-34s %-24s %-12s %7.2f s %6d %9d %5lld (%lld brew)  %s\n", machine, delays, qPrintable(step), measure.wall,
+                measure.brewWaits, measure.commandWaits, static_cast<long long>(measure.commands),
+                static_cast<long long>(measure.brewCommands), qPrintable(linked));
+    std::fflush(table);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrin"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times the PHP switch and the start-up on made-up machines."));
+    parser.addHelpOption();
+    const QCommandLineOption brewDelay(QStringLiteral("brew-delay"), QStringLiteral("Seconds each Homebrew command takes (0.5)."),
+                                       QStringLiteral("seconds"), QStringLiteral("0.5"));
+    const QCommandLineOption otherDelay(QStringLiteral("other-delay"),
+                                        QStringLiteral("Seconds every other command takes in the first row (0.05)."),
+                                        QStringLiteral("seconds"), QStringLiteral("0.05"));
+    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Also print the program's own log lines."));
+    parser.addOptions({brewDelay, otherDelay, log});
+    parser.process(application);
+    if (!parser.isSet(log)) {
+        table = fdopen(dup(STDOUT_FILENO), "w");
+        const int nothing = open("/dev/null", O_WRONLY);
+        dup2(nothing, STDOUT_FILENO);
+        close(nothing);
+        // Qt's own warnings about the tray of the off-screen platform, too.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.*=false"));
+    }
+    bool brewOk = false;
+    bool otherOk = false;
+    const double brew = parser.value(brewDelay).toDouble(&brewOk);
+    const double other = parser.value(otherDelay).toDouble(&otherOk);
+    if (!brewOk || !otherOk || brew < 0 || other < 0) {
+        std::fprintf(stderr, "The delays are seconds, zero or more.\n");
+        return 2;
+    }
+
+    const QByteArray brewOnly = QStringLiteral("brew %1 s, others %2 s").arg(brew, 0, 'f', 2).arg(other, 0, 'f', 2).toUtf8();
+    const QByteArray everything = QStringLiteral("every command %1 s").arg(brew, 0, 'f', 2).toUtf8();
+    const QList<QPair<const char *, CommandDelays>> rows{{brewOnly.constData(), {brew, other}},
+                                                         {everything.constData(), {brew, brew}}};
+
+    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "machine", "delays", "step", "wall", "brew", "commands", "commands run");
+    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "", "", "", "", "waits", "waits", "  (brew)   then linked");
+    for (const auto &machine : machines) {
+        for (const auto &[label, delays] : rows) {
+            TimedRun run(machine, delays);
+            const Measure startup = run.startup();
+            printRow(machine.name, label, QStringLiteral("start-up"), startup, run.linkedVersion());
+            for (const auto &version : {QStringLiteral("8.2"), QStringLiteral("8.3")}) {
+                const Measure switched = run.switchTo(version);
+                printRow(machine.name, label, QStringLiteral("switch ") + version, switched, run.linkedVersion());
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include "SwitchFixture.h"
+#include "foundation/ScopedVariable.h"
+
+#include "app/AppDelegate.h"
+#include "app/DemoMachine.h"
+#include "app/MenuBarImageGenerator.h"
+#include "foundation/Helpers.h"
+#include "valet/ServicesManager.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program's own demo machine, started up as the program starts it.
+class DemoMachineTest : public SwitchFixture
+{
+public:
+    void SetUp() override
+    {
+        SwitchFixture::SetUp();
+        MainMenu::resetShared();
+        PhpEnvironments::resetShared();
+        Valet::resetShared();
+        ServicesManager::resetShared();
+        demo.emplace();
+        delegate = std::make_unique<AppDelegate>(QStringList{});
+    }
+
+    void TearDown() override
+    {
+        settle();
+        MainMenu::resetShared();
+        delegate.reset();
+        MadeUpMachine::finishBackgroundWork();
+        PhpEnvironments::resetShared();
+        Valet::resetShared();
+        ServicesManager::resetShared();
+        demo.reset();
+        MadeUpMachine::restoreLiveMachine();
+        SwitchFixture::TearDown();
+    }
+
+    MainMenu &started()
+    {
+        auto &menu = MainMenu::shared();
+        menu.startup();
+        settle();
+        return menu;
+    }
+
+    void switchTo(MainMenu &menu, const QString &version)
+    {
+        menu.switchToPhpVersion(version);
+        settle();
+        ServicesManager::reloadSharedInBackground();
+        settle();
+    }
+
+    static QMap<QString, QString> serviceStatuses()
+    {
+        QMap<QString, QString> statuses;
+        for (const auto &service : ServicesManager::shared().services())
+            statuses.insert(service.formula.name(), Service::rawValue(service.status));
+        return statuses;
+    }
+
+    std::optional<DemoMachine> demo;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(DemoMachineTest, SwitchingTo82AndBackLinksEachAndMovesTheServices)
+{
+    auto &menu = started();
+    ASSERT_EQ(linkedVersion(), QStringLiteral("8.3"));
+    ASSERT_FALSE(environments().isBusy());
+
+    switchTo(menu, QStringLiteral("8.2"));
+    EXPECT_EQ(demo->linkedFormula(), QStringLiteral("php@8.2"));
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.2")));
+    EXPECT_TRUE(demo->serviceRuns(QStringLiteral("php@8.2")));
+    EXPECT_FALSE(demo->serviceRuns(QStringLiteral("php")));
+    // The sites isolated to 8.1 keep their version running.
+    EXPECT_TRUE(demo->serviceRuns(QStringLiteral("php@8.1")));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
+    EXPECT_EQ(notifications.posted().size(), 1);
+
+    switchTo(menu, QStringLiteral("8.3"));
+    EXPECT_EQ(demo->linkedFormula(), QStringLiteral("php"));
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.3"));
+    EXPECT_TRUE(demo->serviceRuns(QStringLiteral("php")));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
+    EXPECT_EQ(notifications.posted().size(), 2);
+
+    switchTo(menu, QStringLiteral("8.2"));
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.2")));
+}
+
+TEST_F(DemoMachineTest, TheServicesListingFollowsStartsAndStops)
+{
+    started();
+    ServicesManager::reloadSharedInBackground();
+    settle();
+    EXPECT_EQ(serviceStatuses().value(QStringLiteral("nginx")), QStringLiteral("active"));
+
+    ::brew(QStringLiteral("services stop nginx"), true);
+    ServicesManager::reloadSharedInBackground();
+    settle();
+    EXPECT_EQ(serviceStatuses().value(QStringLiteral("nginx")), QStringLiteral("inactive"));
+
+    ::brew(QStringLiteral("services start nginx"), true);
+    ServicesManager::reloadSharedInBackground();
+    settle();
+    EXPECT_EQ(serviceStatuses().value(QStringLiteral("nginx")), QStringLiteral("active"));
+}
+
+TEST_F(DemoMachineTest, PhpInfoOpensAPageOfTheLinkedVersion)
+{
+    QTemporaryDir temporary;
+    ScopedVariable tmpdir("TMPDIR", temporary.path().toUtf8());
+    auto &menu = started();
+    switchTo(menu, QStringLiteral("8.2"));
+
+    menu.openPhpInfo();
+    settle();
+    ASSERT_EQ(workspace->opened.size(), 1) << alerts->alerts.value(0).title.toStdString();
+    const auto page = workspace->opened.first().toLocalFile();
+    EXPECT_TRUE(page.startsWith(temporary.path()));
+    EXPECT_TRUE(ActiveFileSystem::shared().getStringFromFile(page).contains(QStringLiteral("PHP Version 8.2.26")));
+    QFile onDisk(page);
+    ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly)) << "the browser reads the page from the disk";
+    EXPECT_TRUE(onDisk.readAll().contains("PHP Version 8.2.26"));
+}
+
+} // namespace

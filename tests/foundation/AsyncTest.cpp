@@ -1,0 +1,74 @@
+#include "support/Gate.h"
+
+#include "foundation/Async.h"
+#include "foundation/KestrinError.h"
+
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// The pool at the given size for the life of the object.
+class PoolSize
+{
+public:
+    explicit PoolSize(int threads) : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    }
+    ~PoolSize() { QThreadPool::globalInstance()->setMaxThreadCount(m_threads); }
+
+private:
+    int m_threads;
+};
+
+QList<std::function<void()>> stepsThrough(Gate &gate, const QStringList &names)
+{
+    QList<std::function<void()>> steps;
+    for (const auto &name : names)
+        steps.append([&gate, name] { gate.arrive(name); });
+    return steps;
+}
+
+TEST(AsyncTest, TogetherRunsEveryStepAtTheSameTimeAndReturnsWhenAllHaveEnded)
+{
+    PoolSize pool(8);
+    const QStringList names{"a", "b", "c", "d"};
+    Gate gate(names);
+    Async::together(stepsThrough(gate, names));
+    EXPECT_TRUE(gate.ranTogether());
+    Async::together({});
+}
+
+TEST(AsyncTest, TogetherInsideTogetherEndsOnAFullPool)
+{
+    // One worker for four nested batches: the steps no worker takes run on their callers.
+    PoolSize pool(1);
+    std::atomic<int> ran{0};
+    QList<std::function<void()>> outer;
+    for (int i = 0; i < 4; ++i)
+        outer.append([&ran] { Async::together({[&ran] { ++ran; }, [&ran] { ++ran; }, [&ran] { ++ran; }}); });
+    Async::together(outer);
+    EXPECT_EQ(ran.load(), 12);
+}
+
+TEST(AsyncTest, TogetherThrowsTheFirstErrorOnceEveryStepHasEnded)
+{
+    PoolSize pool(8);
+    std::atomic<bool> slowEnded{false};
+    try {
+        Async::together({[] { throw KestrinError(QStringLiteral("first")); },
+                         [&slowEnded] {
+                             Async::sleep(0.1);
+                             slowEnded = true;
+                         }});
+        ADD_FAILURE() << "the error was lost";
+    } catch (const KestrinError &error) {
+        EXPECT_EQ(error.message(), "first");
+    }
+    EXPECT_TRUE(slowEnded.load());
+}
+
+} // namespace
