@@ -49,3 +49,4 @@ capture() {
 [ -n "${ONLY:-}" ] || capture prefs-notifications prefs 3
 [ -n "${ONLY:-}" ] || capture onboarding onboarding
 capture menu menu
+capture menu-trouble menu-trouble

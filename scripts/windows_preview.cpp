@@ -1,10 +1,11 @@
 // Starts Kestrin on its made-up machine and opens one of its windows or its menu, for
-// scripts/capture-windows.sh. Usage: windows_preview prefs <tab 0-3> | onboarding | menu
+// scripts/capture-windows.sh. Usage: windows_preview prefs <tab 0-3> | onboarding | menu | menu-trouble
 #include "app/App.h"
 #include "app/AppDelegate.h"
 #include "app/DemoMachine.h"
 #include "app/MainMenu.h"
 #include "foundation/Preferences.h"
+#include "valet/ServicesManager.h"
 #include "views/OnboardingWindowController.h"
 #include "views/PreferencesWindowController.h"
 
@@ -35,6 +36,18 @@ int main(int argc, char **argv)
             App::shared().preferencesWindowController()->tabView()->setCurrentIndex(arguments.value(2).toInt());
         } else if (what == QLatin1String("onboarding")) {
             OnboardingWindowController::show();
+        } else if (what == QLatin1String("menu-trouble")) {
+            QCursor::setPos(700, 10);
+            MainMenu::shared().statusItem().openMenu();
+            // Once the opening's reload is in: nginx stopped, dnsmasq failing, an extra service
+            // missing. The open widget follows.
+            QTimer::singleShot(1500, [] {
+                ServicesManager::shared().setServices(
+                    {{HomebrewFormula::php(), Service::Status::active},
+                     {HomebrewFormula::nginx(), Service::Status::inactive},
+                     {HomebrewFormula::dnsmasq(), Service::Status::error},
+                     {HomebrewFormula(QStringLiteral("mailpit"), false), Service::Status::missing}});
+            });
         } else if (what == QLatin1String("menu")) {
             // The menu as the status item opens it, without a tray: where the pointer is.
             QCursor::setPos(700, 10);

@@ -123,10 +123,8 @@ void ServiceView::buildControl()
     } else {
         switch (m_service.status) {
         case Service::Status::missing: {
-            auto *button = new QPushButton(localized(QStringLiteral("?")));
-            button->setFocusPolicy(Qt::NoFocus);
-            button->setFixedHeight(25);
-            button->setMinimumWidth(25);
+            // As large as the other cells' buttons, so the row reads as one.
+            auto *button = statusButton(localized(QStringLiteral("?")), {}, palette().color(QPalette::ButtonText));
             connect(button, &QPushButton::clicked, this, [] { Async::post(showMissingServiceAlert); });
             m_button = button;
             m_control = QStringLiteral("?");
