@@ -38,7 +38,7 @@ capture() {
     preview=$!
     sleep 5
     DISPLAY=$display import -window root "$out/$name.png"
-    kill "$preview" 2>/dev/null || true
+    # The preview ends by itself a few seconds later and cleans up after itself.
     wait "$preview" 2>/dev/null || true
     echo "Saved $out/$name.png"
 }

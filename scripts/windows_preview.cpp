@@ -54,5 +54,7 @@ int main(int argc, char **argv)
             MainMenu::shared().statusItem().openMenu();
         }
     });
+    // Ends by itself once the picture is taken, so the made-up machine's settings are removed.
+    QTimer::singleShot(8000, &application, &QApplication::quit);
     return QApplication::exec();
 }
