@@ -1,10 +1,12 @@
 #include "app/App.h"
 
 #include "KestrinBuild.h"
+#include "app/Application.h"
 #include "app/GlobalKeybindPreference.h"
 #include "app/HotKey.h"
 #include "app/MainMenu.h"
 #include "app/MenuBarImageGenerator.h"
+#include "domain-list/DomainListWindowController.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
@@ -37,6 +39,9 @@ std::unique_ptr<App> &instance()
     return app;
 }
 } // namespace
+
+
+App::~App() = default;
 
 App &App::shared()
 {

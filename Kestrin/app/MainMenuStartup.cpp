@@ -99,11 +99,10 @@ void MainMenu::onEnvironmentPass()
     Async::onMainAndWait([] { App::shared().watchHomebrewBinaries(); });
     WarningManager::checkEnvironmentInBackground();
     App::handlePhpConfigWatcher(false);
-    // The detection of external applications is to come here.
+    detectApplications();
     PresetHelper::loadRollbackPresetFromFile();
     Async::onMainAndWait([] { App::shared().loadGlobalHotkey(); });
-    // Not in this build yet, in its place here: hiding the Sites item of the application menu
-    // without Valet.
+    // There is no application menu with a Sites item to hide without Valet.
 
     if (valet.installed())
         loadValetState(valet, environments);

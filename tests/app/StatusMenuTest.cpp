@@ -75,7 +75,7 @@ void everything()
 
 // The actions whose handlers are written elsewhere: the items send them already.
 const QStringList actionsWithoutHandlerYet{
-    "checkForUpdates", "openDomainList", "openPhpExtensionManager", "openPhpVersionManager",
+    "checkForUpdates", "openPhpExtensionManager", "openPhpVersionManager",
     "openWarnings", "updateGlobalComposerDependencies"};
 
 struct Machine
