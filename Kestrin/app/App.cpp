@@ -41,8 +41,6 @@ std::unique_ptr<App> &instance()
 } // namespace
 
 
-App::~App() = default;
-
 App &App::shared()
 {
     auto &app = instance();
@@ -63,6 +61,7 @@ App::App() : warnings(WarningManager::shared())
         if (auto &app = instance()) {
             app->m_preferencesWindowController.reset();
             app->m_onboardingWindowController.reset();
+            app->domainListWindowController.reset();
         }
     });
 }

@@ -25,9 +25,9 @@ class App : public QObject
     Q_OBJECT
 
 public:
-    // Created on first use, on the main thread.
     ~App() override;
 
+    // Created on first use, on the main thread.
     static App &shared();
     // Forgets the shared state; the next use creates a fresh one. For tests.
     static void resetShared();
@@ -74,7 +74,6 @@ public:
     OnboardingWindowController *onboardingWindowController() const { return m_onboardingWindowController.get(); }
     void setOnboardingWindowController(std::unique_ptr<OnboardingWindowController> controller);
 
-    ~App() override;
     // The diagnostic warnings, kept with the state.
     WarningManager &warnings;
     // Named file watchers kept alive here; the Homebrew bin folder's is "homebrewBinaries".
