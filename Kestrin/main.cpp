@@ -127,9 +127,7 @@ int main(int argc, char **argv)
     if (!commandLine.urls.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, urls = commandLine.urls] { delegate.openUrls(urls); });
     const int status = QApplication::exec();
-    // The menu and its tray icon go while the application they belong to still exists, and so
-    // do the windows App keeps.
+    // The menu and its tray icon go while the application they belong to still exists.
     MainMenu::resetShared();
-    App::resetShared();
     return status;
 }
