@@ -6,9 +6,13 @@
 #include "app/PhpMenuItem.h"
 #include "app/Startup.h"
 #include "app/Stats.h"
+#include "domain-list/DomainListVC.h"
+#include "domain-list/DomainListWindowController.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
+#include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
+#include "managers/ComposerWindow.h"
 #include "php/InternalSwitcher.h"
 #include "php/PhpEnvironments.h"
 #include "valet/Valet.h"
@@ -16,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 
 SwitchQueue::Ticket MainMenu::queueSwitch()
 {
@@ -121,9 +126,22 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
             reportSwitchWithoutEffect(version);
         return;
     }
-    // The global Composer update after a switch, when preferred, comes before the notification
-    // once the Composer window exists.
-    notifyAboutVersionChange(version);
+    if (Preferences::isEnabled(PreferenceName::autoComposerGlobalUpdateAfterSwitch)) {
+        // Composer's global update first; the notification follows however it ends.
+        // The turn's marks are gone by the time the update ends: they travel with it.
+        const auto silence = m_switches.isSilent() ? SwitchQueue::Silence::silent : SwitchQueue::Silence::notifies;
+        const QStringList failedServices = m_switches.failedServices();
+        QPointer<MainMenu> self(this);
+        const bool started = std::make_shared<ComposerWindow>()->updateGlobalDependencies(
+            false, [self, version, silence, failedServices](bool) {
+                if (self)
+                    self->notifyAboutVersionChange(version, silence, failedServices);
+            });
+        if (!started)
+            notifyAboutVersionChange(version, silence, failedServices);
+    } else {
+        notifyAboutVersionChange(version);
+    }
     if (valet)
         Async::detach(checkForPlatformIssues);
     if (m_switches.isSilent())
@@ -134,10 +152,16 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
 
 void MainMenu::notifyAboutVersionChange(const QString &version)
 {
-    if (m_switches.isSilent())
+    notifyAboutVersionChange(version, m_switches.isSilent() ? SwitchQueue::Silence::silent : SwitchQueue::Silence::notifies,
+                             m_switches.failedServices());
+}
+
+void MainMenu::notifyAboutVersionChange(const QString &version, SwitchQueue::Silence silence,
+                                        const QStringList &failedServices)
+{
+    if (silence == SwitchQueue::Silence::silent)
         return;
     // A linked version whose services did not start does not serve sites: the text says so.
-    const QStringList failedServices = m_switches.failedServices();
     const QString body = failedServices.isEmpty()
                              ? localized(QStringLiteral("notification.version_changed_desc")).arg(version)
                              : localized(QStringLiteral("notification.version_changed_services_failed_desc"))
@@ -152,7 +176,16 @@ void MainMenu::notifyAboutVersionChange(const QString &version)
 
 void MainMenu::reloadDomainListData()
 {
-    // The open domain list is to reload through its own window here, once it exists.
+    bool throughTheList = false;
+    Async::onMainAndWait([&] {
+        if (auto &controller = App::shared().domainListWindowController) {
+            auto *list = controller->contentViewController();
+            list->waitAndRun(&DomainListVC::reloadValetSites, [list] { list->refreshDomainsFromValet(); });
+            throughTheList = true;
+        }
+    });
+    if (throughTheList)
+        return;
     auto &valet = Valet::shared();
     valet.loadConfiguration();
     if (!valet.isBusy())
@@ -180,9 +213,16 @@ void MainMenu::checkForPlatformIssues()
             .withInformation(localized(QStringLiteral("alert.global_composer_platform_issues.title")),
                              localized(QStringLiteral("alert.global_composer_platform_issues.subtitle")),
                              localized(QStringLiteral("alert.global_composer_platform_issues.desc")))
-            // The update button and the empty one join once the Composer window exists to act
-            // for them; until then the alert closes with a plain OK, or quits.
-            .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+            .withPrimary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.update")),
+                         [](QZAlertVC &alert) {
+                             alert.close(QZAlertVC::FirstButton);
+                             Log::info(QStringLiteral("The user has chosen to update global dependencies."));
+                             std::make_shared<ComposerWindow>()->updateGlobalDependencies(true, [](bool succeeded) {
+                                 Log::info(succeeded ? QStringLiteral("The global Composer update succeeded.")
+                                                     : QStringLiteral("The global Composer update did not succeed."));
+                                 Async::detach(checkForPlatformIssues);
+                             });
+                         })
             .withTertiary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")),
                           [](QZAlertVC &alert) {
                               alert.close(1);

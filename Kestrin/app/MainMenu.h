@@ -61,9 +61,6 @@ public:
     // new Startup and, when they pass, a StartupSequence; when one fails, the cannot-start
     // alert, whose Retry starts all of it again.
     void startup();
-    // GUI thread. From the first call on, the plain service lines follow the services
-    // manager's changes through rebuilds (until the menu's services widget exists).
-    void followServices();
     // GUI thread only. Retry starts the start-up again; Quit ends the program with status 1.
     void presentCannotStartAlert();
 
@@ -80,6 +77,9 @@ public:
     Q_INVOKABLE void showIncompatiblePhpVersionsAlert(MenuItem *sender = nullptr);
     Q_INVOKABLE void openLiteModeInfo(MenuItem *sender = nullptr);
     Q_INVOKABLE void terminateApp(MenuItem *sender = nullptr);
+    // The preferences window and the welcome tour, each made on its first showing.
+    Q_INVOKABLE void openPrefs(MenuItem *sender = nullptr);
+    Q_INVOKABLE void showWelcomeTour(MenuItem *sender = nullptr);
     // The program's About box: its name, version and icon. One at a time; it does not block.
     Q_INVOKABLE void openAbout(MenuItem *sender = nullptr);
 
@@ -110,7 +110,10 @@ public:
     // The version-changed notification, unless the running switch is silent, and the check
     // of Valet's PHP-FPM pool.
     void notifyAboutVersionChange(const QString &version);
-    // Valet's configuration and sites read again. Blocks: call it from a worker.
+    // The same for a switch that has ended, with the marks its turn had.
+    void notifyAboutVersionChange(const QString &version, SwitchQueue::Silence silence, const QStringList &failedServices);
+    // Valet's configuration and sites read again, through the domain list when it was opened
+    // (its rows follow). Blocks: call it from a worker.
     static void reloadDomainListData();
     // Looks at Valet's PHP-FPM pool of the linked version on a worker; warns when it is broken.
     static void checkPhpFpmStatus();
@@ -125,6 +128,12 @@ public:
     // Links the version of the plain `php` formula and restarts Valet's services, after the user
     // confirms; then offers to switch back to the version linked before.
     Q_INVOKABLE void fixMyValet(MenuItem *sender = nullptr);
+
+    // Opens the domain list of Valet's sites and proxies.
+    Q_INVOKABLE void openDomainList(MenuItem *sender = nullptr);
+    // The installed editors, Git clients and terminals, and those the custom configuration
+    // lists, into App. Blocks: call it from a worker.
+    static void detectApplications();
 
     // The maintenance actions of the menu. Those that run commands return at once and run them
     // on a worker; those that edit a php.ini or ask the user run on the GUI thread.
@@ -169,6 +178,13 @@ public:
     // Looks for a newer release on a worker and tells what it found, also when there is none.
     Q_INVOKABLE void checkForUpdates(MenuItem *sender = nullptr);
 
+    // The PHP management windows, and Composer's global update shown in its progress window.
+    Q_INVOKABLE void openPhpVersionManager(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openPhpExtensionManager(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openConfigGUI(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openWarnings(MenuItem *sender = nullptr);
+    Q_INVOKABLE void updateGlobalComposerDependencies(MenuItem *sender = nullptr);
+
 private:
     friend SharedInstance<MainMenu>;
     MainMenu();
@@ -190,6 +206,5 @@ private:
     void onGuiThreadWhileAlive(std::function<void(MainMenu &)> step);
 
     StatusItem m_statusItem;
-    bool m_followsServices = false;
     SwitchQueue m_switches;
 };

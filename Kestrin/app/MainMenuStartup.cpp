@@ -7,7 +7,6 @@
 #include "app/StartupSequence.h"
 #include "foundation/Async.h"
 #include "foundation/StringExtension.h"
-#include "valet/ServicesManager.h"
 
 #include <memory>
 
@@ -19,7 +18,7 @@ void MainMenu::startup()
     // The controller lives as long as the program.
     Async::detach([this, attempt] {
         if (attempt->checkEnvironment()) {
-            StartupSequence(*this).run();
+            StartupSequence::run();
             return;
         }
         onGuiThreadWhileAlive([](MainMenu &menu) { menu.presentCannotStartAlert(); });
@@ -41,16 +40,4 @@ void MainMenu::presentCannotStartAlert()
     // The new attempt starts once the modal run has ended.
     if (alert.runModal() == QZAlertVC::FirstButton)
         onGuiThreadWhileAlive([](MainMenu &menu) { menu.startup(); });
-}
-
-void MainMenu::followServices()
-{
-    if (m_followsServices)
-        return;
-    m_followsServices = true;
-    // The first menu is built when the start-up clears the busy flag.
-    connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, this, [this] {
-        if (m_statusItem.menu())
-            rebuild();
-    });
 }

@@ -18,8 +18,7 @@
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
-
-#include <QPointer>
+#include "views/OnboardingWindowController.h"
 
 #include <algorithm>
 
@@ -64,10 +63,10 @@ void StartupSequence::run()
     Async::onMainAndWait([] { App::shared().watchHomebrewBinaries(); });
     WarningManager::checkEnvironmentInBackground();
     App::handlePhpConfigWatcher(false);
-    // The detection of external applications is to come here.
+    MainMenu::detectApplications();
     PresetHelper::loadRollbackPresetFromFile();
-    // Not in this build yet, each in its place here: the global hot key, and hiding the Sites
-    // item of the application menu without Valet.
+    Async::onMainAndWait([] { App::shared().loadGlobalHotkey(); });
+    // There is no application menu with a Sites item to hide without Valet.
 
     if (valet.installed())
         loadValetState(valet, environments);
@@ -76,10 +75,6 @@ void StartupSequence::run()
     std::sort(experimental.begin(), experimental.end());
     Log::info(QStringLiteral("Experimental PHP versions are: ") + describedList(experimental));
     Log::info(QStringLiteral("The services manager knows about %1 services.").arg(ServicesManager::shared().services().size()));
-    Async::post([menu = QPointer<MainMenu>(&m_menu)] {
-        if (menu)
-            menu->followServices();
-    });
 
     registerLaunch();
     PhpGuard().compareToLastGlobalVersion(&MainMenu::switchToAnyPhpVersionOnMainActor);
@@ -95,7 +90,7 @@ void StartupSequence::registerLaunch()
     Stats::evaluateSponsorPrompt();
     if (Stats::timesLaunched() == 1) {
         Log::info(QStringLiteral("Should present the first launch screen!"));
-        // The onboarding window opens here once it exists.
+        Async::post([] { OnboardingWindowController::show(); });
         return;
     }
     // Later launches check for updates; the start-up waits for the check, which alerts only

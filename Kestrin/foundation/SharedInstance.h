@@ -18,6 +18,14 @@ public:
         return *slot.instance;
     }
 
+    // The instance when one has been made, else none; makes nothing.
+    static T *existingShared()
+    {
+        auto &slot = storage();
+        std::lock_guard lock(slot.mutex);
+        return slot.instance.get();
+    }
+
     static void resetShared()
     {
         std::unique_ptr<T> forgotten;

@@ -396,7 +396,7 @@ TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
     drain();
     LogCapture log(Log::Verbosity::info);
 
-    StartupSequence(menu).run();
+    StartupSequence::run();
     drain();
 
     EXPECT_EQ(PhpEnvironments::brewPhpAlias(), QStringLiteral("8.3"));
@@ -422,7 +422,7 @@ TEST_F(MainMenuTest, TheStartUpWarnsAboutAnotherTopLevelDomainOnlyWhenAllowed)
         Preferences::update(PreferenceName::warnAboutNonStandardTLD, allowed);
         alerts->alerts.clear();
 
-        StartupSequence(menu).run();
+        StartupSequence::run();
         drain();
 
         ASSERT_EQ(alerts->alerts.size(), allowed ? 1 : 0) << allowed;
