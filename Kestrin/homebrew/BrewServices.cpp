@@ -45,6 +45,15 @@ QList<BrewPermissionFixer::DueOwnershipFormula> serviceCellarFolders()
 
 } // namespace
 
+QStringList BrewServices::failing(const QString &action, const QList<HomebrewFormula> &formulae)
+{
+    QStringList failed;
+    for (const auto &formula : formulae)
+        if (!brewService(action, formula))
+            failed.append(formula.name());
+    return failed;
+}
+
 bool BrewServices::brewService(const QString &action, const HomebrewFormula &formula)
 {
     const QString arguments = QStringLiteral("services ") + action + QLatin1Char(' ') + shellQuote(checkedName(formula.name()));
@@ -76,20 +85,12 @@ bool BrewServices::restartDnsMasq()
 
 QStringList BrewServices::restartValetServices()
 {
-    QStringList failed;
-    for (const auto &formula : {HomebrewFormula::dnsmasq(), HomebrewFormula::php(), HomebrewFormula::nginx()})
-        if (!brewService(QStringLiteral("restart"), formula))
-            failed.append(formula.name());
-    return failed;
+    return failing(QStringLiteral("restart"), {HomebrewFormula::dnsmasq(), HomebrewFormula::php(), HomebrewFormula::nginx()});
 }
 
 QStringList BrewServices::stopValetServices()
 {
-    QStringList failed;
-    for (const auto &formula : {HomebrewFormula::php(), HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()})
-        if (!brewService(QStringLiteral("stop"), formula))
-            failed.append(formula.name());
-    return failed;
+    return failing(QStringLiteral("stop"), {HomebrewFormula::php(), HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()});
 }
 
 void BrewServices::fixHomebrewPermissions()

@@ -40,4 +40,8 @@ public:
     // when the script does not run to its end (a cancelled prompt too). Blocks while the prompt
     // is open: call it from a worker.
     static void fixHomebrewPermissions();
+
+private:
+    // Runs `action` on each formula in order, each tried; the names of those that failed.
+    static QStringList failing(const QString &action, const QList<HomebrewFormula> &formulae);
 };
