@@ -109,12 +109,7 @@ public:
         BrewDiagnostics::reset();
         ServicesManager::resetShared();
         App::resetShared();
-        ActiveShell::reset();
-        ActiveFileSystem::reset();
-        ActiveCommand::reset();
-        Platform::setMachineNameOverride({});
-        Paths::reset();
-        Preferences::resetShared();
+        TestableConfiguration::uninstall();
         QZAlertPresenter::reset();
         Notifications::shared().setSink({});
     }
