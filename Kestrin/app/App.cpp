@@ -1,8 +1,10 @@
 #include "app/App.h"
 
 #include "KestrinBuild.h"
+#include "app/Application.h"
 #include "app/MainMenu.h"
 #include "app/MenuBarImageGenerator.h"
+#include "domain-list/DomainListWindowController.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
@@ -30,6 +32,9 @@ std::unique_ptr<App> &instance()
     return app;
 }
 } // namespace
+
+
+App::~App() = default;
 
 App &App::shared()
 {

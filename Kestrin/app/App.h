@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class Application;
+class DomainListWindowController;
 class ConfigWatchManager;
 class FSNotifier;
 class WarningManager;
@@ -20,6 +22,8 @@ class App : public QObject
 
 public:
     // Created on first use, on the main thread.
+    ~App() override;
+
     static App &shared();
     // Forgets the shared state; the next use creates a fresh one. For tests.
     static void resetShared();
@@ -41,6 +45,14 @@ public:
     // Called each time a window is shown and when it is about to close.
     void registerWindow(const QString &name);
     void removeWindow(const QString &name);
+
+    // One controller per window kind, created by the window's first show and kept for the rest
+    // of the process: closing the window only withdraws its name from the open windows.
+    std::unique_ptr<DomainListWindowController> domainListWindowController;
+
+    // The editors, Git clients, terminals and user-listed applications that the start-up found,
+    // in the order they were detected.
+    QList<std::shared_ptr<Application>> detectedApplications;
 
     // The diagnostic warnings, kept with the state.
     WarningManager &warnings;

@@ -23,16 +23,6 @@ std::function<void(const QString &)> later(MenuAction action, bool needsValet)
     };
 }
 
-void openDomainList(const QString &)
-{
-    if (!Valet::shared().installed())
-        return;
-    // The domain list's window reaches the menu controller by its action name.
-    auto &menu = MainMenu::shared();
-    if (!QMetaObject::invokeMethod(&menu, "openDomainList", Qt::DirectConnection, Q_ARG(MenuItem *, nullptr)))
-        Log::warning(QStringLiteral("The domain list cannot be opened in this version of Kestrin."));
-}
-
 void switchPhp(const QString &version)
 {
     // Only a version such as 8.3 may reach the switch, its commands and its alerts.
@@ -49,7 +39,7 @@ void switchPhp(const QString &version)
 const QList<InterApp::Action> &InterApp::actions()
 {
     static const QList<Action> table{
-        {QStringLiteral("list"), openDomainList},
+        {QStringLiteral("list"), later(&MainMenu::openDomainList, true)},
         {QStringLiteral("services/stop"), later(&MainMenu::stopValetServices, true)},
         {QStringLiteral("services/restart/all"), later(&MainMenu::restartValetServices, true)},
         {QStringLiteral("services/restart/nginx"), later(&MainMenu::restartNginx, false)},

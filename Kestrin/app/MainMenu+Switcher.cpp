@@ -6,6 +6,8 @@
 #include "app/PhpMenuItem.h"
 #include "app/Startup.h"
 #include "app/Stats.h"
+#include "domain-list/DomainListVC.h"
+#include "domain-list/DomainListWindowController.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "foundation/StringExtension.h"
@@ -184,7 +186,16 @@ void MainMenu::notifyAboutVersionChange(const QString &version)
 
 void MainMenu::reloadDomainListData()
 {
-    // The open domain list is to reload through its own window here, once it exists.
+    bool throughTheList = false;
+    Async::onMainAndWait([&] {
+        if (auto &controller = App::shared().domainListWindowController) {
+            auto *list = controller->contentViewController();
+            list->waitAndRun(&DomainListVC::reloadValetSites, [list] { list->refreshDomainsFromValet(); });
+            throughTheList = true;
+        }
+    });
+    if (throughTheList)
+        return;
     auto &valet = Valet::shared();
     valet.loadConfiguration();
     if (!valet.isBusy())

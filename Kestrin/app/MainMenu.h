@@ -118,7 +118,8 @@ public:
     // The version-changed notification, unless the running switch is silent, and the check
     // of Valet's PHP-FPM pool.
     void notifyAboutVersionChange(const QString &version);
-    // Valet's configuration and sites read again. Blocks: call it from a worker.
+    // Valet's configuration and sites read again, through the domain list when it was opened
+    // (its rows follow). Blocks: call it from a worker.
     static void reloadDomainListData();
     // Looks at Valet's PHP-FPM pool of the linked version on a worker; warns when it is broken.
     static void checkPhpFpmStatus();
@@ -133,6 +134,12 @@ public:
     // Links the version of the plain `php` formula and restarts Valet's services, after the user
     // confirms; then offers to switch back to the version linked before.
     Q_INVOKABLE void fixMyValet(MenuItem *sender = nullptr);
+
+    // Opens the domain list of Valet's sites and proxies.
+    Q_INVOKABLE void openDomainList(MenuItem *sender = nullptr);
+    // The installed editors, Git clients and terminals, and those the custom configuration
+    // lists, into App. Blocks: call it from a worker.
+    static void detectApplications();
 
     // The maintenance actions of the menu. Those that run commands return at once and run them
     // on a worker; those that edit a php.ini or ask the user run on the GUI thread.

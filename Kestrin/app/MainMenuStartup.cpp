@@ -98,10 +98,10 @@ void MainMenu::onEnvironmentPass()
     Async::onMainAndWait([] { App::shared().watchHomebrewBinaries(); });
     WarningManager::checkEnvironmentInBackground();
     App::handlePhpConfigWatcher(false);
-    // The detection of external applications is to come here.
+    detectApplications();
     PresetHelper::loadRollbackPresetFromFile();
-    // Not in this build yet, each in its place here: the global hot key, and hiding the Sites
-    // item of the application menu without Valet.
+    // Not in this build yet: the global hot key. There is no application menu with a Sites item
+    // to hide without Valet.
 
     if (valet.installed())
         loadValetState(valet, environments);

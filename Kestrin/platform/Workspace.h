@@ -20,6 +20,14 @@ public:
     // Shows the file or folder at `path` in the file manager, selected where the file manager
     // can select it, else by opening the folder that holds it.
     virtual void reveal(const QString &path);
+    // Opens a terminal in the folder `path`.
+    virtual void openTerminal(const QString &path);
+    // Opens `path` with the application called `name`. `candidates` are the names the
+    // application goes by where there are no application bundles: desktop entries (without
+    // ".desktop") and executables, tried in order. The path is one argument, never a shell word.
+    virtual void openWithApplication(const QString &name, const QStringList &candidates, const QString &path);
+    // Whether that application is installed.
+    virtual bool hasApplication(const QString &name, const QStringList &candidates);
     // Starts a program detached from this one, by executing it; false when it could not start.
     virtual bool launch(const QString &program, const QStringList &arguments);
 

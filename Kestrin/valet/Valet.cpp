@@ -261,3 +261,25 @@ bool Valet::phpFpmConfigurationValid(const std::optional<VersionNumber> &linkedP
     return ActiveFileSystem::shared().fileExists(Paths::etcPath() + QStringLiteral("/php/") + version
                                                  + QStringLiteral("/php-fpm.d/valet-fpm.conf"));
 }
+
+void Valet::replaceSite(const std::shared_ptr<ValetSite> &current, std::shared_ptr<ValetSite> updated)
+{
+    publish(
+        [&] {
+            const auto index = m_sites.indexOf(current);
+            if (index >= 0)
+                m_sites[index] = std::move(updated);
+        },
+        {&Valet::sitesChanged});
+}
+
+void Valet::replaceProxy(const std::shared_ptr<ValetProxy> &current, std::shared_ptr<ValetProxy> updated)
+{
+    publish(
+        [&] {
+            const auto index = m_proxies.indexOf(current);
+            if (index >= 0)
+                m_proxies[index] = std::move(updated);
+        },
+        {&Valet::proxiesChanged});
+}

@@ -91,6 +91,11 @@ public:
     // from a worker.
     bool phpFpmConfigurationValid(const std::optional<VersionNumber> &linkedPhpVersion);
 
+    // Puts `updated` (a changed copy: objects that workers may read are never changed in place)
+    // where `current` is listed and publishes the list whole. Nothing when it is not listed.
+    void replaceSite(const std::shared_ptr<ValetSite> &current, std::shared_ptr<ValetSite> updated);
+    void replaceProxy(const std::shared_ptr<ValetProxy> &current, std::shared_ptr<ValetProxy> updated);
+
 signals:
     void versionChanged();
     void configChanged();

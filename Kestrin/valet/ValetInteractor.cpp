@@ -32,16 +32,20 @@ void requireHostName(const QString &name)
 }
 
 // An http or https address of a host, with a port at most.
-void requireProxyTarget(const QString &target)
+bool isProxyTarget(const QString &target)
 {
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral("https?://(?<host>[^/:]+)(:(?<port>[0-9]{1,5}))?/?")),
         QRegularExpression::CaseInsensitiveOption);
     const auto match = pattern.match(target);
     const auto port = match.captured(QStringLiteral("port"));
-    const bool valid = match.hasMatch() && isHostName(match.captured(QStringLiteral("host")))
-                       && (port.isEmpty() || (port.toInt() >= 1 && port.toInt() <= 65535));
-    if (!valid)
+    return match.hasMatch() && isHostName(match.captured(QStringLiteral("host")))
+           && (port.isEmpty() || (port.toInt() >= 1 && port.toInt() <= 65535));
+}
+
+void requireProxyTarget(const QString &target)
+{
+    if (!isProxyTarget(target))
         throw ValetInteractionError(QString(), QStringLiteral("Refused the proxy target \"%1\": it must be an http or https "
                                                               "address of a host, with at most a port.")
                                                    .arg(target));
@@ -79,6 +83,16 @@ void refreshIsolation(ValetSite &site)
 }
 
 } // namespace
+
+bool ValetInteractor::acceptsName(const QString &name)
+{
+    return isHostName(name);
+}
+
+bool ValetInteractor::acceptsProxyTarget(const QString &target)
+{
+    return isProxyTarget(target);
+}
 
 ValetInteractor &ValetInteractor::shared()
 {

@@ -17,6 +17,12 @@ public:
 
     static ValetInteractor &shared();
 
+    // Whether a site name or domain is one Valet is given: host-name characters, not a leading "-".
+    static bool acceptsName(const QString &name);
+    // Whether a proxy target is a whole http or https address of such a host, with at most a
+    // port from 1 to 65535.
+    static bool acceptsProxyTarget(const QString &target);
+
     virtual void link(const QString &path, const QString &name);
     virtual void unlink(const ValetSite &site);
     // Restarts nginx afterwards, whatever Valet did.

@@ -46,6 +46,9 @@ QWidgetAction *HeaderView::menuItem(const QString &text, QObject *parent)
     view->setFixedHeight(24);
     item->setDefaultWidget(view);
     item->setText(text);
+    auto font = item->font();
+    font.setBold(true);
+    item->setFont(font);
     item->setEnabled(false);
     return item;
 }

@@ -183,10 +183,11 @@ TEST_F(InterAppTest, TheDomainListNeedsValet)
 {
     for (const auto &machineName : {valetMachine, brewMachine}) {
         prepare(machineName);
-        LogCapture log(Log::Verbosity::warning);
         EXPECT_TRUE(act({QStringLiteral("kestrin://list")}).isEmpty());
-        // The window comes with the domain list; until then the command says it cannot open it.
-        EXPECT_EQ(log.lines().size(), machineName == valetMachine ? 1 : 0) << machineName.toStdString();
+        // With Valet the domain list opens; without it nothing does.
+        const bool opened = App::shared().openWindows().contains(QStringLiteral("DomainList"));
+        EXPECT_EQ(opened, machineName == valetMachine) << machineName.toStdString();
+        App::resetShared();
     }
 }
 

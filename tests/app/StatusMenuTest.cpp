@@ -75,7 +75,7 @@ void everything()
 
 // The actions whose handlers are written elsewhere: the items send them already.
 const QStringList actionsWithoutHandlerYet{
-    "checkForUpdates", "openDomainList", "openPhpExtensionManager", "openPhpVersionManager", "openPrefs",
+    "checkForUpdates", "openPhpExtensionManager", "openPhpVersionManager", "openPrefs",
     "openWarnings", "showWelcomeTour", "updateGlobalComposerDependencies"};
 
 struct Machine

@@ -1,0 +1,65 @@
+#include "domain-list/DomainListSearch.h"
+
+#include "valet/ValetProxy.h"
+#include "valet/ValetSite.h"
+
+#include <algorithm>
+#include <functional>
+
+QList<DomainRow> DomainListSearch::allRows(const QList<std::shared_ptr<ValetSite>> &sites,
+                                           const QList<std::shared_ptr<ValetProxy>> &proxies)
+{
+    QList<DomainRow> rows;
+    rows.reserve(sites.size() + proxies.size());
+    for (const auto &site : sites)
+        rows.append(site);
+    for (const auto &proxy : proxies)
+        rows.append(proxy);
+    return rows;
+}
+
+QList<DomainRow> DomainListSearch::filtered(const QList<DomainRow> &rows, const QString &text)
+{
+    const auto query = text.toLower();
+    if (query.isEmpty())
+        return rows;
+    // Only the blank separates terms: a tab is part of a term.
+    const auto terms = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QList<DomainRow> kept;
+    for (const auto &row : rows) {
+        const auto name = row->getListableName().toLower();
+        if (std::all_of(terms.begin(), terms.end(), [&](const QString &term) { return name.contains(term); }))
+            kept.append(row);
+    }
+    return kept;
+}
+
+bool DomainListSearch::textBefore(const QString &a, const QString &b)
+{
+    const auto left = a.normalized(QString::NormalizationForm_C).toUcs4();
+    const auto right = b.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
+void DomainListSearch::sort(QList<DomainRow> &rows, const SortDescriptor &descriptor)
+{
+    std::function<bool(const DomainRow &, const DomainRow &)> before;
+    const auto byText = [](QString (ValetListable::*text)() const) {
+        return [text](const DomainRow &a, const DomainRow &b) { return textBefore(((*a).*text)(), ((*b).*text)()); };
+    };
+    if (descriptor.key == QStringLiteral("Secure"))
+        before = [](const DomainRow &a, const DomainRow &b) { return a->getListableSecured() && !b->getListableSecured(); };
+    else if (descriptor.key == QStringLiteral("Domain"))
+        before = byText(&ValetListable::getListableName);
+    else if (descriptor.key == QStringLiteral("PHP"))
+        before = byText(&ValetListable::getListablePhpVersion);
+    else if (descriptor.key == QStringLiteral("Kind"))
+        before = byText(&ValetListable::getListableKind);
+    else if (descriptor.key == QStringLiteral("Type"))
+        before = byText(&ValetListable::getListableType);
+    if (before)
+        std::stable_sort(rows.begin(), rows.end(), before);
+    if (descriptor.ascending)
+        std::reverse(rows.begin(), rows.end());
+    std::stable_partition(rows.begin(), rows.end(), [](const DomainRow &row) { return row->getListableFavorited(); });
+}

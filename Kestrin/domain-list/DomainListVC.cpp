@@ -1,0 +1,901 @@
+#include "domain-list/DomainListVC.h"
+
+#include "QZAlert/QZAlert.h"
+#include "app/Actions.h"
+#include "app/App.h"
+#include "app/Application.h"
+#include "app/EditorMenuItem.h"
+#include "app/ExtensionMenuItem.h"
+#include "app/LocalNotification.h"
+#include "app/PhpMenuItem.h"
+#include "domain-list/DomainListCells.h"
+#include "domain-list/DomainListWindowController.h"
+#include "foundation/Alert.h"
+#include "foundation/Async.h"
+#include "foundation/Log.h"
+#include "foundation/Preferences.h"
+#include "foundation/StringExtension.h"
+#include "php/ActivePhpInstallation.h"
+#include "php/PhpEnvironments.h"
+#include "php/PhpInstallation.h"
+#include "platform/Workspace.h"
+#include "valet/Favorites.h"
+#include "valet/Valet.h"
+#include "valet/ValetInteractionError.h"
+#include "valet/ValetInteractor.h"
+#include "valet/ValetProxy.h"
+#include "valet/ValetSite.h"
+#include "views/ActivityIndicator.h"
+#include "views/HeaderView.h"
+#include "views/KSWindowController.h"
+#include "views/UnavailableContentView.h"
+
+#include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QUrl>
+#include <QWidgetAction>
+
+namespace {
+
+QString text(const char *key)
+{
+    return localized(QString::fromLatin1(key));
+}
+
+MenuItem *item(const char *key, const char *action, QObject *target, const QKeySequence &keys = {})
+{
+    auto *entry = new MenuItem(text(key), QByteArray(action), keys);
+    entry->setTarget(target);
+    return entry;
+}
+
+// A menu entry that shows a state and sends nothing.
+MenuItem *disabled(const QString &title)
+{
+    auto *entry = new MenuItem(title);
+    entry->setEnabled(false);
+    return entry;
+}
+
+// A key equivalent of the menus: Command becomes Ctrl, the capital letter adds Shift.
+QKeySequence shifted(Qt::Key key)
+{
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | key);
+}
+
+void ok(QZAlertVC &alert)
+{
+    alert.close(1000);
+}
+
+std::optional<QString> tldOfValet()
+{
+    if (const auto config = Valet::shared().config())
+        return config->tld;
+    return std::nullopt;
+}
+
+} // namespace
+
+QMenu *KSTableView::menuForEvent(const QPoint &position)
+{
+    const int row = rowAt(position.y());
+    if (row >= 0) {
+        clearSelection();
+        selectRow(row);
+    }
+    return m_menu;
+}
+
+void KSTableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (auto *shown = menuForEvent(event->pos()))
+        shown->exec(event->globalPos());
+    event->accept();
+}
+
+const QList<DomainListVC::Column> &DomainListVC::columns()
+{
+    // The lock column goes by "TLS" for its title and its cells alike.
+    static const QList<Column> table{
+        {QStringLiteral("TLS"), QStringLiteral("domain_list.columns.secure"), QStringLiteral("Secure")},
+        {QStringLiteral("DOMAIN"), QStringLiteral("domain_list.columns.domain"), QStringLiteral("Domain")},
+        {QStringLiteral("ENVIRONMENT"), QStringLiteral("domain_list.columns.php"), QStringLiteral("PHP")},
+        {QStringLiteral("KIND"), QStringLiteral("domain_list.columns.kind"), QStringLiteral("Kind")},
+        {QStringLiteral("TYPE"), QStringLiteral("domain_list.columns.project_type"), QStringLiteral("Type")},
+    };
+    return table;
+}
+
+DomainListVC::DomainListVC(QObject *parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(500);
+    connect(&m_timer, &QTimer::timeout, this, [this] { progressIndicator->startAnimation(); });
+    buildView();
+}
+
+DomainListVC::~DomainListVC()
+{
+    Log::performance(KSWindowController::deinitLine(this));
+}
+
+void DomainListVC::buildView()
+{
+    m_view = std::make_unique<QWidget>();
+    m_view->setObjectName(QStringLiteral("domainListView"));
+    tableView = new KSTableView(0, int(columns().size()), m_view.get());
+    tableView->setObjectName(QStringLiteral("tableView"));
+    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableView->setShowGrid(false);
+    tableView->setAlternatingRowColors(true);
+    tableView->setWordWrap(false);
+    tableView->verticalHeader()->hide();
+    tableView->verticalHeader()->setDefaultSectionSize(40);
+    tableView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto *header = tableView->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    for (int column = 0; column < columns().size(); ++column) {
+        auto *title = new QTableWidgetItem(columns().at(column).identifier);
+        title->setData(Qt::UserRole, columns().at(column).identifier);
+        tableView->setHorizontalHeaderItem(column, title);
+    }
+    header->resizeSection(0, 44);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->resizeSection(2, 120);
+    header->resizeSection(3, 60);
+    header->resizeSection(4, 150);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &DomainListVC::sortDescriptorsDidChange);
+    connect(tableView, &QTableWidget::itemSelectionChanged, this, &DomainListVC::updateContextMenu);
+    connect(tableView, &QTableWidget::itemSelectionChanged, this, &DomainListVC::paintSelection);
+    connect(tableView, &QTableWidget::cellDoubleClicked, this, [this] { doubleClicked(); });
+    // Return opens the selected row like a double-click.
+    auto *open = new QAction(tableView);
+    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    open->setShortcutContext(Qt::WidgetShortcut);
+    connect(open, &QAction::triggered, this, [this] { doubleClicked(); });
+    tableView->addAction(open);
+
+    m_tableOpacity = new QGraphicsOpacityEffect(tableView);
+    m_tableOpacity->setOpacity(1.0);
+    tableView->setGraphicsEffect(m_tableOpacity);
+
+    noResultsView = new QWidget(m_view.get());
+    noResultsView->setObjectName(QStringLiteral("noResultsView"));
+    progressIndicator = new ActivityIndicator(false, m_view.get());
+    progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
+
+    auto *layout = new QGridLayout(m_view.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tableView, 0, 0);
+    layout->addWidget(noResultsView, 0, 0, Qt::AlignCenter);
+    layout->addWidget(progressIndicator, 0, 0, Qt::AlignCenter);
+}
+
+void DomainListVC::viewDidLoad()
+{
+    setUpNoResultsView();
+    for (int column = 0; column < tableView->columnCount(); ++column) {
+        auto *title = tableView->horizontalHeaderItem(column);
+        const auto identifier = title ? title->data(Qt::UserRole).toString() : QString();
+        const auto found = std::find_if(columns().begin(), columns().end(),
+                                        [&](const Column &c) { return c.identifier == identifier; });
+        if (found != columns().end())
+            title->setText(localized(found->titleKey));
+    }
+    if (!Valet::shared().sites().isEmpty())
+        searchedFor(lastSearchedFor);
+    else
+        waitAndRun(&DomainListVC::reloadValetSites, [this] { refreshDomainsFromValet(); });
+}
+
+void DomainListVC::setUpNoResultsView()
+{
+    auto *empty = new UnavailableContentView(text("domain_list.domains_empty.title"), text("domain_list.domains_empty.desc"),
+                                             QStringLiteral("globe"), text("domain_list.domains_empty.button"), [] {
+                                                 if (auto &controller = App::shared().domainListWindowController)
+                                                     controller->showSelectionWindow();
+                                             });
+    empty->setObjectName(QStringLiteral("unavailableContentView"));
+    auto *layout = new QGridLayout(noResultsView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(empty, 0, 0, Qt::AlignCenter);
+    noResultsView->setFixedSize(400, 300);
+    noResultsView->setVisible(domains.isEmpty() && !isBusy());
+}
+
+// Each busy period restarts the pending spinner; only the last one to end clears the state.
+void DomainListVC::setUIBusy()
+{
+    ++m_busyPeriods;
+    m_timer.start();
+    m_tableOpacity->setOpacity(0.3);
+    tableView->setEnabled(false);
+    noResultsView->hide();
+}
+
+void DomainListVC::setUINotBusy()
+{
+    if (m_busyPeriods > 0 && --m_busyPeriods > 0)
+        return;
+    m_timer.stop();
+    progressIndicator->stopAnimation();
+    m_tableOpacity->setOpacity(1.0);
+    tableView->setEnabled(true);
+    noResultsView->setVisible(domains.isEmpty());
+}
+
+void DomainListVC::waitAndRun(std::function<void()> work, std::function<void()> completion)
+{
+    setUIBusy();
+    QPointer<DomainListVC> self(this);
+    auto finish = [self, completion] {
+        QTimer::singleShot(200, self, [self, completion] {
+            if (completion)
+                completion();
+            if (self)
+                self->setUINotBusy();
+        });
+    };
+    Async::run(std::move(work), finish, [finish](const KestrinError &error) {
+        Log::error(QStringLiteral("Work of the domain list failed: ") + error.message());
+        finish();
+    });
+}
+
+void DomainListVC::reloadValetSites()
+{
+    auto &valet = Valet::shared();
+    valet.loadConfiguration();
+    if (!valet.isBusy())
+        valet.reloadSites();
+}
+
+void DomainListVC::refreshDomainsFromValet()
+{
+    searchedFor(lastSearchedFor);
+}
+
+void DomainListVC::reloadDomains()
+{
+    reloadValetSites();
+    QPointer<DomainListVC> self(this);
+    Async::onMainAndWait([self] {
+        if (self)
+            self->refreshDomainsFromValet();
+    });
+}
+
+void DomainListVC::searchedFor(const QString &searchText)
+{
+    lastSearchedFor = searchText;
+    domains = DomainListSearch::filtered(DomainListSearch::allRows(Valet::shared().sites(), Valet::shared().proxies()),
+                                         searchText);
+    if (sortDescriptor)
+        applySortDescriptor(*sortDescriptor);
+    QTimer::singleShot(0, this, &DomainListVC::reloadTable);
+}
+
+void DomainListVC::applySortDescriptor(const SortDescriptor &descriptor)
+{
+    sortDescriptor = descriptor;
+    DomainListSearch::sort(domains, descriptor);
+}
+
+void DomainListVC::sortDescriptorsDidChange(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columns().size())
+        return;
+    const SortDescriptor descriptor{columns().at(column).sortKey, order == Qt::AscendingOrder};
+    Log::info(QStringLiteral("Applying sort descriptor for column: ") + descriptor.key.value_or(QStringLiteral("Unknown")));
+    applySortDescriptor(descriptor);
+    searchedFor(lastSearchedFor);
+}
+
+void DomainListVC::reloadTable()
+{
+    const auto selected = selectedItem();
+    const QSignalBlocker quiet(tableView);
+    tableView->clearSelection();
+    tableView->setRowCount(int(domains.size()));
+    for (int row = 0; row < domains.size(); ++row) {
+        for (int column = 0; column < columns().size(); ++column) {
+            if (auto *cell = viewFor(columns().at(column).identifier, row))
+                tableView->setCellWidget(row, column, cell);
+            else
+                tableView->removeCellWidget(row, column);
+        }
+    }
+    if (!isBusy())
+        noResultsView->setVisible(domains.isEmpty());
+    // The same row stays selected when it is still listed.
+    if (selected) {
+        const auto index = domains.indexOf(selected);
+        if (index >= 0)
+            tableView->selectRow(int(index));
+    }
+    updateContextMenu();
+    paintSelection();
+    emit tableReloaded();
+}
+
+QWidget *DomainListVC::viewFor(const QString &columnIdentifier, int row)
+{
+    if (row < 0 || row >= domains.size())
+        return nullptr;
+    const auto &rowItem = domains.at(row);
+    const auto site = std::dynamic_pointer_cast<ValetSite>(rowItem);
+    const auto proxy = std::dynamic_pointer_cast<ValetProxy>(rowItem);
+    const auto fill = [&](auto *cell) -> QWidget * {
+        if (site)
+            cell->populateCell(*site);
+        else if (proxy)
+            cell->populateCell(*proxy);
+        return cell;
+    };
+    if (columnIdentifier == QStringLiteral("TLS"))
+        return fill(new DomainListTLSCell);
+    if (columnIdentifier == QStringLiteral("DOMAIN"))
+        return fill(new DomainListNameCell(DomainListNameCell::getCellIdentifier(*rowItem)));
+    if (columnIdentifier == QStringLiteral("ENVIRONMENT")) {
+        auto *cell = new DomainListPhpCell;
+        if (site)
+            cell->site = site;
+        return fill(cell);
+    }
+    if (columnIdentifier == QStringLiteral("KIND"))
+        return fill(new DomainListKindCell);
+    if (columnIdentifier == QStringLiteral("TYPE"))
+        return fill(new DomainListTypeCell);
+    return nullptr;
+}
+
+DomainRow DomainListVC::selectedItem() const
+{
+    const auto selection = tableView->selectionModel() ? tableView->selectionModel()->selectedRows() : QModelIndexList();
+    if (selection.isEmpty())
+        return nullptr;
+    const int row = selection.first().row();
+    if (row < 0 || row >= domains.size())
+        return nullptr;
+    return domains.at(row);
+}
+
+std::shared_ptr<ValetSite> DomainListVC::selectedSite() const
+{
+    return std::dynamic_pointer_cast<ValetSite>(selectedItem());
+}
+
+std::shared_ptr<ValetProxy> DomainListVC::selectedProxy() const
+{
+    return std::dynamic_pointer_cast<ValetProxy>(selectedItem());
+}
+
+void DomainListVC::selectRow(int row)
+{
+    tableView->clearSelection();
+    tableView->selectRow(row);
+    if (auto *cell = tableView->cellWidget(row, 0))
+        tableView->scrollTo(tableView->model()->index(row, 0));
+}
+
+void DomainListVC::selectDomain(const QString &name, bool secure)
+{
+    searchedFor(QString());
+    const auto found = std::find_if(domains.begin(), domains.end(),
+                                    [&](const DomainRow &row) { return row->getListableName() == name; });
+    if (found == domains.end())
+        return;
+    const auto target = *found;
+    // After the redraw that the search queued.
+    QTimer::singleShot(0, this, [this, target, secure] {
+        const auto index = domains.indexOf(target);
+        if (index < 0)
+            return;
+        selectRow(int(index));
+        if (secure && !target->getListableSecured())
+            toggleSecure();
+    });
+}
+
+void DomainListVC::doubleClicked()
+{
+    if (selectedItem())
+        openInBrowser();
+}
+
+void DomainListVC::replaceRow(const DomainRow &current, const DomainRow &updated)
+{
+    const auto index = domains.indexOf(current);
+    if (index >= 0)
+        domains[index] = updated;
+    if (auto site = std::dynamic_pointer_cast<ValetSite>(current))
+        Valet::shared().replaceSite(site, std::dynamic_pointer_cast<ValetSite>(updated));
+    else if (auto proxy = std::dynamic_pointer_cast<ValetProxy>(current))
+        Valet::shared().replaceProxy(proxy, std::dynamic_pointer_cast<ValetProxy>(updated));
+}
+
+void DomainListVC::reloadSelectedRow()
+{
+    const auto selection = tableView->selectionModel()->selectedRows();
+    if (selection.isEmpty())
+        return;
+    const int row = selection.first().row();
+    for (int column = 0; column < columns().size(); ++column) {
+        if (auto *cell = viewFor(columns().at(column).identifier, row))
+            tableView->setCellWidget(row, column, cell);
+    }
+    tableView->clearSelection();
+    tableView->selectRow(row);
+    paintSelection();
+}
+
+// The cells draw their texts in the highlight's text colour on the selected row.
+void DomainListVC::paintSelection()
+{
+    const auto plain = tableView->palette();
+    auto highlighted = plain;
+    const auto text = plain.color(QPalette::HighlightedText);
+    auto dimmed = text;
+    dimmed.setAlphaF(0.8);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        highlighted.setColor(role, text);
+    highlighted.setColor(QPalette::PlaceholderText, dimmed);
+    auto *selection = tableView->selectionModel();
+    for (int row = 0; row < tableView->rowCount(); ++row) {
+        const bool selected = selection && selection->isRowSelected(row, QModelIndex());
+        for (int column = 0; column < tableView->columnCount(); ++column)
+            if (auto *cell = tableView->cellWidget(row, column))
+                cell->setPalette(selected ? highlighted : plain);
+    }
+}
+
+// ---- The row's menu ----
+
+void DomainListVC::updateContextMenu()
+{
+    const auto selected = selectedItem();
+    if (!selected) {
+        tableView->setMenu(nullptr);
+        m_menu.reset();
+        if (actionsMenuItem) {
+            actionsMenuItem->setText(text("mm_actions"));
+            actionsMenuItem->setMenu(nullptr);
+            actionsMenuItem->setEnabled(false);
+        }
+        return;
+    }
+    auto menu = std::dynamic_pointer_cast<ValetSite>(selected) ? contextMenu(*std::dynamic_pointer_cast<ValetSite>(selected))
+                                                               : contextMenu(*std::dynamic_pointer_cast<ValetProxy>(selected));
+    tableView->setMenu(menu.get());
+    if (actionsMenuItem) {
+        QString name, tld;
+        if (const auto site = std::dynamic_pointer_cast<ValetSite>(selected)) {
+            name = site->name;
+            tld = site->tld;
+        } else if (const auto proxy = std::dynamic_pointer_cast<ValetProxy>(selected)) {
+            name = proxy->domain;
+            tld = proxy->tld;
+        }
+        actionsMenuItem->setText(text("mm_actions") + QStringLiteral(" (") + name + QLatin1Char('.') + tld + QLatin1Char(')'));
+        actionsMenuItem->setMenu(menu.get());
+        actionsMenuItem->setEnabled(true);
+    }
+    // The menu that was shown until now may still be open; it goes when control returns.
+    if (m_menu)
+        m_menu.release()->deleteLater();
+    m_menu = std::move(menu);
+}
+
+std::unique_ptr<QMenu> DomainListVC::contextMenu(const ValetSite &site)
+{
+    auto menu = std::make_unique<QMenu>();
+    QList<QAction *> items;
+    const auto separator = [&] {
+        auto *line = new QAction(menu.get());
+        line->setSeparator(true);
+        items << line;
+    };
+    items << HeaderView::menuItem(text("domain_list.system_apps"), menu.get());
+    items << item("domain_list.open_in_finder", "openInFinder", this, shifted(Qt::Key_F));
+    items << item("domain_list.open_in_terminal", "openInTerminal", this, shifted(Qt::Key_T));
+    items << item("domain_list.open_in_browser", "openInBrowser", this, shifted(Qt::Key_B));
+    separator();
+
+    const auto &applications = App::shared().detectedApplications;
+    if (!applications.isEmpty()) {
+        separator();
+        items << HeaderView::menuItem(text("domain_list.detected_apps"), menu.get());
+        for (const auto &application : applications) {
+            auto *entry = new EditorMenuItem(text("domain_list.open_in").arg(application->name), "openWithEditor");
+            entry->setTarget(this);
+            entry->editor = application;
+            items << entry;
+        }
+    }
+    separator();
+
+    if (!Valet::shared().features().isEmpty()) {
+        items << HeaderView::menuItem(text("domain_list.site_isolation"), menu.get());
+        QList<QAction *> versions;
+        const auto available = PhpEnvironments::shared().availablePhpVersions();
+        for (auto it = available.crbegin(); it != available.crend(); ++it) {
+            auto *entry = new PhpMenuItem(text("domain_list.always_use_php").arg(*it), "isolateSiteViaMenuItem");
+            entry->version = *it;
+            if (site.isolatedPhpVersion && *it == site.isolatedPhpVersion->versionNumber().shortText()) {
+                entry->setCheckable(true);
+                entry->setChecked(true);
+                entry->setActionName({});
+            }
+            versions << entry;
+        }
+        if (site.isolatedPhpVersion) {
+            auto *line = new QAction;
+            line->setSeparator(true);
+            versions << line;
+            versions << item("domain_list.remove_isolation", "removeIsolatedSiteViaMenuItem", this);
+        }
+        items << MenuItem::submenu(text("domain_list.isolate"), {}, std::nullopt, versions, this);
+        if (site.isolatedPhpVersion)
+            items << new MenuItem(text("domain_list.use_in_terminal").arg(site.isolatedPhpVersion->versionNumber().text()),
+                                  "useInTerminal");
+        separator();
+    } else {
+        items << HeaderView::menuItem(text("domain_list.site_isolation"), menu.get());
+        items << disabled(text("domain_list.isolation_unavailable"));
+        separator();
+    }
+    separator();
+
+    const auto current = PhpEnvironments::shared().currentInstall();
+    if (site.isolatedPhpVersion || current) {
+        const auto extensions = site.isolatedPhpVersion ? site.isolatedPhpVersion->extensions() : current->extensions();
+        const auto version = site.isolatedPhpVersion ? site.isolatedPhpVersion->versionNumber().shortText()
+                                                     : (current->version() ? current->version()->shortText() : QStringLiteral("???"));
+        items << HeaderView::menuItem(text("mi_detected_extensions"), menu.get());
+        QList<QAction *> entries{disabled(text("domain_list.applies_to").arg(version))};
+        for (const auto &extension : extensions) {
+            const auto file = extension->file();
+            const auto slash = file.lastIndexOf(QLatin1Char('/'));
+            const auto fileName = slash >= 0 ? file.mid(slash + 1) : QStringLiteral("php.ini");
+            auto *entry = new ExtensionMenuItem(extension->name() + QStringLiteral(" (") + fileName + QLatin1Char(')'),
+                                                "toggleExtension");
+            entry->setCheckable(true);
+            entry->setChecked(extension->enabled());
+            entry->phpExtension = extension;
+            entries << entry;
+        }
+        items << MenuItem::submenu(text("domain_list.extensions"), {}, std::nullopt, entries, this);
+        separator();
+    }
+
+    items << HeaderView::menuItem(text("domain_list.actions"), menu.get());
+    items << item(site.favorited ? "domain_list.unfavorite" : "domain_list.favorite", "toggleFavorite", this);
+    items << item(site.secured ? "domain_list.unsecure" : "domain_list.secure", "toggleSecure", this);
+    if (site.aliasPath) {
+        items << item("domain_list.unlink", "unlinkSite", this);
+        separator();
+    }
+    MenuItem::addItems(menu.get(), items, this);
+    return menu;
+}
+
+std::unique_ptr<QMenu> DomainListVC::contextMenu(const ValetProxy &proxy)
+{
+    auto menu = std::make_unique<QMenu>();
+    auto *line = new QAction(menu.get());
+    line->setSeparator(true);
+    MenuItem::addItems(menu.get(),
+                       {item("domain_list.open_in_browser", "openInBrowser", this, shifted(Qt::Key_B)), line,
+                        item(proxy.favorited ? "domain_list.unfavorite" : "domain_list.favorite", "toggleFavorite", this),
+                        item(proxy.secured ? "domain_list.unsecure" : "domain_list.secure", "toggleSecure", this),
+                        item("domain_list.unproxy", "removeProxy", this)},
+                       this);
+    return menu;
+}
+
+// ---- Actions ----
+
+void DomainListVC::openInBrowser(MenuItem *)
+{
+    const auto selected = selectedItem();
+    if (!selected)
+        return;
+    const auto url = selected->getListableUrl();
+    if (!url) {
+        QZAlert()
+            .withInformation(text("domain_list.alert.invalid_folder_name"), text("domain_list.alert.invalid_folder_name_desc"),
+                             QString())
+            .withPrimary(text("generic.ok"), ok)
+            .show();
+        return;
+    }
+    Workspace::shared().open(*url);
+}
+
+void DomainListVC::openInFinder(MenuItem *)
+{
+    if (const auto site = selectedSite())
+        Workspace::shared().open(QUrl::fromLocalFile(site->absolutePath));
+}
+
+void DomainListVC::openInTerminal(MenuItem *)
+{
+    if (const auto site = selectedSite())
+        Async::detach([path = site->absolutePath] { Workspace::shared().openTerminal(path); });
+}
+
+void DomainListVC::openWithEditor(MenuItem *sender)
+{
+    const auto site = selectedSite();
+    auto *entry = qobject_cast<EditorMenuItem *>(sender);
+    if (!site || !entry || !entry->editor)
+        return;
+    entry->editor->openDirectory(site->absolutePath);
+}
+
+void DomainListVC::toggleFavorite(MenuItem *)
+{
+    const auto selected = selectedItem();
+    if (!selected)
+        return;
+    DomainRow updated;
+    QString signature;
+    if (const auto site = std::dynamic_pointer_cast<ValetSite>(selected)) {
+        auto copy = std::make_shared<ValetSite>(*site);
+        copy->favorited = !copy->favorited;
+        signature = copy->favoriteSignature();
+        updated = copy;
+    } else if (const auto proxy = std::dynamic_pointer_cast<ValetProxy>(selected)) {
+        auto copy = std::make_shared<ValetProxy>(*proxy);
+        copy->favorited = !copy->favorited;
+        signature = copy->favoriteSignature();
+        updated = copy;
+    }
+    waitAndRun([signature] { Favorites::shared().toggle(signature); },
+               [self = QPointer<DomainListVC>(this), selected, updated] {
+                   if (!self)
+                       return;
+                   self->replaceRow(selected, updated);
+                   if (self->sortDescriptor)
+                       self->applySortDescriptor(*self->sortDescriptor);
+                   QTimer::singleShot(0, self, &DomainListVC::reloadTable);
+               });
+}
+
+namespace {
+QString listedName(const ValetSite &site)
+{
+    return site.name;
+}
+QString listedName(const ValetProxy &proxy)
+{
+    return proxy.domain;
+}
+} // namespace
+
+// A copy is secured and then published; the listed object is never changed by the worker.
+template <typename Row> void DomainListVC::toggleSecureOf(const std::shared_ptr<Row> &row)
+{
+    QPointer<DomainListVC> self(this);
+    auto copy = std::make_shared<Row>(*row);
+    waitAndRun(
+        [self, row, copy] {
+            try {
+                ValetInteractor::shared().toggleSecure(*copy);
+                Async::onMainAndWait([&] {
+                    if (!self)
+                        return;
+                    self->replaceRow(row, copy);
+                    postSecureStatusNotification(listedName(*copy), copy->secured);
+                    self->reloadSelectedRow();
+                });
+            } catch (const ValetInteractionError &error) {
+                Async::post([command = error.command] { presentStatusNotChangedAlert(command); });
+            }
+        },
+        {});
+}
+
+void DomainListVC::toggleSecure(MenuItem *)
+{
+    const auto selected = selectedItem();
+    if (const auto site = std::dynamic_pointer_cast<ValetSite>(selected))
+        toggleSecureOf(site);
+    else if (const auto proxy = std::dynamic_pointer_cast<ValetProxy>(selected))
+        toggleSecureOf(proxy);
+}
+
+void DomainListVC::isolateSite(const std::shared_ptr<ValetSite> &site, const QString &version)
+{
+    auto copy = std::make_shared<ValetSite>(*site);
+    try {
+        ValetInteractor::shared().isolate(*copy, version);
+    } catch (const ValetInteractionError &error) {
+        Async::post([command = error.command] { presentIsolationFailedAlert(command); });
+        return;
+    }
+    QPointer<DomainListVC> self(this);
+    Async::onMainAndWait([&] {
+        if (!self)
+            return;
+        const auto selected = self->selectedSite();
+        const bool stillSelected = selected && selected->absolutePath == site->absolutePath;
+        self->replaceRow(site, copy);
+        if (stillSelected)
+            self->reloadSelectedRow();
+        else
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->waitAndRun(&DomainListVC::reloadValetSites, [self] {
+                        if (self)
+                            self->refreshDomainsFromValet();
+                    });
+            });
+    });
+}
+
+void DomainListVC::removeIsolation(const std::shared_ptr<ValetSite> &site)
+{
+    auto copy = std::make_shared<ValetSite>(*site);
+    try {
+        ValetInteractor::shared().unIsolate(*copy);
+    } catch (const ValetInteractionError &error) {
+        Async::post([command = error.command] { presentIsolationFailedAlert(command); });
+        return;
+    }
+    QPointer<DomainListVC> self(this);
+    Async::onMainAndWait([&] {
+        if (!self)
+            return;
+        self->replaceRow(site, copy);
+        self->reloadSelectedRow();
+    });
+}
+
+void DomainListVC::isolateSiteViaMenuItem(MenuItem *sender)
+{
+    const auto site = selectedSite();
+    auto *entry = qobject_cast<PhpMenuItem *>(sender);
+    if (!site || !entry)
+        return;
+    waitAndRun([this, site, version = entry->version] { isolateSite(site, version); }, {});
+}
+
+void DomainListVC::removeIsolatedSiteViaMenuItem(MenuItem *)
+{
+    if (const auto site = selectedSite())
+        waitAndRun([this, site] { removeIsolation(site); }, {});
+}
+
+void DomainListVC::useInTerminal(MenuItem *)
+{
+    const auto site = selectedSite();
+    if (!site || !site->isolatedPhpVersion)
+        return;
+    const auto &version = site->isolatedPhpVersion->versionNumber();
+    presentIsolatedPhpTerminalAlert(version.major(), version.minor());
+}
+
+void DomainListVC::toggleExtension(MenuItem *sender)
+{
+    auto *entry = qobject_cast<ExtensionMenuItem *>(sender);
+    const auto extension = entry ? entry->phpExtension : nullptr;
+    setUIBusy();
+    QPointer<DomainListVC> self(this);
+    const auto done = [self] {
+        if (!self)
+            return;
+        self->updateContextMenu();
+        self->setUINotBusy();
+    };
+    Async::run(
+        [extension] {
+            if (extension)
+                extension->toggle();
+            if (Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle))
+                Actions::restartPhpFpm();
+        },
+        done, [done](const KestrinError &) { done(); });
+}
+
+// Asks on the window first; the command runs in the busy state and the list is read again
+// whatever Valet did. A failed command is reported.
+void DomainListVC::confirmThenRemove(const QString &message, const QString &informative, const QString &button,
+                                     std::function<void()> command)
+{
+    QPointer<DomainListVC> self(this);
+    Alert::confirm(m_view->window(), message, informative, button, false, QStringLiteral("Cancel"), Alert::Style::Critical,
+                   [self, command = std::move(command)] {
+                       if (!self)
+                           return;
+                       self->waitAndRun(
+                           [self, command] {
+                               try {
+                                   command();
+                               } catch (const ValetInteractionError &error) {
+                                   Async::post([line = error.command] { presentCommandFailedAlert(line); });
+                               }
+                               if (self)
+                                   self->reloadDomains();
+                           },
+                           {});
+                   });
+}
+
+void DomainListVC::unlinkSite(MenuItem *)
+{
+    const auto site = selectedSite();
+    if (!site || !site->aliasPath)
+        return;
+    confirmThenRemove(text("domain_list.confirm_unlink").arg(site->name), text("domain_list.confirm_unlink_desc"),
+                      text("domain_list.unlink"), [site] { ValetInteractor::shared().unlink(*site); });
+}
+
+void DomainListVC::removeProxy(MenuItem *)
+{
+    const auto proxy = selectedProxy();
+    if (!proxy)
+        return;
+    confirmThenRemove(text("domain_list.confirm_unproxy").arg(proxy->domain + QLatin1Char('.') + proxy->tld),
+                      text("domain_list.confirm_unproxy_desc"), text("domain_list.unproxy"),
+                      [proxy] { ValetInteractor::shared().remove(*proxy); });
+}
+
+// ---- Notification and alerts ----
+
+void DomainListVC::postSecureStatusNotification(const QString &name, bool secured)
+{
+    LocalNotification::send(text("domain_list.alerts_status_changed.title"),
+                            text("domain_list.alerts_status_changed.desc")
+                                .arg(name + QLatin1Char('.') + tldOfValet().value_or(QString()),
+                                     text(secured ? "domain_list.alerts_status_secure" : "domain_list.alerts_status_unsecure")),
+                            PreferenceName::notifyAboutSecureToggle);
+}
+
+void DomainListVC::presentStatusNotChangedAlert(const QString &command)
+{
+    QZAlert()
+        .withInformation(text("domain_list.alerts_status_not_changed.title"),
+                         text("domain_list.alerts_status_not_changed.desc").arg(command), QString())
+        .withPrimary(text("generic.ok"), ok)
+        .show();
+}
+
+void DomainListVC::presentIsolationFailedAlert(const QString &command)
+{
+    QZAlert()
+        .withInformation(text("domain_list.alerts_isolation_failed.title"), text("domain_list.alerts_isolation_failed.subtitle"),
+                         text("domain_list.alerts_isolation_failed.desc").arg(command))
+        .withPrimary(text("generic.ok"), ok)
+        .show();
+}
+
+void DomainListVC::presentIsolatedPhpTerminalAlert(qint64 major, qint64 minor)
+{
+    const auto dotted = QStringLiteral("%1.%2").arg(major).arg(minor);
+    QZAlert()
+        .withInformation(text("domain_list.alerts_isolated_php_terminal.title").arg(dotted),
+                         text("domain_list.alerts_isolated_php_terminal.subtitle").arg(QStringLiteral("%1%2").arg(major).arg(minor), dotted),
+                         text("domain_list.alerts_isolated_php_terminal.desc"))
+        .withPrimary(text("generic.ok"), ok)
+        .show();
+}
+
+void DomainListVC::presentCommandFailedAlert(const QString &command)
+{
+    QZAlert()
+        .withInformation(text("domain_list.alerts_command_failed.title"), text("domain_list.alerts_command_failed.desc").arg(command),
+                         QString())
+        .withPrimary(text("generic.ok"), ok)
+        .show();
+}

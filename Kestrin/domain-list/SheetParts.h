@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "views/Palette.h"
+
+// The pieces the domain list's sheets share, so that they look alike.
+namespace SheetParts {
+
+// The bold title at the top of a sheet.
+inline QLabel *title(QWidget *sheet)
+{
+    auto *label = new QLabel(sheet);
+    auto font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    label->setFont(font);
+    return label;
+}
+
+// The hidden line that tells what is wrong with the input, in red.
+inline QLabel *errorLine(QWidget *sheet)
+{
+    auto *label = new QLabel(sheet);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    auto palette = label->palette();
+    palette.setColor(QPalette::WindowText, Palette::color(QStringLiteral("StatusColorRed")));
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+
+// Cancel on the left, the sheet's other buttons on the right, the last of them the default.
+inline QHBoxLayout *buttonRow(QPushButton *cancel, std::initializer_list<QPushButton *> actions)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(cancel);
+    row->addStretch(1);
+    for (auto *button : actions) {
+        row->addWidget(button);
+        button->setDefault(button == *(actions.end() - 1));
+    }
+    return row;
+}
+
+} // namespace SheetParts

@@ -1,0 +1,137 @@
+// Shows the domain list on the bundled demo machine in one of its states, for a picture taken
+// by capture-domain-list.sh. Not part of the test run.
+//   domain_list_preview [--dark] list|menu|popover|add-site|add-proxy|selection|empty
+#include "app/App.h"
+#include "app/Application.h"
+#include "app/DemoMachine.h"
+#include "domain-list/AddProxyVC.h"
+#include "domain-list/AddSiteVC.h"
+#include "domain-list/DomainListCells.h"
+#include "domain-list/DomainListVC.h"
+#include "domain-list/DomainListWindowController.h"
+#include "domain-list/VersionPopoverView.h"
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/TestableFileSystem.h"
+#include "php/PhpEnvironments.h"
+#include "valet/Valet.h"
+#include "valet/ValetSite.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTimer>
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x2b, 0x2b, 0x2e), base(0x1f, 0x1f, 0x22), text(0xe8, 0xe8, 0xea);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, QColor(0x27, 0x27, 0x2b));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0xa0));
+    p.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xde));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x84));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x84));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x84));
+    return p;
+}
+
+int rowOf(DomainListVC &list, const QString &name)
+{
+    for (int i = 0; i < list.domains.size(); ++i)
+        if (list.domains.at(i)->getListableName() == name)
+            return i;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    auto arguments = app.arguments().mid(1);
+    if (arguments.removeAll(QStringLiteral("--dark")) > 0)
+        QApplication::setPalette(darkPalette());
+    const auto scene = arguments.value(0, QStringLiteral("list"));
+
+    DemoMachine machine;
+    PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
+    PhpEnvironments::shared().reloadPhpVersions();
+    auto &valet = Valet::shared();
+    valet.setVersion(VersionNumber(4, 7, 1));
+    valet.determineFeatures();
+    if (scene == QStringLiteral("empty")) {
+        // Valet lists nothing: no parked folders and no proxies.
+        auto &files = ActiveFileSystem::sharedAs<TestableFileSystem>()->files;
+        for (const auto &path : files.keys())
+            if (path.contains(QStringLiteral("/.config/valet/Nginx/")))
+                files.remove(path);
+        files.insert(QStringLiteral("/Users/user/.config/valet/config.json"),
+                     std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("{\"tld\": \"test\", \"paths\": []}")));
+    }
+    valet.loadConfiguration();
+    if (scene != QStringLiteral("empty"))
+        valet.reloadSites();
+    App::shared().detectedApplications = {
+        std::make_shared<Application>(QStringLiteral("PhpStorm"), Application::AppType::editor),
+        std::make_shared<Application>(QStringLiteral("Visual Studio Code"), Application::AppType::editor)};
+
+    DomainListWindowController::show();
+    auto &controller = *App::shared().domainListWindowController;
+    auto &list = *controller.contentViewController();
+    controller.window()->move(40, 40);
+
+    QTimer::singleShot(600, [&] {
+        if (scene == QStringLiteral("menu")) {
+            const int row = rowOf(list, QStringLiteral("shop"));
+            list.tableView->selectRow(row);
+            const auto at = list.tableView->viewport()->mapToGlobal(
+                QPoint(220, list.tableView->rowViewportPosition(row) + 20));
+            list.tableView->menu()->popup(at);
+        } else if (scene == QStringLiteral("popover")) {
+            const int row = rowOf(list, QStringLiteral("blog"));
+            if (auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->cellWidget(row, 2)))
+                cell->pressedPhpVersion();
+        } else if (scene == QStringLiteral("popover-suggestions")) {
+            // legacy as it would be without its isolation: versions that fit are offered.
+            const int row = rowOf(list, QStringLiteral("legacy"));
+            auto site = std::make_shared<ValetSite>(*std::dynamic_pointer_cast<ValetSite>(list.domains.at(row)));
+            site->isolatedPhpVersion.reset();
+            if (auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->cellWidget(row, 2))) {
+                auto *popover = new VersionPopoverView(site, DomainListPhpCell::validPhpVersions(*site), true, cell);
+                popover->showUnder(cell->buttonPhpVersion);
+            }
+        } else if (scene == QStringLiteral("add-site")) {
+            auto *sheet = controller.showAddSiteWindow(QStringLiteral("/Users/user/Code/My Project"));
+            sheet->buttonSecure->setChecked(true);
+        } else if (scene == QStringLiteral("add-proxy")) {
+            auto *sheet = controller.showAddProxyWindow();
+            sheet->inputProxySubject->setText(QStringLiteral("http://127.0.0.1:5173"));
+            sheet->inputDomainName->setText(QStringLiteral("vite"));
+            sheet->inputsDidChange();
+        } else if (scene == QStringLiteral("add-proxy-invalid")) {
+            auto *sheet = controller.showAddProxyWindow();
+            sheet->inputProxySubject->setText(QStringLiteral("127.0.0.1:5173"));
+            sheet->inputsDidChange();
+        } else if (scene == QStringLiteral("selection")) {
+            controller.showSelectionWindow();
+        } else if (scene == QStringLiteral("list")) {
+            list.tableView->selectRow(rowOf(list, QStringLiteral("legacy")));
+        }
+    });
+    QTimer::singleShot(8000, &app, &QApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,268 @@
+#include "DomainListFixture.h"
+
+#include "app/MainMenu.h"
+#include "domain-list/DomainListCells.h"
+#include "domain-list/SelectionVC.h"
+#include "foundation/Async.h"
+#include "foundation/StringExtension.h"
+#include "views/ActivityIndicator.h"
+#include "views/Palette.h"
+#include "views/UnavailableContentView.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMainWindow>
+
+namespace {
+
+QString text(const char *key)
+{
+    return localized(QString::fromLatin1(key));
+}
+
+template <typename Cell> Cell *cellAt(int row, int column)
+{
+    return qobject_cast<Cell *>(DomainListTest::list().tableView->cellWidget(row, column));
+}
+
+TEST_F(DomainListTest, OpeningWithSitesShowsEveryRowAtOnceWithItsCells)
+{
+    auto &list = open();
+    EXPECT_FALSE(list.isBusy());
+    EXPECT_EQ(App::shared().openWindows(), QStringList{QStringLiteral("DomainList")});
+    const int sites = int(Valet::shared().sites().size()), proxies = int(Valet::shared().proxies().size());
+    ASSERT_GT(sites, 3);
+    ASSERT_GE(proxies, 2);
+    EXPECT_EQ(list.tableView->rowCount(), sites + proxies);
+    EXPECT_FALSE(list.noResultsView->isVisible());
+    EXPECT_EQ(list.tableView->horizontalHeaderItem(1)->text(), text("domain_list.columns.domain"));
+
+    // A secured site isolated to an installed version.
+    const int shop = rowOf(QStringLiteral("shop"));
+    ASSERT_GE(shop, 0);
+    EXPECT_EQ(cellAt<DomainListNameCell>(shop, 1)->labelSiteName->text(), QStringLiteral("shop.test"));
+    EXPECT_EQ(cellAt<DomainListNameCell>(shop, 1)->labelPathName->text(), QStringLiteral("~/Code/shop"));
+    EXPECT_EQ(cellAt<DomainListTLSCell>(shop, 0)->imageViewLock->tint(), Palette::color(QStringLiteral("IconColorGreen")));
+    auto *php = cellAt<DomainListPhpCell>(shop, 2);
+    EXPECT_EQ(php->buttonPhpVersion->text(), QStringLiteral(" PHP 8.2"));
+    EXPECT_EQ(php->imageViewPhpVersionOK->image(), QStringLiteral("Isolated"));
+    EXPECT_FALSE(php->imageViewPhpVersionOK->isHidden());
+    EXPECT_EQ(php->imageViewPhpVersionOK->toolTip(), text("domain_list.tooltips.isolated").arg(QStringLiteral("8.2")));
+
+    // A Laravel project with its framework constraint.
+    const int legacy = rowOf(QStringLiteral("legacy"));
+    ASSERT_GE(legacy, 0);
+    EXPECT_EQ(cellAt<DomainListTypeCell>(legacy, 4)->labelDriver->text(), QStringLiteral("Laravel (^9.19)"));
+    EXPECT_EQ(cellAt<DomainListTypeCell>(legacy, 4)->labelPhpVersion->text(), QStringLiteral("PHP ^8.0"));
+
+    // A proxy: its target below its domain, no PHP button, fixed texts.
+    const int mailpit = rowOf(QStringLiteral("mailpit"));
+    ASSERT_GE(mailpit, 0);
+    EXPECT_EQ(cellAt<DomainListNameCell>(mailpit, 1)->labelPathName->text(), QStringLiteral("http://127.0.0.1:8025"));
+    EXPECT_TRUE(cellAt<DomainListPhpCell>(mailpit, 2)->buttonPhpVersion->isHidden());
+    EXPECT_EQ(cellAt<DomainListKindCell>(mailpit, 3)->imageViewType->image(), QStringLiteral("IconProxy"));
+    EXPECT_EQ(cellAt<DomainListTypeCell>(mailpit, 4)->labelDriver->text(), QStringLiteral("Proxy"));
+    EXPECT_EQ(cellAt<DomainListTypeCell>(mailpit, 4)->labelPhpVersion->text(), QStringLiteral("Active"));
+    EXPECT_EQ(cellAt<DomainListTLSCell>(mailpit, 0)->imageViewLock->tint(), Palette::color(QStringLiteral("IconColorRed")));
+
+    // A linked site and the default site.
+    EXPECT_EQ(cellAt<DomainListKindCell>(rowOf(QStringLiteral("api")), 3)->imageViewType->image(), QStringLiteral("IconLinked"));
+    EXPECT_EQ(cellAt<DomainListKindCell>(rowOf(QStringLiteral("blog")), 3)->imageViewType->image(), QStringLiteral("IconParked"));
+    const int welcome = rowOf(QStringLiteral("Welcome"));
+    if (welcome >= 0)
+        EXPECT_EQ(cellAt<DomainListKindCell>(welcome, 3)->imageViewType->image(), QStringLiteral("IconDefault"));
+
+    // Unknown columns and rows give no cell.
+    EXPECT_EQ(list.viewFor(QStringLiteral("SECURE"), 0), nullptr);
+    EXPECT_EQ(list.viewFor(QStringLiteral("DOMAIN"), int(list.domains.size())), nullptr);
+}
+
+TEST_F(DomainListTest, OpeningWithoutSitesReloadsInTheBusyStateAndShowsTheEmptyState)
+{
+    // Valet lists nothing: no parked folders, no default site, no proxies.
+    SitesMachine::text(home + QStringLiteral("/.config/valet/config.json"), QStringLiteral("{\"tld\": \"test\", \"paths\": []}"));
+    for (const auto &path : SitesMachine::files().files.keys())
+        if (path.startsWith(home + QStringLiteral("/.config/valet/Nginx/")))
+            SitesMachine::files().remove(path);
+    Valet::resetShared();
+
+    DomainListWindowController::show();
+    auto &list = DomainListTest::list();
+    EXPECT_TRUE(list.isBusy());
+    EXPECT_FALSE(list.tableView->isEnabled());
+    EXPECT_FALSE(list.noResultsView->isVisible());
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(list.domains.isEmpty());
+    EXPECT_TRUE(list.tableView->isEnabled());
+    EXPECT_TRUE(list.noResultsView->isVisible());
+    EXPECT_NE(list.noResultsView->findChild<UnavailableContentView *>(), nullptr);
+}
+
+TEST_F(DomainListTest, ShortWorkDimsTheTableWithoutASpinnerAndOnlyTheLastBusyPeriodEndsIt)
+{
+    auto &list = open();
+    bool spun = false;
+    QElapsedTimer shortWork;
+    shortWork.start();
+    list.waitAndRun([] { QThread::msleep(100); }, {});
+    EXPECT_FALSE(list.tableView->isEnabled());
+    while (list.isBusy()) {
+        spun = spun || list.progressIndicator->isAnimating();
+        settle();
+    }
+    if (shortWork.elapsed() < 480)
+        EXPECT_FALSE(spun);
+    EXPECT_TRUE(list.tableView->isEnabled());
+
+    // Two overlapping busy periods: the first to end leaves the list busy.
+    list.setUIBusy();
+    settle(300);
+    QElapsedTimer second;
+    second.start();
+    list.setUIBusy();
+    settle(300);
+    // The first period's spinner would have started by now; the second one's not yet.
+    if (second.elapsed() < 480)
+        EXPECT_FALSE(list.progressIndicator->isAnimating()) << "the second period restarted the pending spinner";
+    list.setUINotBusy();
+    EXPECT_TRUE(list.isBusy());
+    EXPECT_FALSE(list.tableView->isEnabled());
+    settle(300);
+    EXPECT_TRUE(list.progressIndicator->isAnimating());
+    list.setUINotBusy();
+    EXPECT_FALSE(list.isBusy());
+    EXPECT_FALSE(list.progressIndicator->isAnimating());
+    EXPECT_TRUE(list.tableView->isEnabled());
+
+    // Work that throws still ends the busy state.
+    bool completed = false;
+    list.waitAndRun([] { throw KestrinError(QStringLiteral("broken")); }, [&] { completed = true; });
+    EXPECT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(completed);
+}
+
+TEST_F(DomainListTest, TypingSearchesOnceAfterAPauseAndHeadersSortWithinTheSearch)
+{
+    auto &list = open();
+    auto *field = controller().searchField();
+    int searches = 0;
+    QObject::connect(&list, &DomainListVC::tableReloaded, [&] { ++searches; });
+    QElapsedTimer typing;
+    typing.start();
+    qint64 lastKey = 0;
+    for (const auto *typed : {"s", "sh", "sho"}) {
+        lastKey = typing.elapsed();
+        field->setText(QString::fromLatin1(typed));
+        settle(40);
+    }
+    // Only meaningful while the machine kept up with the typing.
+    if (typing.elapsed() - lastKey < 140)
+        EXPECT_EQ(searches, 0);
+    settle(250);
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(list.lastSearchedFor, QStringLiteral("sho"));
+    EXPECT_EQ(rowNames(), QStringList{QStringLiteral("shop")});
+
+    field->setText(QStringLiteral("e"));
+    settle(250);
+    const auto filtered = rowNames();
+    // A click on the Domain header, ascending: the filter stays, the order is reversed text order.
+    list.tableView->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    settle();
+    auto expected = filtered;
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return b < a; });
+    EXPECT_EQ(rowNames(), expected);
+    ASSERT_TRUE(list.sortDescriptor);
+    EXPECT_EQ(*list.sortDescriptor, (SortDescriptor{QStringLiteral("Domain"), true}));
+
+    field->clear();
+    settle(250);
+    EXPECT_EQ(list.domains.size(), Valet::shared().sites().size() + Valet::shared().proxies().size());
+}
+
+TEST_F(DomainListTest, ClosingAndReopeningKeepsRowsSearchAndOrder)
+{
+    auto &list = open();
+    controller().searchField()->setText(QStringLiteral("r"));
+    settle(250);
+    list.tableView->horizontalHeader()->setSortIndicator(4, Qt::DescendingOrder);
+    settle();
+    const auto rows = rowNames();
+    auto *before = &list;
+    controller().window()->close();
+    EXPECT_TRUE(App::shared().openWindows().isEmpty());
+
+    DomainListWindowController::show();
+    settle();
+    EXPECT_EQ(&DomainListTest::list(), before);
+    EXPECT_EQ(rowNames(), rows);
+    EXPECT_EQ(controller().searchField()->text(), QStringLiteral("r"));
+    EXPECT_EQ(App::shared().openWindows(), QStringList{QStringLiteral("DomainList")});
+}
+
+TEST_F(DomainListTest, RightClickSelectsTheRowUnderThePointerAndDoubleClickOpensIt)
+{
+    auto &list = open();
+    auto *table = list.tableView;
+    select(QStringLiteral("blog"));
+    const int mailpit = rowOf(QStringLiteral("mailpit"));
+    const auto inRow = QPoint(10, table->rowViewportPosition(mailpit) + 5);
+    auto *menu = table->menuForEvent(inRow);
+    ASSERT_EQ(list.selectedProxy(), list.domains.at(mailpit));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().last()->text(), text("domain_list.unproxy"));
+
+    const auto below = QPoint(10, table->rowViewportPosition(table->rowCount() - 1) + table->rowHeight(0) + 30);
+    table->menuForEvent(below);
+    EXPECT_EQ(list.selectedProxy(), list.domains.at(mailpit));
+
+    list.doubleClicked();
+    EXPECT_EQ(workspace->opened, QList<QUrl>{QUrl(QStringLiteral("http://mailpit.test"))});
+    table->clearSelection();
+    list.doubleClicked();
+    EXPECT_EQ(workspace->opened.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A new parked folder, which the next scan of Valet lists as a site.
+void addParkedSite(const QString &name)
+{
+    SitesMachine::folder(DomainListTest::home + QStringLiteral("/Code/") + name);
+}
+
+TEST_F(DomainListTest, ReloadsReachValetWithoutAWindowAndTheListOnceItWasOpened)
+{
+    // Never opened: the menu's reload reads Valet again, and no window appears.
+    addParkedSite(QStringLiteral("early"));
+    DomainListWindowController::reloadDomainListPressed();
+    // The scan publishes on the GUI thread, so the test keeps it running while it waits.
+    EXPECT_TRUE(waitFor([] {
+        const auto sites = Valet::shared().sites();
+        return std::any_of(sites.begin(), sites.end(), [](const auto &site) { return site->name == QStringLiteral("early"); });
+    }));
+    EXPECT_TRUE(waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    EXPECT_FALSE(App::shared().domainListWindowController);
+
+    // The find and add commands open the window first.
+    DomainListWindowController::focusSearchField();
+    ASSERT_TRUE(App::shared().domainListWindowController);
+    EXPECT_TRUE(controller().window()->isVisible());
+    controller().window()->close();
+    DomainListWindowController::addSiteLinkPressed();
+    EXPECT_TRUE(controller().window()->isVisible());
+    EXPECT_NE(qobject_cast<SelectionVC *>(controller().currentSheet.data()), nullptr);
+    controller().currentSheet->close();
+    ASSERT_TRUE(waitUntilIdle());
+
+    // After a switch the open list reloads in its busy state and shows what Valet lists now.
+    addParkedSite(QStringLiteral("later"));
+    Async::detach([] { MainMenu::reloadDomainListData(); });
+    EXPECT_TRUE(waitFor([] { return list().isBusy(); }));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_GE(rowOf(QStringLiteral("later")), 0);
+}
+
+} // namespace
