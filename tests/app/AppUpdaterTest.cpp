@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,6 +254,27 @@ TEST_F(AppUpdaterTest, AProgramOutsideItsOwnFolderIsNotReplacedUnlessTheUserName
     Preferences::shared().setValue(QStringLiteral("update_install_folder"), home.path(QStringLiteral("Applications")));
     EXPECT_TRUE(updater->install());
     EXPECT_EQ(workspace->launched.size(), 1);
+}
+
+TEST_F(AppUpdaterTest, AnInstallFolderTheUserCannotWriteStartsNothing)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root can write to every folder";
+    const QString folder = home.path(QStringLiteral("Applications"));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    Preferences::shared().setValue(QStringLiteral("update_install_folder"), folder);
+    home.write(QStringLiteral("bundle/updater"), "the updater");
+    auto updater = AppUpdater::create();
+    updater->caskFile = CaskFile::fromText(cask(QStringLiteral("99.0")));
+    updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+    {
+        LogCapture log(Log::Verbosity::error);
+        EXPECT_FALSE(updater->install());
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(workspace->launched.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(updateFolder(QStringLiteral("update.json"))));
 }
 
 TEST_F(AppUpdaterTest, AManifestThatCannotBeWrittenStartsNothing)
