@@ -153,5 +153,110 @@ int main(int argc, char **argv)
     glyphCircle(QStringLiteral("questionmark.circle.fill"), QStringLiteral("?"));
     glyphCircle(QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("!"));
     glyphCircle(QStringLiteral("info.circle.fill"), QStringLiteral("i"));
+    // The menu widgets, the preferences tabs and the welcome tour.
+    const auto gear = [](QPainter &p, bool filled) {
+        QPainterPath teeth;
+        for (int i = 0; i < 8; ++i) {
+            QTransform turn;
+            turn.translate(32, 32);
+            turn.rotate(i * 45);
+            QPainterPath tooth;
+            tooth.addRoundedRect(QRectF(-6, -29, 12, 14), 3, 3);
+            teeth.addPath(turn.map(tooth));
+        }
+        QPainterPath body;
+        body.addEllipse(QPointF(32, 32), 20, 20);
+        QPainterPath shape = body.united(teeth);
+        QPainterPath hole;
+        hole.addEllipse(QPointF(32, 32), filled ? 8 : 11, filled ? 8 : 11);
+        if (!filled) {
+            QPainterPath inner;
+            inner.addEllipse(QPointF(32, 32), 15, 15);
+            shape = shape.subtracted(inner);
+            QPainterPath ring;
+            ring.addEllipse(QPointF(32, 32), 9, 9);
+            QPainterPath ringHole;
+            ringHole.addEllipse(QPointF(32, 32), 5, 5);
+            shape = shape.united(ring.subtracted(ringHole));
+        } else {
+            shape = shape.subtracted(hole);
+        }
+        p.drawPath(shape);
+    };
+    save(folder, QStringLiteral("gearshape.fill"), [&](QPainter &p) { gear(p, true); });
+    save(folder, QStringLiteral("gearshape"), [&](QPainter &p) { gear(p, false); });
+    save(folder, QStringLiteral("checkmark"), [](QPainter &p) {
+        p.setPen(stroke(9));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(10, 34), QPointF(25, 49), QPointF(54, 16)}));
+    });
+    save(folder, QStringLiteral("xmark"), [](QPainter &p) {
+        p.setPen(stroke(9));
+        p.drawLine(QPointF(14, 14), QPointF(50, 50));
+        p.drawLine(QPointF(50, 14), QPointF(14, 50));
+    });
+    save(folder, QStringLiteral("bolt.circle.fill"), [](QPainter &p) {
+        circleWith(p, [](QPainter &q) {
+            q.drawPolygon(QPolygonF({QPointF(36, 12), QPointF(20, 36), QPointF(31, 36), QPointF(27, 52),
+                                     QPointF(44, 27), QPointF(33, 27)}));
+        });
+    });
+    save(folder, QStringLiteral("list.bullet.circle.fill"), [](QPainter &p) {
+        circleWith(p, [](QPainter &q) {
+            for (int row = 0; row < 3; ++row) {
+                const double y = 21 + row * 11;
+                q.drawEllipse(QPointF(20, y), 3.5, 3.5);
+                q.drawRoundedRect(QRectF(27, y - 2.5, 20, 5), 2.5, 2.5);
+            }
+        });
+    });
+    save(folder, QStringLiteral("pin.circle.fill"), [](QPainter &p) {
+        circleWith(p, [](QPainter &q) {
+            q.drawEllipse(QPointF(32, 25), 9, 9);
+            q.drawRoundedRect(QRectF(30, 30, 4, 20), 2, 2);
+        });
+    });
+    save(folder, QStringLiteral("paintbrush"), [](QPainter &p) {
+        p.setPen(stroke(6));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(52, 8), QPointF(28, 36));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        QPainterPath tip;
+        tip.moveTo(26, 32);
+        tip.cubicTo(14, 32, 16, 48, 8, 56);
+        tip.cubicTo(24, 58, 36, 50, 32, 38);
+        tip.closeSubpath();
+        p.drawPath(tip);
+    });
+    save(folder, QStringLiteral("eye"), [](QPainter &p) {
+        p.setPen(stroke(5));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath lid;
+        lid.moveTo(4, 32);
+        lid.quadTo(32, 4, 60, 32);
+        lid.quadTo(32, 60, 4, 32);
+        p.drawPath(lid);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(32, 32), 9, 9);
+    });
+    save(folder, QStringLiteral("bell.badge"), [](QPainter &p) {
+        QPainterPath bell;
+        bell.moveTo(10, 48);
+        bell.lineTo(54, 48);
+        bell.lineTo(48, 40);
+        bell.lineTo(48, 28);
+        bell.cubicTo(48, 14, 40, 10, 32, 10);
+        bell.cubicTo(24, 10, 16, 14, 16, 28);
+        bell.lineTo(16, 40);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.drawEllipse(QPointF(32, 54), 6, 5);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.drawEllipse(QPointF(50, 14), 12, 12);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.drawEllipse(QPointF(50, 14), 8, 8);
+    });
     return 0;
 }

@@ -2,12 +2,15 @@
 
 #include "KestrinBuild.h"
 #include "app/Application.h"
+#include "app/GlobalKeybindPreference.h"
+#include "app/HotKey.h"
 #include "app/MainMenu.h"
 #include "domain-list/DomainListWindowController.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/Preferences.h"
 #include "foundation/TestableFileSystem.h"
 #include "php/ConfigWatchManager.h"
 #include "php/FSNotifier.h"
@@ -15,6 +18,10 @@
 #include "php/WarningManager.h"
 #include "platform/Dock.h"
 #include "platform/Platform.h"
+#include "views/OnboardingWindowController.h"
+#include "views/PreferencesWindowController.h"
+
+#include <QCoreApplication>
 
 #include <QImage>
 #include <QLinearGradient>
@@ -33,8 +40,6 @@ std::unique_ptr<App> &instance()
 } // namespace
 
 
-App::~App() = default;
-
 App &App::shared()
 {
     auto &app = instance();
@@ -43,11 +48,28 @@ App &App::shared()
     return *app;
 }
 
-App::App() : warnings(WarningManager::shared()) {}
-
 void App::resetShared()
 {
     instance().reset();
+}
+
+App::App() : warnings(WarningManager::shared())
+{
+    // Windows cannot outlive the application object, which goes before this one at exit.
+    qAddPostRoutine([] {
+        if (auto &app = instance()) {
+            app->m_preferencesWindowController.reset();
+            app->m_onboardingWindowController.reset();
+            app->domainListWindowController.reset();
+        }
+    });
+}
+
+App::~App()
+{
+    // The windows go first: their controllers still speak to the registry when they close.
+    m_preferencesWindowController.reset();
+    m_onboardingWindowController.reset();
 }
 
 QString App::bundleIdentifier()
@@ -126,6 +148,44 @@ QPainterPath elephantShape()
 }
 
 } // namespace
+void App::setShortcutHotkey(std::unique_ptr<HotKey> hotKey)
+{
+    m_shortcutHotkey = std::move(hotKey);
+}
+
+std::function<void()> App::openMenuAction()
+{
+    return [] {
+        Async::post([] { MainMenu::shared().statusItem().openMenu(); });
+    };
+}
+
+void App::loadGlobalHotkey()
+{
+    const auto value = Preferences::shared().cachedPreferences().value(PreferenceName::globalHotkey);
+    if (!value || value->typeId() != QMetaType::QString) {
+        Log::info(QStringLiteral("No global hotkey was saved in preferences. None set."));
+        return;
+    }
+    const auto preference = GlobalKeybindPreference::fromJson(value->toString());
+    if (!preference) {
+        Log::error(QStringLiteral("No global hotkey loaded, could not be parsed!"));
+        setShortcutHotkey(nullptr);
+        return;
+    }
+    setShortcutHotkey(std::make_unique<HotKey>(KeyCombo(preference->keyCode, preference->carbonFlags)));
+    m_shortcutHotkey->keyDownHandler = openMenuAction();
+}
+
+void App::setPreferencesWindowController(std::unique_ptr<PreferencesWindowController> controller)
+{
+    m_preferencesWindowController = std::move(controller);
+}
+
+void App::setOnboardingWindowController(std::unique_ptr<OnboardingWindowController> controller)
+{
+    m_onboardingWindowController = std::move(controller);
+}
 
 QIcon App::icon()
 {

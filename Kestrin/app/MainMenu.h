@@ -88,6 +88,9 @@ public:
     Q_INVOKABLE void showIncompatiblePhpVersionsAlert(MenuItem *sender = nullptr);
     Q_INVOKABLE void openLiteModeInfo(MenuItem *sender = nullptr);
     Q_INVOKABLE void terminateApp(MenuItem *sender = nullptr);
+    // The preferences window and the welcome tour, each made on its first showing.
+    Q_INVOKABLE void openPrefs(MenuItem *sender = nullptr);
+    Q_INVOKABLE void showWelcomeTour(MenuItem *sender = nullptr);
     // The program's About box: its name, version and icon. One at a time; it does not block.
     Q_INVOKABLE void openAbout(MenuItem *sender = nullptr);
 
@@ -208,7 +211,6 @@ private:
     void later(std::function<void(MainMenu &)> step);
 
     StatusItem m_statusItem;
-    bool m_followsServices = false;
 
     std::mutex m_turnMutex;
     std::condition_variable m_turnChanged;
