@@ -195,12 +195,13 @@ void printRow(const char *machine, const char *delays, const QString &step, cons
     std::fflush(table);
 }
 
-// The off-screen platform warns of every window it cannot size; the table does not need that.
+// The off-screen platform warns of every window it cannot size or raise (the onboarding of a
+// first launch, the alerts); the table does not need that.
 QtMessageHandler qtHandler = nullptr;
 
 void dropPlatformNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+    if (message.startsWith(QLatin1String("This plugin does not support ")))
         return;
     qtHandler(type, context, message);
 }

@@ -85,6 +85,16 @@ protected:
         }
     }
 
+    // An updater that found release 99.0, with a copy of itself to hand over in the home.
+    std::shared_ptr<AppUpdater> updaterOfARelease()
+    {
+        home.write(QStringLiteral("bundle/updater"), "the updater");
+        auto updater = AppUpdater::create();
+        updater->caskFile = CaskFile::fromText(cask(QStringLiteral("99.0")));
+        updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+        return updater;
+    }
+
     QString updateFolder(const QString &entry = QString()) const
     {
         return home.path(QStringLiteral(".config/kestrin/updater")) + (entry.isEmpty() ? QString() : QLatin1Char('/') + entry);
@@ -240,10 +250,7 @@ TEST_F(AppUpdaterTest, InstallStartsTheCopyOfTheUpdaterAfterWritingTheManifest)
 TEST_F(AppUpdaterTest, AProgramOutsideItsOwnFolderIsNotReplacedUnlessTheUserNamesAPlace)
 {
     // The tests run from build/tests, a folder that is not the application's.
-    home.write(QStringLiteral("bundle/updater"), "the updater");
-    auto updater = AppUpdater::create();
-    updater->caskFile = CaskFile::fromText(cask(QStringLiteral("99.0")));
-    updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+    auto updater = updaterOfARelease();
     {
         LogCapture log(Log::Verbosity::error);
         EXPECT_FALSE(updater->install());
@@ -264,10 +271,7 @@ TEST_F(AppUpdaterTest, AnInstallFolderTheUserCannotWriteStartsNothing)
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     Preferences::shared().setValue(QStringLiteral("update_install_folder"), folder);
-    home.write(QStringLiteral("bundle/updater"), "the updater");
-    auto updater = AppUpdater::create();
-    updater->caskFile = CaskFile::fromText(cask(QStringLiteral("99.0")));
-    updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+    auto updater = updaterOfARelease();
     {
         LogCapture log(Log::Verbosity::error);
         EXPECT_FALSE(updater->install());
@@ -280,11 +284,8 @@ TEST_F(AppUpdaterTest, AnInstallFolderTheUserCannotWriteStartsNothing)
 TEST_F(AppUpdaterTest, AManifestThatCannotBeWrittenStartsNothing)
 {
     Preferences::shared().setValue(QStringLiteral("update_install_folder"), home.path(QStringLiteral("Applications")));
-    home.write(QStringLiteral("bundle/updater"), "the updater");
     QDir().mkpath(updateFolder(QStringLiteral("update.json/blocked")));
-    auto updater = AppUpdater::create();
-    updater->caskFile = CaskFile::fromText(cask(QStringLiteral("99.0")));
-    updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+    auto updater = updaterOfARelease();
 
     LogCapture log(Log::Verbosity::error);
     EXPECT_FALSE(updater->install());
