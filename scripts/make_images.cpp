@@ -257,6 +257,80 @@ int main(int argc, char **argv)
         p.drawEllipse(QPointF(50, 14), 12, 12);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.drawEllipse(QPointF(50, 14), 8, 8);
+    // The PHP management windows.
+    const auto squareWith = [&](const QString &name, const std::function<void(QPainter &)> &cut) {
+        save(folder, name, [cut](QPainter &p) {
+            p.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            cut(p);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        });
+    };
+    squareWith(QStringLiteral("checkmark.square.fill"), tick);
+    squareWith(QStringLiteral("arrow.up.square.fill"), [](QPainter &q) {
+        q.setPen(stroke(7));
+        q.setBrush(Qt::NoBrush);
+        q.drawLine(QPointF(32, 48), QPointF(32, 18));
+        q.drawPolyline(QPolygonF({QPointF(20, 29), QPointF(32, 17), QPointF(44, 29)}));
+    });
+    save(folder, QStringLiteral("square.dashed"), [](QPainter &p) {
+        QPen pen = stroke(5);
+        pen.setDashPattern({2.0, 2.0});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
+    });
+    save(folder, QStringLiteral("arrow.clockwise"), [](QPainter &p) {
+        p.setPen(stroke(6));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(10, 10, 44, 44), 90 * 16, 300 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygonF({QPointF(30, 0), QPointF(44, 10), QPointF(30, 20)}));
+    });
+    save(folder, QStringLiteral("arrowshape.up.circle.fill"), [&](QPainter &p) {
+        circleWith(p, [](QPainter &q) {
+            q.drawPolygon(QPolygonF({QPointF(32, 14), QPointF(48, 32), QPointF(39, 32), QPointF(39, 48),
+                                     QPointF(25, 48), QPointF(25, 32), QPointF(16, 32)}));
+        });
+    });
+    // A puzzle piece: a square with a knob on top and one on the right.
+    const auto puzzlePiece = [] {
+        QPainterPath piece;
+        piece.addRoundedRect(QRectF(6, 18, 40, 40), 5, 5);
+        piece.addEllipse(QRectF(17, 6, 18, 18));
+        piece.addEllipse(QRectF(38, 29, 18, 18));
+        return piece.simplified();
+    };
+    save(folder, QStringLiteral("puzzlepiece.extension.fill"), [&](QPainter &p) { p.drawPath(puzzlePiece()); });
+    save(folder, QStringLiteral("puzzlepiece.extension"), [&](QPainter &p) {
+        p.setPen(stroke(5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(puzzlePiece());
+    });
+    save(folder, QStringLiteral("stethoscope.circle.fill"), [&](QPainter &p) {
+        circleWith(p, [](QPainter &q) {
+            q.setPen(stroke(5));
+            q.setBrush(Qt::NoBrush);
+            q.drawArc(QRectF(18, 14, 20, 24), 180 * 16, 180 * 16);
+            q.drawLine(QPointF(18, 26), QPointF(18, 16));
+            q.drawLine(QPointF(38, 26), QPointF(38, 16));
+            q.drawArc(QRectF(28, 26, 18, 22), 180 * 16, 180 * 16);
+            q.setPen(Qt::NoPen);
+            q.setBrush(Qt::black);
+            q.drawEllipse(QRectF(41, 30, 10, 10));
+        });
+    });
+    save(folder, QStringLiteral("bandage.fill"), [](QPainter &p) {
+        QTransform turn;
+        turn.translate(32, 32);
+        turn.rotate(-45);
+        turn.translate(-32, -32);
+        p.setTransform(turn);
+        p.drawRoundedRect(QRectF(2, 20, 60, 24), 12, 12);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        for (const QPointF dot : {QPointF(27, 28), QPointF(37, 28), QPointF(27, 36), QPointF(37, 36)})
+            p.drawEllipse(dot, 2.5, 2.5);
     });
     return 0;
 }

@@ -16,6 +16,10 @@
 #include "php/FSNotifier.h"
 #include "php/PhpEnvironments.h"
 #include "php/WarningManager.h"
+#include "managers/PhpConfigManagerWindowController.h"
+#include "managers/PhpDoctorWindowController.h"
+#include "managers/PhpExtensionManagerWindowController.h"
+#include "managers/PhpVersionManagerWindowController.h"
 #include "platform/Dock.h"
 #include "platform/Platform.h"
 #include "views/OnboardingWindowController.h"
@@ -61,6 +65,10 @@ App::App() : warnings(WarningManager::shared())
             app->m_preferencesWindowController.reset();
             app->m_onboardingWindowController.reset();
             app->domainListWindowController.reset();
+            app->phpVersionManagerWindowController.reset();
+            app->phpExtensionManagerWindowController.reset();
+            app->phpConfigManagerWindowController.reset();
+            app->phpDoctorWindowController.reset();
         }
     });
 }
@@ -70,6 +78,10 @@ App::~App()
     // The windows go first: their controllers still speak to the registry when they close.
     m_preferencesWindowController.reset();
     m_onboardingWindowController.reset();
+    phpVersionManagerWindowController.reset();
+    phpExtensionManagerWindowController.reset();
+    phpConfigManagerWindowController.reset();
+    phpDoctorWindowController.reset();
 }
 
 QString App::bundleIdentifier()

@@ -11,6 +11,10 @@
 
 class Application;
 class DomainListWindowController;
+class PhpVersionManagerWindowController;
+class PhpExtensionManagerWindowController;
+class PhpConfigManagerWindowController;
+class PhpDoctorWindowController;
 class ConfigWatchManager;
 class FSNotifier;
 class HotKey;
@@ -74,6 +78,12 @@ public:
     OnboardingWindowController *onboardingWindowController() const { return m_onboardingWindowController.get(); }
     void setOnboardingWindowController(std::unique_ptr<OnboardingWindowController> controller);
 
+    // The PHP management windows' controllers: each made by the first show of its window and
+    // kept for the rest of the process.
+    std::unique_ptr<PhpVersionManagerWindowController> phpVersionManagerWindowController;
+    std::unique_ptr<PhpExtensionManagerWindowController> phpExtensionManagerWindowController;
+    std::unique_ptr<PhpConfigManagerWindowController> phpConfigManagerWindowController;
+    std::unique_ptr<PhpDoctorWindowController> phpDoctorWindowController;
     // The diagnostic warnings, kept with the state.
     WarningManager &warnings;
     // Named file watchers kept alive here; the Homebrew bin folder's is "homebrewBinaries".

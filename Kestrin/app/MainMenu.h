@@ -121,6 +121,8 @@ public:
     // The version-changed notification, unless the running switch is silent, and the check
     // of Valet's PHP-FPM pool.
     void notifyAboutVersionChange(const QString &version);
+    // The same for a switch that has ended, with the silence it was requested with.
+    void notifyAboutVersionChange(const QString &version, bool silently);
     // Valet's configuration and sites read again, through the domain list when it was opened
     // (its rows follow). Blocks: call it from a worker.
     static void reloadDomainListData();
@@ -186,6 +188,13 @@ public:
     Q_INVOKABLE void reloadKestrinMenuInForeground(MenuItem *sender = nullptr);
     // Looks for a newer release on a worker and tells what it found, also when there is none.
     Q_INVOKABLE void checkForUpdates(MenuItem *sender = nullptr);
+
+    // The PHP management windows, and Composer's global update shown in its progress window.
+    Q_INVOKABLE void openPhpVersionManager(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openPhpExtensionManager(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openConfigGUI(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openWarnings(MenuItem *sender = nullptr);
+    Q_INVOKABLE void updateGlobalComposerDependencies(MenuItem *sender = nullptr);
 
 private:
     MainMenu();
