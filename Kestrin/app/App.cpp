@@ -25,13 +25,16 @@
 #include "views/OnboardingWindowController.h"
 #include "views/PreferencesWindowController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTimer>
 
 #include <memory>
 
@@ -175,6 +178,25 @@ void App::setPreferencesWindowController(std::unique_ptr<PreferencesWindowContro
 void App::setOnboardingWindowController(std::unique_ptr<OnboardingWindowController> controller)
 {
     m_onboardingWindowController = std::move(controller);
+}
+
+void App::quit()
+{
+    // Dialogs closed now may open others as they end, so the closer looks again until it finds
+    // none; then the loop has nothing left to wait for.
+    auto *closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, closer, [closer] {
+        bool closedOne = false;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible()) {
+                dialog->done(0);
+                closedOne = true;
+            }
+        QApplication::quit();
+        if (!closedOne)
+            closer->deleteLater();
+    });
+    closer->start(0);
 }
 
 QIcon App::icon()

@@ -45,6 +45,9 @@ public:
     // The program's own icon, which its windows and alerts show: the elephant in white on a
     // rounded square of PHP's violet, drawn at the sizes desktops ask for.
     static QIcon icon();
+    // Ends the program's event loop, closing every open alert and sheet on the way: each runs a
+    // loop of its own that would hold the quit back, and a one-button sheet refuses to close.
+    static void quit();
 
     // Names of the windows that are open now, each once, in the order they opened.
     const QStringList &openWindows() const { return m_openWindows; }

@@ -263,7 +263,7 @@ void MainMenu::showWelcomeTour(MenuItem *)
 
 void MainMenu::terminateApp(MenuItem *)
 {
-    QApplication::quit();
+    App::quit();
 }
 
 void MainMenu::openAbout(MenuItem *)
