@@ -218,15 +218,21 @@ void BrewDiagnostics::checkForPhpFpmIssues()
         return;
     const InternalSwitcher switcher;
     const QString primary = install->version()->shortText();
-    for (const auto &version : switcher.versionsToStart(primary)) {
-        const bool movedAside = ExpectedConfigurationFile::disableDefaultWwwConf(version);
-        const bool fixed = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(version), version).contains(true);
+    for (const auto &text : switcher.versionsToStart(primary)) {
+        // The linked version and the sites' isolated ones enter here, from PHP's and Valet's answers.
+        const auto version = PhpVersion::from(text);
+        if (!version) {
+            Log::error(QStringLiteral("Not a PHP version: ") + text);
+            continue;
+        }
+        const bool movedAside = ExpectedConfigurationFile::disableDefaultWwwConf(*version);
+        const bool fixed = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(*version), *version).contains(true);
         if (!movedAside && !fixed)
             continue;
         // The version's PHP-FPM service restarts with the repaired files.
-        Log::info(QStringLiteral("One or more fixes were applied for PHP ") + version + QStringLiteral("!"));
-        switcher.unlinkAndStop(version);
-        switcher.linkAndStart(version, version == primary);
+        Log::info(QStringLiteral("One or more fixes were applied for PHP ") + text + QStringLiteral("!"));
+        switcher.unlinkAndStop(*version);
+        switcher.linkAndStart(*version, text == primary);
     }
 }
 

@@ -4,24 +4,13 @@
 #include "foundation/KestrinError.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
-#include "foundation/VersionNumber.h"
 #include "valet/Valet.h"
-
-#include <optional>
 
 namespace {
 
 const QString stubFolder = QStringLiteral("~/.composer/vendor/laravel/valet");
 
-// The version's etc folder; none for a text that is not major.minor digits.
-std::optional<QString> versionFolder(const QString &version)
-{
-    if (!VersionNumber::isMajorMinorText(version)) {
-        Log::error(QStringLiteral("Not a PHP version: ") + version);
-        return std::nullopt;
-    }
-    return Paths::etcPath() + QStringLiteral("/php/") + version;
-}
+QString versionFolder(const PhpVersion &version) { return Paths::etcPath() + QStringLiteral("/php/") + version.text(); }
 
 // Valet's pool needs Valet 3 or later; without a known version there is nothing to decide by,
 // so the pool is not written.
@@ -33,7 +22,7 @@ bool valetWritesItsOwnPool()
 
 } // namespace
 
-QList<ExpectedConfigurationFile> ExpectedConfigurationFile::list(const QString &phpVersion)
+QList<ExpectedConfigurationFile> ExpectedConfigurationFile::list(const PhpVersion &phpVersion)
 {
     const QMap<QString, QString> user{
         {QStringLiteral("VALET_USER"), Paths::shared().userName},
@@ -41,7 +30,7 @@ QList<ExpectedConfigurationFile> ExpectedConfigurationFile::list(const QString &
     };
     auto pool = user;
     pool.insert(QStringLiteral("valet.sock"),
-                QStringLiteral("valet") + QString(phpVersion).remove(QLatin1Char('.')) + QStringLiteral(".sock"));
+                QStringLiteral("valet") + QString(phpVersion.text()).remove(QLatin1Char('.')) + QStringLiteral(".sock"));
     const auto always = [] { return true; };
     return {
         {QStringLiteral("/php-fpm.d/valet-fpm.conf"), QStringLiteral("/cli/stubs/etc-phpfpm-valet.conf"), pool,
@@ -51,13 +40,11 @@ QList<ExpectedConfigurationFile> ExpectedConfigurationFile::list(const QString &
     };
 }
 
-bool ExpectedConfigurationFile::fixIfMissing(const QString &version) const
+bool ExpectedConfigurationFile::fixIfMissing(const PhpVersion &version) const
 {
-    const auto folder = versionFolder(version);
-    if (!folder)
-        return false;
+    const QString folder = versionFolder(version);
     auto &files = ActiveFileSystem::shared();
-    const QString target = *folder + destination;
+    const QString target = folder + destination;
     if (files.fileExists(target))
         return false;
     Log::info(QStringLiteral("Config file `") + destination + QStringLiteral("` does not exist, will attempt to automatically fix!"));
@@ -75,7 +62,7 @@ bool ExpectedConfigurationFile::fixIfMissing(const QString &version) const
     }
 }
 
-QList<bool> ExpectedConfigurationFile::checkAndFix(const QList<ExpectedConfigurationFile> &files, const QString &version)
+QList<bool> ExpectedConfigurationFile::checkAndFix(const QList<ExpectedConfigurationFile> &files, const PhpVersion &version)
 {
     QList<bool> results;
     for (const auto &file : files)
@@ -83,20 +70,18 @@ QList<bool> ExpectedConfigurationFile::checkAndFix(const QList<ExpectedConfigura
     return results;
 }
 
-bool ExpectedConfigurationFile::disableDefaultWwwConf(const QString &version)
+bool ExpectedConfigurationFile::disableDefaultWwwConf(const PhpVersion &version)
 {
-    const auto folder = versionFolder(version);
-    if (!folder)
-        return false;
+    const QString folder = versionFolder(version);
     auto &files = ActiveFileSystem::shared();
-    const QString www = *folder + QStringLiteral("/php-fpm.d/www.conf");
-    const QString moved = *folder + QStringLiteral("/php-fpm.d/www.conf.disabled-by-kestrin");
+    const QString www = folder + QStringLiteral("/php-fpm.d/www.conf");
+    const QString moved = folder + QStringLiteral("/php-fpm.d/www.conf.disabled-by-kestrin");
     if (!files.fileExists(www))
         return false;
-    Log::info(QStringLiteral("A default `www.conf` file was found in the php-fpm.d directory for PHP ") + version + QStringLiteral("."));
+    Log::info(QStringLiteral("A default `www.conf` file was found in the php-fpm.d directory for PHP ") + version.text() + QStringLiteral("."));
     try {
         if (files.fileExists(moved)) {
-            Log::info(QStringLiteral("A moved `www.conf.disabled-by-kestrin` file was found for PHP ") + version
+            Log::info(QStringLiteral("A moved `www.conf.disabled-by-kestrin` file was found for PHP ") + version.text()
                       + QStringLiteral(", cleaning up so the newer `www.conf` can be moved again."));
             files.remove(moved);
         }
@@ -105,6 +90,6 @@ bool ExpectedConfigurationFile::disableDefaultWwwConf(const QString &version)
         Log::error(error.message());
         return false;
     }
-    Log::info(QStringLiteral("Success: A default `www.conf` file was disabled for PHP ") + version + QStringLiteral("."));
+    Log::info(QStringLiteral("Success: A default `www.conf` file was disabled for PHP ") + version.text() + QStringLiteral("."));
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/PhpVersion.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -8,8 +10,7 @@
 
 // One file that Valet writes into each Homebrew PHP version's etc folder when it is installed,
 // and that a version installed later lacks: where it goes, the Valet stub it is made from and
-// the placeholders filled in. Versions are major.minor texts; any other text names no folder,
-// so nothing is read, written or moved for it.
+// the placeholders filled in. Versions come checked, so each names its own etc folder.
 class ExpectedConfigurationFile
 {
 public:
@@ -23,15 +24,15 @@ public:
     std::function<bool()> applies;
 
     // The Valet PHP-FPM pool, the error-log setting and the memory limits, in that order.
-    static QList<ExpectedConfigurationFile> list(const QString &phpVersion);
+    static QList<ExpectedConfigurationFile> list(const PhpVersion &phpVersion);
 
     // Makes the file from its stub when it is missing; true when it wrote it. Never throws.
-    bool fixIfMissing(const QString &version) const;
+    bool fixIfMissing(const PhpVersion &version) const;
 
     // Asks every file in `files` to be made when missing, in order; one answer per file.
-    static QList<bool> checkAndFix(const QList<ExpectedConfigurationFile> &files, const QString &version);
+    static QList<bool> checkAndFix(const QList<ExpectedConfigurationFile> &files, const PhpVersion &version);
 
     // Moves Homebrew's default pool file www.conf aside, replacing an earlier moved copy; true
     // when it moved it. Never throws.
-    static bool disableDefaultWwwConf(const QString &version);
+    static bool disableDefaultWwwConf(const PhpVersion &version);
 };

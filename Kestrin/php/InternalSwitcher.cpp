@@ -6,7 +6,6 @@
 #include "foundation/ActiveShell.h"
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
-#include "foundation/VersionNumber.h"
 #include "php/ExpectedConfigurationFile.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpInstallation.h"
@@ -17,16 +16,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
 // Versions go into command lines: only major.minor digits do.
-bool acceptable(const QString &version)
+std::optional<PhpVersion> checked(const QString &version)
 {
-    if (VersionNumber::isMajorMinorText(version))
-        return true;
-    Log::error(QStringLiteral("Not a PHP version, no command is run for it: ") + version);
-    return false;
+    auto checkedVersion = PhpVersion::from(version);
+    if (!checkedVersion)
+        Log::error(QStringLiteral("Not a PHP version, no command is run for it: ") + version);
+    return checkedVersion;
 }
 
 bool valetIsolatesSites() { return Valet::shared().features().contains(Valet::FeatureFlag::isolatedSites); }
@@ -44,7 +44,8 @@ bool switchStep(const QString &arguments, Privileges privileges)
 
 bool InternalSwitcher::performSwitch(const QString &version)
 {
-    if (!acceptable(version))
+    const auto checkedVersion = checked(version);
+    if (!checkedVersion)
         return false;
     {
         QMutexLocker lock(&m_failedMutex);
@@ -59,7 +60,8 @@ bool InternalSwitcher::performSwitch(const QString &version)
     QList<std::function<void()>> unlinks;
     for (const auto &each : PhpEnvironments::shared().availablePhpVersions()) {
         unlinks.append([&, each] {
-            unlinkAndStop(each);
+            if (const auto checkedEach = checked(each))
+                unlinkAndStop(*checkedEach);
             QMutexLocker lock(&finishedMutex);
             finished.append(each);
         });
@@ -72,15 +74,19 @@ bool InternalSwitcher::performSwitch(const QString &version)
     // Only the unlinks come before the link; a service starts from its keg, not from the links,
     // so the link and every start run at the same time, once each version's files are in order.
     QList<std::function<void()>> starts;
-    for (const auto &each : start) {
+    for (const auto &text : start) {
+        // A site's isolated version enters here, from Valet's answer.
+        const auto each = checked(text);
+        if (!each)
+            continue;
         if (valet) {
             Log::info(QStringLiteral("Ensuring that the Valet configuration is valid..."));
-            ExpectedConfigurationFile::disableDefaultWwwConf(each);
-            ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(each), each);
+            ExpectedConfigurationFile::disableDefaultWwwConf(*each);
+            ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(*each), *each);
         }
-        const bool primary = each == version;
-        starts.append([this, each, primary] {
-            Log::info(QStringLiteral("Will start PHP ") + each + QStringLiteral("... (primary: ")
+        const bool primary = *each == *checkedVersion;
+        starts.append([this, each = *each, primary] {
+            Log::info(QStringLiteral("Will start PHP ") + each.text() + QStringLiteral("... (primary: ")
                       + (primary ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(")"));
             linkAndStart(each, primary);
         });
@@ -121,11 +127,9 @@ QSet<QString> InternalSwitcher::versionsToStart(const QString &primary) const
     return versions;
 }
 
-void InternalSwitcher::unlinkAndStop(const QString &version) const
+void InternalSwitcher::unlinkAndStop(const PhpVersion &version) const
 {
-    if (!acceptable(version))
-        return;
-    const QString formula = PhpEnvironments::formulaFor(version);
+    const QString formula = PhpEnvironments::formulaFor(version.text());
     const bool valet = Valet::shared().installed();
     // The service stops from its keg: it does not wait for the unlink. A version that was not
     // linked or whose service was not running fails here harmlessly.
@@ -139,11 +143,9 @@ void InternalSwitcher::unlinkAndStop(const QString &version) const
         Log::info(QStringLiteral("Unlinked ") + formula);
 }
 
-void InternalSwitcher::linkAndStart(const QString &version, bool primary) const
+void InternalSwitcher::linkAndStart(const PhpVersion &version, bool primary) const
 {
-    if (!acceptable(version))
-        return;
-    const QString formula = PhpEnvironments::formulaFor(version);
+    const QString formula = PhpEnvironments::formulaFor(version.text());
     QList<std::function<void()>> steps;
     if (primary) {
         Log::info(formula + QStringLiteral(" is the primary formula, linking..."));
@@ -161,7 +163,7 @@ void InternalSwitcher::linkAndStart(const QString &version, bool primary) const
         });
         if (primary && valetIsolatesSites()) {
             steps.append([version] {
-                const QString socket = QStringLiteral("valet") + QString(version).remove(QLatin1Char('.')) + QStringLiteral(".sock");
+                const QString socket = QStringLiteral("valet") + QString(version.text()).remove(QLatin1Char('.')) + QStringLiteral(".sock");
                 const QString folder = Paths::homePath() + QStringLiteral("/.config/valet/");
                 ActiveShell::shared().quiet(QStringLiteral("ln -sF ") + shellQuote(folder + socket) + QLatin1Char(' ')
                                             + shellQuote(folder + QStringLiteral("valet.sock")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/PhpVersion.h"
 #include "php/PhpSwitcher.h"
 
 #include <QMutex>
@@ -16,7 +17,8 @@
 //
 // Whether the switch worked is judged at the end by the linked PHP; a command that fails on the
 // way is logged, and a service that did not start or restart is remembered for the report.
-// Versions that are not major.minor digits get no command.
+// The version texts are checked here, where they enter; a text that is not major.minor digits
+// gets no command.
 class InternalSwitcher : public PhpSwitcher
 {
 public:
@@ -27,8 +29,8 @@ public:
 
     // `primary` and, where Valet isolates sites, every version a site is isolated to.
     QSet<QString> versionsToStart(const QString &primary) const;
-    void linkAndStart(const QString &version, bool primary) const;
-    void unlinkAndStop(const QString &version) const;
+    void linkAndStart(const PhpVersion &version, bool primary) const;
+    void unlinkAndStop(const PhpVersion &version) const;
 
 private:
     void serviceFailed(const QString &formula) const;

@@ -20,6 +20,8 @@ QString fixture(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
+PhpVersion checkedVersion(const QString &text) { return PhpVersion::from(text).value(); }
+
 QMap<QString, std::shared_ptr<FakeFile>> &files() { return dynamic_cast<TestableFileSystem &>(ActiveFileSystem::shared()).files; }
 
 std::optional<QString> content(const QString &path)
@@ -51,7 +53,7 @@ TEST(ExpectedConfigurationFileTest, FilesThatArePresentAreLeftAloneWithoutALogLi
     const auto before = content(etc + QStringLiteral("8.2/php-fpm.d/valet-fpm.conf"));
     LogCapture log;
 
-    const auto results = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list("8.2"), "8.2");
+    const auto results = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion("8.2")), checkedVersion("8.2"));
 
     EXPECT_EQ(results, QList<bool>({false, false, false}));
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
@@ -79,7 +81,7 @@ TEST_P(MissingFilesTest, AreMadeFromValetsStubs)
     ValetFilesMachine machine(QString::fromLatin1(c.machine), version, destinations);
     LogCapture log;
 
-    const auto results = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(version), version);
+    const auto results = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion(version)), checkedVersion(version));
 
     EXPECT_EQ(results, c.results);
     const auto lines = log.lines();
@@ -109,7 +111,7 @@ TEST(ExpectedConfigurationFileTest, WithoutAKnownValetVersionThePoolIsNotWritten
     ValetFilesMachine machine(QStringLiteral("valet4-php-81-82-83"), QStringLiteral("8.2"), destinations);
     Valet::shared().setVersion(std::nullopt);
 
-    EXPECT_EQ(ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list("8.2"), "8.2"), QList<bool>({false, true, true}));
+    EXPECT_EQ(ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion("8.2")), checkedVersion("8.2")), QList<bool>({false, true, true}));
 }
 
 TEST(ExpectedConfigurationFileTest, AMissingStubIsLoggedAndTheWalkGoesOn)
@@ -118,14 +120,14 @@ TEST(ExpectedConfigurationFileTest, AMissingStubIsLoggedAndTheWalkGoesOn)
     files().remove(stubs + QStringLiteral("etc-phpfpm-error_log.ini"));
     LogCapture log;
 
-    EXPECT_EQ(ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list("8.2"), "8.2"), QList<bool>({true, false, true}));
+    EXPECT_EQ(ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion("8.2")), checkedVersion("8.2")), QList<bool>({true, false, true}));
     EXPECT_TRUE(log.lines().contains("[E] Automatically fixing /conf.d/error_log.ini did not work."));
 }
 
 TEST(ExpectedConfigurationFileTest, TheSocketNameDropsEveryFullStop)
 {
     PhpMachine machine(QStringLiteral("valet4-php-81-82-83"));
-    EXPECT_EQ(ExpectedConfigurationFile::list("8.10").first().replacements.value("valet.sock"), "valet810.sock");
+    EXPECT_EQ(ExpectedConfigurationFile::list(checkedVersion("8.10")).first().replacements.value("valet.sock"), "valet810.sock");
 }
 
 struct WwwCase
@@ -157,7 +159,7 @@ TEST_P(DefaultPoolTest, IsMovedAsideReplacingAnOlderMovedCopy)
         files().insert(moved, std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("[www] old\n")));
     LogCapture log;
 
-    EXPECT_EQ(ExpectedConfigurationFile::disableDefaultWwwConf("8.2"), c.moved);
+    EXPECT_EQ(ExpectedConfigurationFile::disableDefaultWwwConf(checkedVersion("8.2")), c.moved);
 
     EXPECT_EQ(log.lines().size(), c.logLines) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(files().contains(www));
@@ -170,16 +172,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, DefaultPoolTest,
                                          WwwCase{"absent", false, false, false, 0},
                                          WwwCase{"absent_with_moved_copy", false, true, false, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
-
-TEST(ExpectedConfigurationFileTest, ATextThatIsNotAVersionNamesNoFolder)
-{
-    ValetFilesMachine machine(QStringLiteral("valet4-php-81-82-83"), QStringLiteral("8.2"), destinations);
-    files().insert(QStringLiteral("/opt/homebrew/etc/php/x/php-fpm.d/www.conf"), std::make_shared<FakeFile>(FakeFileType::text));
-    const auto before = files().keys();
-
-    EXPECT_EQ(ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list("../8.2"), "../8.2"), QList<bool>({false, false, false}));
-    EXPECT_FALSE(ExpectedConfigurationFile::disableDefaultWwwConf("8.2/../x"));
-    EXPECT_EQ(files().keys(), before);
-}
 
 } // namespace
