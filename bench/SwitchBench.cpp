@@ -7,6 +7,7 @@
 #include "QZAlert/FakeAlertPresenter.h"
 #include "app/App.h"
 #include "app/AppDelegate.h"
+#include "app/DemoMachine.h"
 #include "app/MainMenu.h"
 #include "foundation/ActiveCommand.h"
 #include "foundation/ActiveFileSystem.h"
@@ -25,10 +26,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -38,16 +37,6 @@
 #include <memory>
 
 namespace {
-
-// The machine "--demo" runs on: Homebrew with PHP 8.1, 8.2 and 8.3 (linked), Valet 4, sites
-// isolated to 8.1 and 8.2.
-TestableConfiguration demoMachine()
-{
-    QFile file(QStringLiteral(":/resources/demo/machine.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("The demo machine is missing from the program's resources.");
-    return TestableConfiguration::fromJson(file.readAll());
-}
 
 void unisolate(TestableConfiguration &machine, const QString &site)
 {
@@ -66,20 +55,20 @@ struct Machine
 const QList<Machine> machines{
     {"Valet 4, one site isolated to 8.1",
      [] {
-         auto machine = demoMachine();
+         auto machine = DemoMachine::bundledDocument();
          unisolate(machine, QStringLiteral("shop.test"));
          return machine;
      }},
     {"Valet 4, no isolated site",
      [] {
-         auto machine = demoMachine();
+         auto machine = DemoMachine::bundledDocument();
          unisolate(machine, QStringLiteral("shop.test"));
          unisolate(machine, QStringLiteral("legacy.test"));
          return machine;
      }},
     {"Homebrew without Valet",
      [] {
-         auto machine = demoMachine();
+         auto machine = DemoMachine::bundledDocument();
          machine.filesystem.remove(QStringLiteral("/opt/homebrew/bin/valet"));
          machine.filesystem.removeIf([](const auto &entry) { return entry.key().startsWith(QLatin1String("~/.config/valet")); });
          return machine;
@@ -95,19 +84,15 @@ struct Measure
     qsizetype brewCommands = 0;
 };
 
-// One made-up machine with delayed commands, the program's shared objects made afresh on it.
+// One made-up machine with delayed commands, the program's shared objects made afresh on it. The
+// machine is the demo's, so Homebrew's links and services change what it answers next.
 class TimedRun
 {
 public:
-    TimedRun(const Machine &machine, CommandDelays delays)
+    TimedRun(const Machine &machine, CommandDelays delays) : m_machine(machine.document())
     {
-        // Settings first: installing the machine writes its forced settings into the store.
-        Preferences::resetShared(m_settings.filePath(QStringLiteral("settings.ini")));
-        machine.document().install();
-        auto shell = std::make_shared<TestableShell>(ActiveShell::sharedAs<TestableShell>()->expectations);
-        ActiveShell::set(std::make_shared<DelayedShell>(shell, delays, m_recorder, m_links));
-        auto command = std::make_shared<TestableCommand>(dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands);
-        ActiveCommand::set(std::make_shared<DelayedCommand>(command, delays, m_recorder, m_links));
+        ActiveShell::set(std::make_shared<DelayedShell>(m_machine.shell(), delays, m_recorder));
+        ActiveCommand::set(std::make_shared<DelayedCommand>(m_machine.command(), delays, m_recorder));
         QZAlertPresenter::set(std::make_shared<FakeAlertPresenter>());
         Notifications::shared().setSink([](const QString &, const QString &) {});
         m_delegate = std::make_unique<AppDelegate>(QStringList{});
@@ -124,12 +109,7 @@ public:
         BrewDiagnostics::reset();
         ServicesManager::resetShared();
         App::resetShared();
-        ActiveShell::reset();
-        ActiveFileSystem::reset();
-        ActiveCommand::reset();
-        Platform::setMachineNameOverride({});
-        Paths::reset();
-        Preferences::resetShared();
+        TestableConfiguration::uninstall();
         QZAlertPresenter::reset();
         Notifications::shared().setSink({});
     }
@@ -198,9 +178,8 @@ private:
         }
     }
 
-    QTemporaryDir m_settings;
+    DemoMachine m_machine;
     CommandRecorder m_recorder;
-    LinkState m_links;
     std::unique_ptr<AppDelegate> m_delegate;
     int m_clears = 0;
 };
@@ -216,10 +195,22 @@ void printRow(const char *machine, const char *delays, const QString &step, cons
     std::fflush(table);
 }
 
+// The off-screen platform warns of every window it cannot size or raise (the onboarding of a
+// first launch, the alerts); the table does not need that.
+QtMessageHandler qtHandler = nullptr;
+
+void dropPlatformNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support ")))
+        return;
+    qtHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qtHandler = qInstallMessageHandler(dropPlatformNoise);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -261,6 +252,7 @@ int main(int argc, char **argv)
 
     std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "machine", "delays", "step", "wall", "brew", "commands", "commands run");
     std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "", "", "", "", "waits", "waits", "  (brew)   then linked");
+    int switchesWithoutEffect = 0;
     for (const auto &machine : machines) {
         for (const auto &[label, delays] : rows) {
             TimedRun run(machine, delays);
@@ -269,8 +261,15 @@ int main(int argc, char **argv)
             for (const auto &version : {QStringLiteral("8.2"), QStringLiteral("8.3")}) {
                 const Measure switched = run.switchTo(version);
                 printRow(machine.name, label, QStringLiteral("switch ") + version, switched, run.linkedVersion());
+                // A switch that did not take effect measured something other than a switch.
+                if (run.linkedVersion() != version)
+                    ++switchesWithoutEffect;
             }
         }
+    }
+    if (switchesWithoutEffect > 0) {
+        std::fprintf(stderr, "%d switch(es) did not link the version asked for.\n", switchesWithoutEffect);
+        return 1;
     }
     return 0;
 }

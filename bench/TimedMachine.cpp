@@ -2,8 +2,6 @@
 
 #include "foundation/Async.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace {
@@ -60,32 +58,8 @@ int CommandRecorder::waitsInARow(const QList<CommandRun> &runs, bool brewOnly)
     return longest;
 }
 
-void LinkState::noteShellLine(const QString &line)
-{
-    static const QRegularExpression link(
-        QStringLiteral("^/opt/homebrew/bin/brew link '(?<formula>php(@\\d+\\.\\d+)?)' --overwrite --force$"));
-    const auto match = link.match(line);
-    if (!match.hasMatch())
-        return;
-    QMutexLocker lock(&m_mutex);
-    m_linkedFormula = match.captured(QStringLiteral("formula"));
-}
-
-QString LinkState::answeredAs(const QString &path) const
-{
-    QMutexLocker lock(&m_mutex);
-    if (m_linkedFormula.isEmpty())
-        return path;
-    for (const auto tool : {QStringLiteral("php-config"), QStringLiteral("php")}) {
-        if (path == homebrewBin + tool)
-            return QStringLiteral("/opt/homebrew/opt/") + m_linkedFormula + QStringLiteral("/bin/") + tool;
-    }
-    return path;
-}
-
-DelayedShell::DelayedShell(std::shared_ptr<TestableShell> scripted, CommandDelays delays, CommandRecorder &recorder,
-                           LinkState &links)
-    : m_scripted(std::move(scripted)), m_delays(delays), m_recorder(recorder), m_links(links)
+DelayedShell::DelayedShell(std::shared_ptr<ShellProtocol> machine, CommandDelays delays, CommandRecorder &recorder)
+    : m_machine(std::move(machine)), m_delays(delays), m_recorder(recorder)
 {
 }
 
@@ -94,7 +68,6 @@ template <typename Run> auto DelayedShell::timed(const QString &command, Run run
     const bool brew = isBrewLine(command);
     const double start = m_recorder.now();
     Async::sleep(brew ? m_delays.brew : m_delays.other);
-    m_links.noteShellLine(command);
     struct Recorded
     {
         DelayedShell &shell;
@@ -108,32 +81,31 @@ template <typename Run> auto DelayedShell::timed(const QString &command, Run run
 
 QString DelayedShell::PATH() const
 {
-    return m_scripted->PATH();
+    return m_machine->PATH();
 }
 
 ShellOutput DelayedShell::sync(const QString &command)
 {
-    return timed(command, [&] { return m_scripted->sync(command); });
+    return timed(command, [&] { return m_machine->sync(command); });
 }
 
 ShellOutput DelayedShell::pipe(const QString &command)
 {
-    return timed(command, [&] { return m_scripted->pipe(command); });
+    return timed(command, [&] { return m_machine->pipe(command); });
 }
 
 void DelayedShell::quiet(const QString &command)
 {
-    timed(command, [&] { m_scripted->quiet(command); });
+    timed(command, [&] { m_machine->quiet(command); });
 }
 
 ShellOutput DelayedShell::attach(const QString &command, const ShellOutputHandler &handler, double timeout)
 {
-    return timed(command, [&] { return m_scripted->attach(command, handler, timeout); });
+    return timed(command, [&] { return m_machine->attach(command, handler, timeout); });
 }
 
-DelayedCommand::DelayedCommand(std::shared_ptr<TestableCommand> scripted, CommandDelays delays, CommandRecorder &recorder,
-                               const LinkState &links)
-    : m_scripted(std::move(scripted)), m_delays(delays), m_recorder(recorder), m_links(links)
+DelayedCommand::DelayedCommand(std::shared_ptr<CommandProtocol> machine, CommandDelays delays, CommandRecorder &recorder)
+    : m_machine(std::move(machine)), m_delays(delays), m_recorder(recorder)
 {
 }
 
@@ -141,11 +113,7 @@ QString DelayedCommand::execute(const QString &path, const QStringList &argument
 {
     const double start = m_recorder.now();
     Async::sleep(m_delays.other);
-    QString answering = m_links.answeredAs(path);
-    // A keg answers for the linked tool only where the machine scripts that call.
-    if (!m_scripted->commands.contains(answering + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))))
-        answering = path;
-    const QString output = m_scripted->execute(answering, arguments, trimNewlines, withStandardError);
+    const QString output = m_machine->execute(path, arguments, trimNewlines, withStandardError);
     m_recorder.record({path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')), false, start, m_recorder.now()});
     return output;
 }

@@ -2,12 +2,11 @@
 
 #include "foundation/CommandProtocol.h"
 #include "foundation/ShellProtocol.h"
-#include "foundation/TestableCommand.h"
-#include "foundation/TestableShell.h"
 
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -48,25 +47,12 @@ private:
     QList<CommandRun> m_runs;
 };
 
-// What Homebrew's links changed: the linked PHP answers as the keg last linked.
-class LinkState
-{
-public:
-    void noteShellLine(const QString &line);
-    // The command line the linked tool's call stands for, or the call itself.
-    QString answeredAs(const QString &key) const;
-
-private:
-    mutable QMutex m_mutex;
-    QString m_linkedFormula;
-};
-
-// The scripted shell of a made-up machine, answering exactly as it does, after the delay of the
-// line's class.
+// The shell of a made-up machine, answering exactly as it does, after the delay of the line's
+// class.
 class DelayedShell : public ShellProtocol
 {
 public:
-    DelayedShell(std::shared_ptr<TestableShell> scripted, CommandDelays delays, CommandRecorder &recorder, LinkState &links);
+    DelayedShell(std::shared_ptr<ShellProtocol> machine, CommandDelays delays, CommandRecorder &recorder);
 
     QString PATH() const override;
     ShellOutput sync(const QString &command) override;
@@ -77,26 +63,23 @@ public:
 private:
     template <typename Run> auto timed(const QString &command, Run run);
 
-    std::shared_ptr<TestableShell> m_scripted;
+    std::shared_ptr<ShellProtocol> m_machine;
     CommandDelays m_delays;
     CommandRecorder &m_recorder;
-    LinkState &m_links;
 };
 
-// The scripted executables of a made-up machine after the delay of other commands; the linked
-// PHP's tools answer as the keg Homebrew linked last.
+// The executables of a made-up machine, answering exactly as they do, after the delay of other
+// commands.
 class DelayedCommand : public CommandProtocol
 {
 public:
-    DelayedCommand(std::shared_ptr<TestableCommand> scripted, CommandDelays delays, CommandRecorder &recorder,
-                   const LinkState &links);
+    DelayedCommand(std::shared_ptr<CommandProtocol> machine, CommandDelays delays, CommandRecorder &recorder);
 
     using CommandProtocol::execute;
     QString execute(const QString &path, const QStringList &arguments, bool trimNewlines, bool withStandardError) override;
 
 private:
-    std::shared_ptr<TestableCommand> m_scripted;
+    std::shared_ptr<CommandProtocol> m_machine;
     CommandDelays m_delays;
     CommandRecorder &m_recorder;
-    const LinkState &m_links;
 };

@@ -18,44 +18,13 @@ while [ "$#" -gt 0 ]; do
     shift
 done
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
+. "$(dirname "$0")/capture-common.sh"
 out=${1:-$root/shots/tray.png}
 mkdir -p "$(dirname "$out")"
 
-for tool in Xvfb trayer import xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "Missing $tool: install the Debian packages xvfb, trayer, imagemagick and xdotool" >&2
-        echo "  (sudo apt-get install -y xvfb trayer imagemagick xdotool)" >&2
-        exit 1
-    fi
-done
-
-[ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
-cmake --build "$build" --target Kestrin
-
-pids=""
-work=$(mktemp -d)
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-# The server picks a display nobody uses and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
-pids="$!"
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if ! [ -s "$work/display" ]; then
-    echo "The virtual screen did not start" >&2
-    exit 1
-fi
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+needs "xvfb trayer imagemagick xdotool" Xvfb trayer import xdotool
+build_targets Kestrin
+start_screen 1024x768x24
 
 trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 26 \
     --transparent true --alpha 0 --tint "$panel" >/dev/null 2>&1 &

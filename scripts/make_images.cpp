@@ -153,5 +153,184 @@ int main(int argc, char **argv)
     glyphCircle(QStringLiteral("questionmark.circle.fill"), QStringLiteral("?"));
     glyphCircle(QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("!"));
     glyphCircle(QStringLiteral("info.circle.fill"), QStringLiteral("i"));
+    // The menu widgets, the preferences tabs and the welcome tour.
+    const auto gear = [](QPainter &p, bool filled) {
+        QPainterPath teeth;
+        for (int i = 0; i < 8; ++i) {
+            QTransform turn;
+            turn.translate(32, 32);
+            turn.rotate(i * 45);
+            QPainterPath tooth;
+            tooth.addRoundedRect(QRectF(-6, -29, 12, 14), 3, 3);
+            teeth.addPath(turn.map(tooth));
+        }
+        QPainterPath body;
+        body.addEllipse(QPointF(32, 32), 20, 20);
+        QPainterPath shape = body.united(teeth);
+        QPainterPath hole;
+        hole.addEllipse(QPointF(32, 32), filled ? 8 : 11, filled ? 8 : 11);
+        if (!filled) {
+            QPainterPath inner;
+            inner.addEllipse(QPointF(32, 32), 15, 15);
+            shape = shape.subtracted(inner);
+            QPainterPath ring;
+            ring.addEllipse(QPointF(32, 32), 9, 9);
+            QPainterPath ringHole;
+            ringHole.addEllipse(QPointF(32, 32), 5, 5);
+            shape = shape.united(ring.subtracted(ringHole));
+        } else {
+            shape = shape.subtracted(hole);
+        }
+        p.drawPath(shape);
+    };
+    save(folder, QStringLiteral("gearshape.fill"), [&](QPainter &p) { gear(p, true); });
+    save(folder, QStringLiteral("gearshape"), [&](QPainter &p) { gear(p, false); });
+    save(folder, QStringLiteral("checkmark"), [](QPainter &p) {
+        p.setPen(stroke(9));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(10, 34), QPointF(25, 49), QPointF(54, 16)}));
+    });
+    save(folder, QStringLiteral("xmark"), [](QPainter &p) {
+        p.setPen(stroke(9));
+        p.drawLine(QPointF(14, 14), QPointF(50, 50));
+        p.drawLine(QPointF(50, 14), QPointF(14, 50));
+    });
+    save(folder, QStringLiteral("bolt.circle.fill"), [](QPainter &p) {
+        circleWith(p, [](QPainter &q) {
+            q.drawPolygon(QPolygonF({QPointF(36, 12), QPointF(20, 36), QPointF(31, 36), QPointF(27, 52),
+                                     QPointF(44, 27), QPointF(33, 27)}));
+        });
+    });
+    save(folder, QStringLiteral("list.bullet.circle.fill"), [](QPainter &p) {
+        circleWith(p, [](QPainter &q) {
+            for (int row = 0; row < 3; ++row) {
+                const double y = 21 + row * 11;
+                q.drawEllipse(QPointF(20, y), 3.5, 3.5);
+                q.drawRoundedRect(QRectF(27, y - 2.5, 20, 5), 2.5, 2.5);
+            }
+        });
+    });
+    save(folder, QStringLiteral("pin.circle.fill"), [](QPainter &p) {
+        circleWith(p, [](QPainter &q) {
+            q.drawEllipse(QPointF(32, 25), 9, 9);
+            q.drawRoundedRect(QRectF(30, 30, 4, 20), 2, 2);
+        });
+    });
+    save(folder, QStringLiteral("paintbrush"), [](QPainter &p) {
+        p.setPen(stroke(6));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(52, 8), QPointF(28, 36));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        QPainterPath tip;
+        tip.moveTo(26, 32);
+        tip.cubicTo(14, 32, 16, 48, 8, 56);
+        tip.cubicTo(24, 58, 36, 50, 32, 38);
+        tip.closeSubpath();
+        p.drawPath(tip);
+    });
+    save(folder, QStringLiteral("eye"), [](QPainter &p) {
+        p.setPen(stroke(5));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath lid;
+        lid.moveTo(4, 32);
+        lid.quadTo(32, 4, 60, 32);
+        lid.quadTo(32, 60, 4, 32);
+        p.drawPath(lid);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(32, 32), 9, 9);
+    });
+    save(folder, QStringLiteral("bell.badge"), [](QPainter &p) {
+        QPainterPath bell;
+        bell.moveTo(10, 48);
+        bell.lineTo(54, 48);
+        bell.lineTo(48, 40);
+        bell.lineTo(48, 28);
+        bell.cubicTo(48, 14, 40, 10, 32, 10);
+        bell.cubicTo(24, 10, 16, 14, 16, 28);
+        bell.lineTo(16, 40);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.drawEllipse(QPointF(32, 54), 6, 5);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.drawEllipse(QPointF(50, 14), 12, 12);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.drawEllipse(QPointF(50, 14), 8, 8);
+    // The PHP management windows.
+    const auto squareWith = [&](const QString &name, const std::function<void(QPainter &)> &cut) {
+        save(folder, name, [cut](QPainter &p) {
+            p.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            cut(p);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        });
+    };
+    squareWith(QStringLiteral("checkmark.square.fill"), tick);
+    squareWith(QStringLiteral("arrow.up.square.fill"), [](QPainter &q) {
+        q.setPen(stroke(7));
+        q.setBrush(Qt::NoBrush);
+        q.drawLine(QPointF(32, 48), QPointF(32, 18));
+        q.drawPolyline(QPolygonF({QPointF(20, 29), QPointF(32, 17), QPointF(44, 29)}));
+    });
+    save(folder, QStringLiteral("square.dashed"), [](QPainter &p) {
+        QPen pen = stroke(5);
+        pen.setDashPattern({2.0, 2.0});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
+    });
+    save(folder, QStringLiteral("arrow.clockwise"), [](QPainter &p) {
+        p.setPen(stroke(6));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(10, 10, 44, 44), 90 * 16, 300 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygonF({QPointF(30, 0), QPointF(44, 10), QPointF(30, 20)}));
+    });
+    save(folder, QStringLiteral("arrowshape.up.circle.fill"), [&](QPainter &p) {
+        circleWith(p, [](QPainter &q) {
+            q.drawPolygon(QPolygonF({QPointF(32, 14), QPointF(48, 32), QPointF(39, 32), QPointF(39, 48),
+                                     QPointF(25, 48), QPointF(25, 32), QPointF(16, 32)}));
+        });
+    });
+    // A puzzle piece: a square with a knob on top and one on the right.
+    const auto puzzlePiece = [] {
+        QPainterPath piece;
+        piece.addRoundedRect(QRectF(6, 18, 40, 40), 5, 5);
+        piece.addEllipse(QRectF(17, 6, 18, 18));
+        piece.addEllipse(QRectF(38, 29, 18, 18));
+        return piece.simplified();
+    };
+    save(folder, QStringLiteral("puzzlepiece.extension.fill"), [&](QPainter &p) { p.drawPath(puzzlePiece()); });
+    save(folder, QStringLiteral("puzzlepiece.extension"), [&](QPainter &p) {
+        p.setPen(stroke(5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(puzzlePiece());
+    });
+    save(folder, QStringLiteral("stethoscope.circle.fill"), [&](QPainter &p) {
+        circleWith(p, [](QPainter &q) {
+            q.setPen(stroke(5));
+            q.setBrush(Qt::NoBrush);
+            q.drawArc(QRectF(18, 14, 20, 24), 180 * 16, 180 * 16);
+            q.drawLine(QPointF(18, 26), QPointF(18, 16));
+            q.drawLine(QPointF(38, 26), QPointF(38, 16));
+            q.drawArc(QRectF(28, 26, 18, 22), 180 * 16, 180 * 16);
+            q.setPen(Qt::NoPen);
+            q.setBrush(Qt::black);
+            q.drawEllipse(QRectF(41, 30, 10, 10));
+        });
+    });
+    save(folder, QStringLiteral("bandage.fill"), [](QPainter &p) {
+        QTransform turn;
+        turn.translate(32, 32);
+        turn.rotate(-45);
+        turn.translate(-32, -32);
+        p.setTransform(turn);
+        p.drawRoundedRect(QRectF(2, 20, 60, 24), 12, 12);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        for (const QPointF dot : {QPointF(27, 28), QPointF(37, 28), QPointF(27, 36), QPointF(37, 36)})
+            p.drawEllipse(dot, 2.5, 2.5);
+    });
     return 0;
 }

@@ -2,20 +2,30 @@
 
 #include "KestrinBuild.h"
 #include "app/Application.h"
+#include "app/GlobalKeybindPreference.h"
+#include "app/HotKey.h"
 #include "app/MainMenu.h"
-#include "app/MenuBarImageGenerator.h"
 #include "domain-list/DomainListWindowController.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/Preferences.h"
 #include "foundation/TestableFileSystem.h"
 #include "php/ConfigWatchManager.h"
 #include "php/FSNotifier.h"
 #include "php/PhpEnvironments.h"
 #include "php/WarningManager.h"
+#include "managers/PhpConfigManagerWindowController.h"
+#include "managers/PhpDoctorWindowController.h"
+#include "managers/PhpExtensionManagerWindowController.h"
+#include "managers/PhpVersionManagerWindowController.h"
 #include "platform/Dock.h"
 #include "platform/Platform.h"
+#include "views/OnboardingWindowController.h"
+#include "views/PreferencesWindowController.h"
+
+#include <QCoreApplication>
 
 #include <QImage>
 #include <QLinearGradient>
@@ -34,8 +44,6 @@ std::unique_ptr<App> &instance()
 } // namespace
 
 
-App::~App() = default;
-
 App &App::shared()
 {
     auto &app = instance();
@@ -44,11 +52,36 @@ App &App::shared()
     return *app;
 }
 
-App::App() : warnings(WarningManager::shared()) {}
-
 void App::resetShared()
 {
     instance().reset();
+}
+
+App::App() : warnings(WarningManager::shared())
+{
+    // Windows cannot outlive the application object, which goes before this one at exit.
+    qAddPostRoutine([] {
+        if (auto &app = instance()) {
+            app->m_preferencesWindowController.reset();
+            app->m_onboardingWindowController.reset();
+            app->domainListWindowController.reset();
+            app->phpVersionManagerWindowController.reset();
+            app->phpExtensionManagerWindowController.reset();
+            app->phpConfigManagerWindowController.reset();
+            app->phpDoctorWindowController.reset();
+        }
+    });
+}
+
+App::~App()
+{
+    // The windows go first: their controllers still speak to the registry when they close.
+    m_preferencesWindowController.reset();
+    m_onboardingWindowController.reset();
+    phpVersionManagerWindowController.reset();
+    phpExtensionManagerWindowController.reset();
+    phpConfigManagerWindowController.reset();
+    phpDoctorWindowController.reset();
 }
 
 QString App::bundleIdentifier()
@@ -98,16 +131,83 @@ void App::applyActivationPolicy()
     Dock::setIconVisible(!m_openWindows.isEmpty());
 }
 
+namespace {
+
+// The elephant of the status bar's template image as shapes on its 24 x 18 grid, drawn ten times
+// as large so that the joined outline keeps its curves: the template's 24 pixels would show as
+// blocks in the large icons of a launcher.
+QPainterPath elephantShape()
+{
+    QPainterPath body;
+    body.addRoundedRect(QRectF(16, 39, 134, 84), 32, 32);
+    QPainterPath legs;
+    legs.addRect(QRectF(30, 100, 30, 60));
+    legs.addRect(QRectF(120, 100, 30, 60));
+    QPainterPath head;
+    head.addEllipse(QRectF(136, 20, 86, 86));
+    QPainterPath trunk;
+    trunk.moveTo(195, 85);
+    trunk.cubicTo(222, 85, 224, 110, 223, 168);
+    QPainterPathStroker trunkStroke;
+    trunkStroke.setWidth(15);
+    trunkStroke.setCapStyle(Qt::RoundCap);
+    // The ear: a ring cut out of the head.
+    QPainterPath ear;
+    ear.addRoundedRect(QRectF(146, 41, 30, 44), 10, 10);
+    QPainterPathStroker earStroke;
+    earStroke.setWidth(9);
+    return body.united(legs).united(head).united(trunkStroke.createStroke(trunk)).subtracted(earStroke.createStroke(ear));
+}
+
+} // namespace
+void App::setShortcutHotkey(std::unique_ptr<HotKey> hotKey)
+{
+    m_shortcutHotkey = std::move(hotKey);
+}
+
+std::function<void()> App::openMenuAction()
+{
+    return [] {
+        Async::post([] { MainMenu::shared().statusItem().openMenu(); });
+    };
+}
+
+void App::loadGlobalHotkey()
+{
+    const auto value = Preferences::shared().cachedPreferences().value(PreferenceName::globalHotkey);
+    if (!value || value->typeId() != QMetaType::QString) {
+        Log::info(QStringLiteral("No global hotkey was saved in preferences. None set."));
+        return;
+    }
+    const auto preference = GlobalKeybindPreference::fromJson(value->toString());
+    if (!preference) {
+        Log::error(QStringLiteral("No global hotkey loaded, could not be parsed!"));
+        setShortcutHotkey(nullptr);
+        return;
+    }
+    setShortcutHotkey(std::make_unique<HotKey>(KeyCombo(preference->keyCode, preference->carbonFlags)));
+    m_shortcutHotkey->keyDownHandler = openMenuAction();
+}
+
+void App::setPreferencesWindowController(std::unique_ptr<PreferencesWindowController> controller)
+{
+    m_preferencesWindowController = std::move(controller);
+}
+
+void App::setOnboardingWindowController(std::unique_ptr<OnboardingWindowController> controller)
+{
+    m_onboardingWindowController = std::move(controller);
+}
+
 QIcon App::icon()
 {
-    const QImage elephant(QStringLiteral(":/resources/images/MenuBar_elephant.png"));
+    const QPainterPath elephant = elephantShape();
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath square;
         const qreal radius = size * 0.22;
         square.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
@@ -116,10 +216,11 @@ QIcon App::icon()
         violet.setColorAt(1, QColor(0x4f, 0x5b, 0x93));
         painter.fillPath(square, violet);
 
-        // The template image's shape, in white, filling most of the square.
-        const auto mark = MenuBarImageGenerator::tinted(
-            elephant.scaled(QSize(size, size) * 0.72, Qt::KeepAspectRatio, Qt::SmoothTransformation), Qt::white);
-        painter.drawImage(QPointF((size - mark.width()) / 2.0, (size - mark.height()) / 2.0), mark);
+        // The elephant in white, filling most of the square.
+        const qreal scale = size * 0.72 / 240.0;
+        painter.translate((size - 240 * scale) / 2.0, (size - 180 * scale) / 2.0);
+        painter.scale(scale, scale);
+        painter.fillPath(elephant, Qt::white);
         painter.end();
         icon.addPixmap(QPixmap::fromImage(image));
     }

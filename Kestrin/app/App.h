@@ -6,12 +6,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class Application;
 class DomainListWindowController;
+class PhpVersionManagerWindowController;
+class PhpExtensionManagerWindowController;
+class PhpConfigManagerWindowController;
+class PhpDoctorWindowController;
 class ConfigWatchManager;
 class FSNotifier;
+class HotKey;
+class OnboardingWindowController;
+class PreferencesWindowController;
 class WarningManager;
 
 // The program-wide state: the names of the open windows, which decide whether the program shows
@@ -21,9 +29,9 @@ class App : public QObject
     Q_OBJECT
 
 public:
-    // Created on first use, on the main thread.
     ~App() override;
 
+    // Created on first use, on the main thread.
     static App &shared();
     // Forgets the shared state; the next use creates a fresh one. For tests.
     static void resetShared();
@@ -54,6 +62,28 @@ public:
     // in the order they were detected.
     QList<std::shared_ptr<Application>> detectedApplications;
 
+    // The registered global shortcut; replacing or clearing it releases (and so unregisters)
+    // the previous one.
+    HotKey *shortcutHotkey() const { return m_shortcutHotkey.get(); }
+    void setShortcutHotkey(std::unique_ptr<HotKey> hotKey);
+
+    // Reads the saved shortcut and registers it, with the action that opens the menu.
+    void loadGlobalHotkey();
+    // What the global shortcut does: opens the status menu, on the GUI thread.
+    static std::function<void()> openMenuAction();
+
+    // The windows made once and kept for the rest of the run; empty until their first showing.
+    PreferencesWindowController *preferencesWindowController() const { return m_preferencesWindowController.get(); }
+    void setPreferencesWindowController(std::unique_ptr<PreferencesWindowController> controller);
+    OnboardingWindowController *onboardingWindowController() const { return m_onboardingWindowController.get(); }
+    void setOnboardingWindowController(std::unique_ptr<OnboardingWindowController> controller);
+
+    // The PHP management windows' controllers: each made by the first show of its window and
+    // kept for the rest of the process.
+    std::unique_ptr<PhpVersionManagerWindowController> phpVersionManagerWindowController;
+    std::unique_ptr<PhpExtensionManagerWindowController> phpExtensionManagerWindowController;
+    std::unique_ptr<PhpConfigManagerWindowController> phpConfigManagerWindowController;
+    std::unique_ptr<PhpDoctorWindowController> phpDoctorWindowController;
     // The diagnostic warnings, kept with the state.
     WarningManager &warnings;
     // Named file watchers kept alive here; the Homebrew bin folder's is "homebrewBinaries".
@@ -82,4 +112,7 @@ private:
     void applyActivationPolicy();
 
     QStringList m_openWindows;
+    std::unique_ptr<HotKey> m_shortcutHotkey;
+    std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
+    std::unique_ptr<OnboardingWindowController> m_onboardingWindowController;
 };

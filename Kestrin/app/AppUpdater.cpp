@@ -170,6 +170,16 @@ bool AppUpdater::install()
         return false;
     }
 
+    // The updater moves the application folder aside inside the install folder; in one the user
+    // cannot write (a system-wide installation) that would fail only after the program quit.
+    const QFileInfo target(installFolder());
+    if (target.exists() && !target.isWritable()) {
+        Log::error(QStringLiteral("Kestrin cannot write to ") + target.filePath()
+                   + QStringLiteral(", so it cannot replace itself there. Set ") + installFolderKey
+                   + QStringLiteral(" to update it in another place."));
+        return false;
+    }
+
     auto &files = ActiveFileSystem::shared();
     const QString folder = fullPath(updateFolder());
     if (!files.directoryExists(folder)) {

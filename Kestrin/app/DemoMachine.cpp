@@ -319,25 +319,32 @@ bool DemoMachine::requested(const QStringList &arguments)
     return arguments.contains(QStringLiteral("--demo"));
 }
 
-DemoMachine::DemoMachine() : m_state(std::make_shared<State>())
+TestableConfiguration DemoMachine::bundledDocument()
+{
+    QFile document(QStringLiteral(":/resources/demo/machine.json"));
+    if (!document.open(QIODevice::ReadOnly))
+        qFatal("The demo machine is missing from the program's resources.");
+    return TestableConfiguration::fromJson(document.readAll());
+}
+
+DemoMachine::DemoMachine() : DemoMachine(bundledDocument()) {}
+
+DemoMachine::DemoMachine(const TestableConfiguration &document) : m_state(std::make_shared<State>())
 {
     if (!m_settingsFolder.isValid())
         qFatal("The demo machine needs a temporary folder for its settings.");
     // Settings first: installing the machine writes its forced settings into the store.
     Preferences::resetShared(settingsFile());
-
-    QFile document(QStringLiteral(":/resources/demo/machine.json"));
-    if (!document.open(QIODevice::ReadOnly))
-        qFatal("The demo machine is missing from the program's resources.");
-    const auto machine = TestableConfiguration::fromJson(document.readAll());
-    machine.install();
+    document.install();
 
     // The machine's state goes on top of scripted doubles of its own.
-    m_state->shell = std::make_shared<TestableShell>(machine.shellOutput);
-    m_state->command = std::make_shared<TestableCommand>(machine.commandOutput);
+    m_state->shell = std::make_shared<TestableShell>(document.shellOutput);
+    m_state->command = std::make_shared<TestableCommand>(document.commandOutput);
     m_state->learn();
-    ActiveShell::set(std::make_shared<DemoShell>(m_state));
-    ActiveCommand::set(std::make_shared<DemoCommand>(m_state));
+    m_shell = std::make_shared<DemoShell>(m_state);
+    m_command = std::make_shared<DemoCommand>(m_state);
+    ActiveShell::set(m_shell);
+    ActiveCommand::set(m_command);
 }
 
 DemoMachine::~DemoMachine() = default;
@@ -345,6 +352,16 @@ DemoMachine::~DemoMachine() = default;
 QString DemoMachine::settingsFile() const
 {
     return m_settingsFolder.filePath(QStringLiteral("settings.ini"));
+}
+
+std::shared_ptr<ShellProtocol> DemoMachine::shell() const
+{
+    return m_shell;
+}
+
+std::shared_ptr<CommandProtocol> DemoMachine::command() const
+{
+    return m_command;
 }
 
 QString DemoMachine::linkedFormula() const

@@ -28,3 +28,8 @@ bool LoginItemManager::isEnabled() const
 {
     return item().isRegistered();
 }
+
+bool LoginItemManager::isSupported()
+{
+    return LoginItem::isSupported();
+}

@@ -8,4 +8,6 @@ public:
     void enable() const;
     void disable() const;
     bool isEnabled() const;
+    // Whether the system has login items this program can register.
+    static bool isSupported();
 };

@@ -10,7 +10,9 @@
 #include "domain-list/DomainListWindowController.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
+#include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
+#include "managers/ComposerWindow.h"
 #include "php/InternalSwitcher.h"
 #include "php/PhpEnvironments.h"
 #include "valet/Valet.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 
 quint64 MainMenu::takeTurnTicket()
 {
@@ -156,9 +159,19 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
             reportSwitchWithoutEffect(version);
         return;
     }
-    // The global Composer update after a switch, when preferred, comes before the notification
-    // once the Composer window exists.
-    notifyAboutVersionChange(version);
+    if (Preferences::isEnabled(PreferenceName::autoComposerGlobalUpdateAfterSwitch)) {
+        // Composer's global update first; the notification follows however it ends.
+        const bool silently = m_switchingSilently;
+        QPointer<MainMenu> self(this);
+        const bool started = std::make_shared<ComposerWindow>()->updateGlobalDependencies(false, [self, version, silently](bool) {
+            if (self)
+                self->notifyAboutVersionChange(version, silently);
+        });
+        if (!started)
+            notifyAboutVersionChange(version, silently);
+    } else {
+        notifyAboutVersionChange(version);
+    }
     if (valet)
         Async::detach(checkForPlatformIssues);
     if (m_switchingSilently)
@@ -169,7 +182,12 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
 
 void MainMenu::notifyAboutVersionChange(const QString &version)
 {
-    if (m_switchingSilently)
+    notifyAboutVersionChange(version, m_switchingSilently);
+}
+
+void MainMenu::notifyAboutVersionChange(const QString &version, bool silently)
+{
+    if (silently)
         return;
     // A linked version whose services did not start does not serve sites: the text says so.
     const QString body = m_switchFailedServices.isEmpty()
@@ -223,9 +241,16 @@ void MainMenu::checkForPlatformIssues()
             .withInformation(localized(QStringLiteral("alert.global_composer_platform_issues.title")),
                              localized(QStringLiteral("alert.global_composer_platform_issues.subtitle")),
                              localized(QStringLiteral("alert.global_composer_platform_issues.desc")))
-            // The update button and the empty one join once the Composer window exists to act
-            // for them; until then the alert closes with a plain OK, or quits.
-            .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+            .withPrimary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.update")),
+                         [](QZAlertVC &alert) {
+                             alert.close(QZAlertVC::FirstButton);
+                             Log::info(QStringLiteral("The user has chosen to update global dependencies."));
+                             std::make_shared<ComposerWindow>()->updateGlobalDependencies(true, [](bool succeeded) {
+                                 Log::info(succeeded ? QStringLiteral("The global Composer update succeeded.")
+                                                     : QStringLiteral("The global Composer update did not succeed."));
+                                 Async::detach(checkForPlatformIssues);
+                             });
+                         })
             .withTertiary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")),
                           [](QZAlertVC &alert) {
                               alert.close(1);

@@ -2,6 +2,7 @@
 
 #include "QZAlert/QZAlert.h"
 #include "app/App.h"
+#include "app/HotKey.h"
 #include "app/MenuBarImageGenerator.h"
 #include "app/MenuItem.h"
 #include "app/StatusMenu.h"
@@ -16,6 +17,8 @@
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
+#include "views/OnboardingWindowController.h"
+#include "views/PreferencesWindowController.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -71,10 +74,16 @@ MainMenu::MainMenu()
     };
     connect(&PresetHelper::shared(), &PresetHelper::rollbackPresetChanged, this, rebuildShownMenu);
     connect(&WarningManager::shared(), &WarningManager::evaluationFinished, this, rebuildShownMenu);
-    // The hot key is paused here once it exists; with Valet the service status is read afresh.
+    // The global shortcut rests while the menu is open; with Valet the service status is read afresh.
     connect(&m_statusItem, &StatusItem::menuWillOpen, this, [] {
+        if (auto *hotKey = App::shared().shortcutHotkey())
+            hotKey->setPaused(true);
         if (Valet::shared().installed())
             ServicesManager::reloadSharedInBackground();
+    });
+    connect(&m_statusItem, &StatusItem::menuDidClose, this, [] {
+        if (auto *hotKey = App::shared().shortcutHotkey())
+            hotKey->setPaused(false);
     });
 }
 
@@ -254,6 +263,16 @@ void MainMenu::openLiteModeInfo(MenuItem *)
                         localized(QStringLiteral("lite_mode_explanation.subtitle")),
                         localized(QStringLiteral("lite_mode_explanation.description")));
     });
+}
+
+void MainMenu::openPrefs(MenuItem *)
+{
+    PreferencesWindowController::show();
+}
+
+void MainMenu::showWelcomeTour(MenuItem *)
+{
+    later([](MainMenu &) { OnboardingWindowController::show(); });
 }
 
 void MainMenu::terminateApp(MenuItem *)

@@ -88,6 +88,9 @@ public:
     Q_INVOKABLE void showIncompatiblePhpVersionsAlert(MenuItem *sender = nullptr);
     Q_INVOKABLE void openLiteModeInfo(MenuItem *sender = nullptr);
     Q_INVOKABLE void terminateApp(MenuItem *sender = nullptr);
+    // The preferences window and the welcome tour, each made on its first showing.
+    Q_INVOKABLE void openPrefs(MenuItem *sender = nullptr);
+    Q_INVOKABLE void showWelcomeTour(MenuItem *sender = nullptr);
     // The program's About box: its name, version and icon. One at a time; it does not block.
     Q_INVOKABLE void openAbout(MenuItem *sender = nullptr);
 
@@ -118,6 +121,8 @@ public:
     // The version-changed notification, unless the running switch is silent, and the check
     // of Valet's PHP-FPM pool.
     void notifyAboutVersionChange(const QString &version);
+    // The same for a switch that has ended, with the silence it was requested with.
+    void notifyAboutVersionChange(const QString &version, bool silently);
     // Valet's configuration and sites read again, through the domain list when it was opened
     // (its rows follow). Blocks: call it from a worker.
     static void reloadDomainListData();
@@ -184,6 +189,13 @@ public:
     // Looks for a newer release on a worker and tells what it found, also when there is none.
     Q_INVOKABLE void checkForUpdates(MenuItem *sender = nullptr);
 
+    // The PHP management windows, and Composer's global update shown in its progress window.
+    Q_INVOKABLE void openPhpVersionManager(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openPhpExtensionManager(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openConfigGUI(MenuItem *sender = nullptr);
+    Q_INVOKABLE void openWarnings(MenuItem *sender = nullptr);
+    Q_INVOKABLE void updateGlobalComposerDependencies(MenuItem *sender = nullptr);
+
 private:
     MainMenu();
 
@@ -208,7 +220,6 @@ private:
     void later(std::function<void(MainMenu &)> step);
 
     StatusItem m_statusItem;
-    bool m_followsServices = false;
 
     std::mutex m_turnMutex;
     std::condition_variable m_turnChanged;

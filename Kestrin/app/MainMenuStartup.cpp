@@ -21,6 +21,7 @@
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
+#include "views/OnboardingWindowController.h"
 
 #include <algorithm>
 #include <memory>
@@ -104,8 +105,8 @@ void MainMenu::onEnvironmentPass()
     App::handlePhpConfigWatcher(false);
     detectApplications();
     PresetHelper::loadRollbackPresetFromFile();
-    // Not in this build yet: the global hot key. There is no application menu with a Sites item
-    // to hide without Valet.
+    Async::onMainAndWait([] { App::shared().loadGlobalHotkey(); });
+    // There is no application menu with a Sites item to hide without Valet.
 
     if (valet.installed())
         loadValetState(valet, environments);
@@ -114,18 +115,6 @@ void MainMenu::onEnvironmentPass()
     std::sort(experimental.begin(), experimental.end());
     Log::info(QStringLiteral("Experimental PHP versions are: ") + describedList(experimental));
     Log::info(QStringLiteral("The services manager knows about %1 services.").arg(ServicesManager::shared().services().size()));
-    // Until the menu's services widget exists, the plain service lines follow the manager's
-    // changes through rebuilds.
-    later([](MainMenu &menu) {
-        if (menu.m_followsServices)
-            return;
-        menu.m_followsServices = true;
-        // The first menu is built when the start-up clears the busy flag.
-        connect(&ServicesManager::shared(), &ServicesManager::servicesChanged, &menu, [&menu] {
-            if (menu.m_statusItem.menu())
-                menu.rebuild();
-        });
-    });
 
     registerLaunch();
     PhpGuard().compareToLastGlobalVersion(&MainMenu::switchToAnyPhpVersionOnMainActor);
@@ -141,7 +130,7 @@ void MainMenu::registerLaunch()
     Stats::evaluateSponsorPrompt();
     if (Stats::timesLaunched() == 1) {
         Log::info(QStringLiteral("Should present the first launch screen!"));
-        // The onboarding window opens here once it exists.
+        Async::post([] { OnboardingWindowController::show(); });
         return;
     }
     // Later launches check for updates; the start-up waits for the check, which alerts only

@@ -13,6 +13,13 @@
 #include "php/Xdebug.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
+#include "views/ServicesView.h"
+#include "views/StatsView.h"
+
+#include "foundation/Async.h"
+#include "foundation/Log.h"
+
+#include <QWidgetAction>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -204,7 +211,7 @@ void StatusMenu::addMenuItems()
     if (linked() && shows(PreferenceName::displayComposerToolkit))
         addComposerSection();
     if (!busy()) {
-        if (linked() && shows(PreferenceName::displayLimitsWidget))
+        if (shows(PreferenceName::displayLimitsWidget))
             addLimits();
         if (linked() && shows(PreferenceName::displayExtensions)) {
             addExtensions();
@@ -286,13 +293,12 @@ void StatusMenu::addVersionSwitcher()
 void StatusMenu::addServices()
 {
     if (!busy()) {
-        // Plain lines stand in for the services widget until the menu widgets exist.
-        const auto &manager = ServicesManager::shared();
-        QList<QAction *> items{textItem(manager.statusMessage())};
-        for (const auto &service : manager.services())
-            items.append(textItem(text("mi_service_status")
-                                      .arg(service.formula.name(), localized(QStringLiteral("mi_service_") + Service::rawValue(service.status)))));
-        add(this, items);
+        auto *item = new QWidgetAction(this);
+        auto *view = new ServicesView(ServicesManager::shared(), 4);
+        view->setFocusPolicy(Qt::NoFocus);
+        item->setDefaultWidget(view);
+        item->setText(QStringLiteral("[ServicesView]"));
+        addAction(item);
         addSeparator();
     }
     addSeparator();
@@ -327,13 +333,25 @@ void StatusMenu::addComposerSection()
 
 void StatusMenu::addLimits()
 {
-    // Plain lines stand in for the limits widget until the menu widgets exist.
-    if (const auto &limits = PhpEnvironments::shared().currentInstall()->limits()) {
-        add(this,
-                           {textItem(text("mi_limits_memory_limit").arg(limits->memory_limit)),
-                            textItem(text("mi_limits_post_max_size").arg(limits->post_max_size)),
-                            textItem(text("mi_limits_upload_max_filesize").arg(limits->upload_max_filesize))});
+    const auto install = PhpEnvironments::shared().currentInstall();
+    if (!install) {
+        Log::info(QStringLiteral("Not showing stats menu item if no PHP version is linked."));
+        return;
     }
+    const auto &limits = install->limits();
+    if (!limits)
+        return;
+    auto *item = new QWidgetAction(this);
+    auto *view = new StatsView(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize, [] {
+        Async::post([] {
+            if (!QMetaObject::invokeMethod(&MainMenu::shared(), "openConfigGUI", Qt::DirectConnection, Q_ARG(MenuItem *, nullptr)))
+                Log::warning(QStringLiteral("The menu action openConfigGUI has no handler in its target."));
+        });
+    });
+    view->setFixedHeight(55);
+    item->setDefaultWidget(view);
+    item->setText(QStringLiteral("[StatsView %1 | %2 | %3]").arg(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize));
+    addAction(item);
     addSeparator();
 }
 

@@ -112,3 +112,13 @@ void TestableConfiguration::install(const QString &homeDirectory) const
     for (auto it = preferenceOverrides.begin(); it != preferenceOverrides.end(); ++it)
         Preferences::update(it.key(), it.value());
 }
+
+void TestableConfiguration::uninstall()
+{
+    ActiveShell::reset();
+    ActiveFileSystem::reset();
+    ActiveCommand::reset();
+    Platform::setMachineNameOverride({});
+    Paths::reset();
+    Preferences::resetShared();
+}

@@ -34,4 +34,7 @@ struct TestableConfiguration
     // A leading "~" in the tree's paths stands for `homeDirectory`; the tree is copied, so that
     // one configuration can be installed again unchanged.
     void install(const QString &homeDirectory = QStringLiteral("/Users/user")) const;
+    // Every holder `install` filled back to the live machine: the real shell, file system and
+    // command runner, this machine's processor and paths, and the settings store of the user.
+    static void uninstall();
 };

@@ -78,3 +78,8 @@ bool LoginItem::isRegistered() const
 {
     return QFileInfo(entryPath()).isFile();
 }
+
+bool LoginItem::isSupported()
+{
+    return !Platform::isMacOS();
+}

@@ -15,6 +15,8 @@ public:
     // False when an entry is there and could not be removed.
     bool unregisterItem() const;
     bool isRegistered() const;
+    // Whether this system starts programs from such entries (not macOS).
+    static bool isSupported();
 
     QString entryPath() const;
     // The entry's text; the values cannot add lines or keys, and the executable is one word.

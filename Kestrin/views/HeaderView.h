@@ -32,6 +32,8 @@ public:
     explicit SectionHeaderView(const QString &text, QWidget *parent = nullptr);
 
     QString shownText() const { return m_label->text(); }
+    // Where the text sits in the view's width; left by default.
+    void setAlignment(Qt::Alignment alignment) { m_label->setAlignment(alignment); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,16 @@ protected:
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
         }
+    }
+
+    // An updater that found release 99.0, with a copy of itself to hand over in the home.
+    std::shared_ptr<AppUpdater> updaterOfARelease()
+    {
+        home.write(QStringLiteral("bundle/updater"), "the updater");
+        auto updater = AppUpdater::create();
+        updater->caskFile = CaskFile::fromText(cask(QStringLiteral("99.0")));
+        updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+        return updater;
     }
 
     QString updateFolder(const QString &entry = QString()) const
@@ -238,10 +250,7 @@ TEST_F(AppUpdaterTest, InstallStartsTheCopyOfTheUpdaterAfterWritingTheManifest)
 TEST_F(AppUpdaterTest, AProgramOutsideItsOwnFolderIsNotReplacedUnlessTheUserNamesAPlace)
 {
     // The tests run from build/tests, a folder that is not the application's.
-    home.write(QStringLiteral("bundle/updater"), "the updater");
-    auto updater = AppUpdater::create();
-    updater->caskFile = CaskFile::fromText(cask(QStringLiteral("99.0")));
-    updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+    auto updater = updaterOfARelease();
     {
         LogCapture log(Log::Verbosity::error);
         EXPECT_FALSE(updater->install());
@@ -254,14 +263,29 @@ TEST_F(AppUpdaterTest, AProgramOutsideItsOwnFolderIsNotReplacedUnlessTheUserName
     EXPECT_EQ(workspace->launched.size(), 1);
 }
 
+TEST_F(AppUpdaterTest, AnInstallFolderTheUserCannotWriteStartsNothing)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root can write to every folder";
+    const QString folder = home.path(QStringLiteral("Applications"));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    Preferences::shared().setValue(QStringLiteral("update_install_folder"), folder);
+    auto updater = updaterOfARelease();
+    {
+        LogCapture log(Log::Verbosity::error);
+        EXPECT_FALSE(updater->install());
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(workspace->launched.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(updateFolder(QStringLiteral("update.json"))));
+}
+
 TEST_F(AppUpdaterTest, AManifestThatCannotBeWrittenStartsNothing)
 {
     Preferences::shared().setValue(QStringLiteral("update_install_folder"), home.path(QStringLiteral("Applications")));
-    home.write(QStringLiteral("bundle/updater"), "the updater");
     QDir().mkpath(updateFolder(QStringLiteral("update.json/blocked")));
-    auto updater = AppUpdater::create();
-    updater->caskFile = CaskFile::fromText(cask(QStringLiteral("99.0")));
-    updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+    auto updater = updaterOfARelease();
 
     LogCapture log(Log::Verbosity::error);
     EXPECT_FALSE(updater->install());

@@ -106,12 +106,12 @@ TEST_F(DemoMachineTest, TheServicesListingFollowsStartsAndStops)
     settle();
     EXPECT_EQ(serviceStatuses().value(QStringLiteral("nginx")), QStringLiteral("active"));
 
-    ::brew(QStringLiteral("services stop nginx"), true);
+    EXPECT_TRUE(::brew(QStringLiteral("services stop nginx"), true).succeeded());
     ServicesManager::reloadSharedInBackground();
     settle();
     EXPECT_EQ(serviceStatuses().value(QStringLiteral("nginx")), QStringLiteral("inactive"));
 
-    ::brew(QStringLiteral("services start nginx"), true);
+    EXPECT_TRUE(::brew(QStringLiteral("services start nginx"), true).succeeded());
     ServicesManager::reloadSharedInBackground();
     settle();
     EXPECT_EQ(serviceStatuses().value(QStringLiteral("nginx")), QStringLiteral("active"));

@@ -2,6 +2,8 @@
 #include "support/MadeUpMachine.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
+#include "app/App.h"
+#include "views/OnboardingWindowController.h"
 #include "QZAlert/QZAlertVC.h"
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
@@ -346,6 +348,11 @@ TEST_F(MainMenuStartupTest, OnlyTheFirstLaunchAsksForTheFirstLaunchScreen)
         menu.registerLaunch();
         EXPECT_EQ(timesLaunched(), launch);
         EXPECT_EQ(log.lines().contains(QStringLiteral("Should present the first launch screen!")), launch == 1) << launch;
+        // The welcome tour opens after the launch step, and only the first time.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(App::shared().openWindows(), launch == 1 ? QStringList{QStringLiteral("Onboarding")} : QStringList()) << launch;
+        if (auto *tour = App::shared().onboardingWindowController())
+            tour->window()->close();
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "app/PhpMenuItem.h"
 #include "foundation/LogCapture.h"
+#include "foundation/Helpers.h"
+#include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 
 #include <QMenu>
@@ -239,11 +241,15 @@ TEST_F(SwitchEntryPointsTest, WithValetComposerPlatformIssuesAreReportedAfterThe
     settle();
     const auto lines = log.lines();
 
-    ASSERT_EQ(alerts->alerts.size(), 1);
-    const auto &alert = alerts->alerts.first();
+    // Its update button starts Composer's global update; this machine has no Composer.
+    // The alert its button opened is recorded before the alert itself is done.
+    ASSERT_EQ(alerts->alerts.size(), 2);
+    EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.composer_missing.title")));
+    const auto &alert = alerts->alerts.last();
     EXPECT_EQ(alert.title, localized(QStringLiteral("alert.global_composer_platform_issues.title")));
-    // Until the Composer window can update, only the buttons that act are shown: OK and Quit.
-    EXPECT_EQ(alert.primaryTitle, localized(QStringLiteral("generic.ok")));
+    // Only the buttons that act are shown: Update and Quit.
+    EXPECT_EQ(alert.primaryTitle, localized(QStringLiteral("alert.global_composer_platform_issues.buttons.update")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("The user has chosen to update global dependencies.")));
     EXPECT_FALSE(alert.secondaryShown);
     EXPECT_EQ(alert.tertiaryTitle, localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")));
     EXPECT_TRUE(alert.tertiaryShown);
@@ -253,5 +259,40 @@ TEST_F(SwitchEntryPointsTest, WithValetComposerPlatformIssuesAreReportedAfterThe
     EXPECT_EQ(notifications.posted().size(), 1);
     EXPECT_EQ(switchCount(), 1);
 }
+
+// With the preference on, Composer's global update runs before the notification, and without
+// Composer the notification still follows.
+class ComposerAfterSwitchTest : public SwitchFixture, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ComposerAfterSwitchTest, TheGlobalUpdateComesBeforeTheNotification)
+{
+    const bool composerThere = GetParam();
+    auto document = MadeUpMachine::document(QStringLiteral("brew-php-81-82-83"));
+    if (composerThere)
+        document.filesystem.insert(QStringLiteral("/opt/homebrew/bin/composer"), std::make_shared<FakeFile>(FakeFileType::binary));
+    auto &menu = on(document);
+    Preferences::update(PreferenceName::autoComposerGlobalUpdateAfterSwitch, true);
+    const QString composerLine = shellQuote(QStringLiteral("/opt/homebrew/bin/composer")) + QStringLiteral(" global update");
+    shell->script(composerLine);
+
+    menu.switchToPhpVersion(QStringLiteral("8.2"));
+    settle();
+    QElapsedTimer waited;
+    waited.start();
+    while (notifications.posted().isEmpty() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(notifications.posted().size(), 1);
+    EXPECT_EQ(notifications.posted().first().first,
+              localized(QStringLiteral("notification.version_changed_title")).arg(QStringLiteral("8.2")));
+    EXPECT_EQ(shell->lines().contains(composerLine), composerThere);
+    EXPECT_EQ(alerts->alerts.size(), composerThere ? 0 : 1);
+    EXPECT_FALSE(environments().isBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Composer, ComposerAfterSwitchTest, testing::Bool());
 
 } // namespace

@@ -75,8 +75,8 @@ void everything()
 
 // The actions whose handlers are written elsewhere: the items send them already.
 const QStringList actionsWithoutHandlerYet{
-    "checkForUpdates", "openPhpExtensionManager", "openPhpVersionManager", "openPrefs",
-    "openWarnings", "showWelcomeTour", "updateGlobalComposerDependencies"};
+    "checkForUpdates", "openPhpExtensionManager", "openPhpVersionManager",
+    "openWarnings", "updateGlobalComposerDependencies"};
 
 struct Machine
 {
@@ -204,11 +204,11 @@ TEST_F(StatusMenuTest, EachPreferenceHidesItsSection)
     };
     const QList<Case> cases{
         {PreferenceName::displayGlobalVersionSwitcher, QStringLiteral("Switch to PHP 8.3 (php) <Ctrl+1> (disabled)"), 3},
-        {PreferenceName::displayServicesManager, QStringLiteral("A service reports an error. (disabled)"), 4},
+        {PreferenceName::displayServicesManager, QStringLiteral("[ServicesView]"), 1},
         {PreferenceName::displayValetIntegration, QStringLiteral("# Valet"), 3},
         {PreferenceName::displayPhpConfigFinder, QStringLiteral("# Configuration"), 6},
         {PreferenceName::displayComposerToolkit, QStringLiteral("# Composer"), 3},
-        {PreferenceName::displayLimitsWidget, QStringLiteral("Memory limit: 512MB (disabled)"), 3},
+        {PreferenceName::displayLimitsWidget, QStringLiteral("[StatsView 512MB | 512MB | 512MB]"), 1},
         {PreferenceName::displayExtensions, QStringLiteral("# Extensions"), 13},
         {PreferenceName::showPhpDoctorSuggestions, QStringLiteral("# PHP Doctor"), 3},
         {PreferenceName::displayPresets, QStringLiteral("Presets"), 6},

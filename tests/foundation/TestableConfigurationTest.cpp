@@ -4,7 +4,9 @@
 #include "foundation/JsonCoding.h"
 #include "foundation/Paths.h"
 #include "foundation/Preferences.h"
+#include "foundation/TestableCommand.h"
 #include "foundation/TestableConfiguration.h"
+#include "foundation/TestableShell.h"
 #include "platform/Platform.h"
 
 #include <QFile>
@@ -84,15 +86,7 @@ class InstalledMachineTest : public testing::Test
 {
 protected:
     void SetUp() override { Preferences::resetShared(); }
-    void TearDown() override
-    {
-        Platform::setMachineNameOverride({});
-        ActiveShell::reset();
-        ActiveFileSystem::reset();
-        ActiveCommand::reset();
-        Paths::reset();
-        Preferences::resetShared();
-    }
+    void TearDown() override { TestableConfiguration::uninstall(); }
 };
 
 TEST_F(InstalledMachineTest, TheWholeProgramSeesTheMadeUpMachine)
@@ -107,6 +101,13 @@ TEST_F(InstalledMachineTest, TheWholeProgramSeesTheMadeUpMachine)
     EXPECT_EQ(ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-v")}, true), "PHP 8.3.1 (cli)");
     EXPECT_FALSE(Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle));
     EXPECT_TRUE(Preferences::isEnabled(PreferenceName::displayMisc));
+
+    // Back on this machine: no made-up answers are left in any holder.
+    TestableConfiguration::uninstall();
+    EXPECT_EQ(dynamic_cast<TestableFileSystem *>(&ActiveFileSystem::shared()), nullptr);
+    EXPECT_EQ(dynamic_cast<TestableShell *>(&ActiveShell::shared()), nullptr);
+    EXPECT_EQ(dynamic_cast<TestableCommand *>(&ActiveCommand::shared()), nullptr);
+    EXPECT_NE(Paths::homePath(), "/Users/kes");
 }
 
 } // namespace

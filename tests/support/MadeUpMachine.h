@@ -41,12 +41,7 @@ public:
     static void restoreLiveMachine()
     {
         finishBackgroundWork();
-        ActiveShell::reset();
-        ActiveFileSystem::reset();
-        ActiveCommand::reset();
-        Platform::setMachineNameOverride({});
-        Paths::reset();
-        Preferences::resetShared();
+        TestableConfiguration::uninstall();
     }
 
     // Work the flows started on the pool, and the steps it posted to the GUI thread, run to their

@@ -1,0 +1,107 @@
+#include "managers/PhpPreference.h"
+
+#include "foundation/ActiveCommand.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "php/PhpConfigurationFile.h"
+#include "php/PhpEnvironments.h"
+
+#include <QRegularExpression>
+
+QString BytePhpPreference::rawValue(UnitOption unit)
+{
+    switch (unit) {
+    case UnitOption::kilobyte:
+        return QStringLiteral("K");
+    case UnitOption::megabyte:
+        return QStringLiteral("M");
+    case UnitOption::gigabyte:
+        return QStringLiteral("G");
+    }
+    return QString();
+}
+
+std::optional<BytePhpPreference::UnitOption> BytePhpPreference::unitFrom(const QString &raw)
+{
+    for (const auto unit : allUnits()) {
+        if (rawValue(unit) == raw)
+            return unit;
+    }
+    return std::nullopt;
+}
+
+BytePhpPreference::BytePhpPreference(const QString &key) : PhpPreference(key)
+{
+    installation = PhpEnvironments::shared().currentInstall();
+    const QString code = QStringLiteral("echo ini_get('") + key + QStringLiteral("');");
+    internalValue = ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-r"), code}, false);
+    if (const auto parsed = parseByteValue(internalValue)) {
+        unit = parsed->first;
+        value = parsed->second;
+    }
+}
+
+std::optional<std::pair<BytePhpPreference::UnitOption, qint64>> BytePhpPreference::parseByteValue(const QString &output)
+{
+    const auto lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString answer;
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        if (!it->trimmed().isEmpty()) {
+            answer = it->trimmed();
+            break;
+        }
+    }
+    static const QRegularExpression size(QStringLiteral("^(-?\\d+)([KMG]?)$"), QRegularExpression::CaseInsensitiveOption);
+    const auto match = size.match(answer);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool fits = false;
+    const qint64 number = match.captured(1).toLongLong(&fits);
+    if (!fits)
+        return std::nullopt;
+    const QString letter = match.captured(2).toUpper();
+    if (letter == QLatin1String("M"))
+        return std::make_pair(UnitOption::megabyte, number);
+    if (letter == QLatin1String("G"))
+        return std::make_pair(UnitOption::gigabyte, number);
+    if (letter == QLatin1String("K"))
+        return std::make_pair(UnitOption::kilobyte, number);
+    // A plain number counts bytes.
+    if (number == -1)
+        return std::make_pair(UnitOption::kilobyte, qint64(-1));
+    if (number == 0)
+        return std::make_pair(UnitOption::megabyte, qint64(0));
+    constexpr qint64 k = 1024;
+    if (number % (k * k * k) == 0)
+        return std::make_pair(UnitOption::gigabyte, number / (k * k * k));
+    if (number % (k * k) == 0)
+        return std::make_pair(UnitOption::megabyte, number / (k * k));
+    const qint64 kilobytes = number / k + (number % k > 0 ? 1 : 0);
+    return std::make_pair(UnitOption::kilobyte, kilobytes);
+}
+
+QString BytePhpPreference::rawText() const
+{
+    if (value == -1)
+        return QStringLiteral("-1");
+    return QString::number(value) + rawValue(unit);
+}
+
+bool BytePhpPreference::applyChanges()
+{
+    internalValue = rawText();
+    try {
+        if (!installation)
+            throw PhpConfigurationFile::ReplacementErrors(PhpConfigurationFile::ReplacementErrors::Kind::missingFile);
+        const auto file = PhpConfigurationFile::fileThatSets(installation->iniFiles(), key());
+        if (!file)
+            throw PhpConfigurationFile::ReplacementErrors(PhpConfigurationFile::ReplacementErrors::Kind::missingFile);
+        file->replace(key(), internalValue);
+        Log::info(QStringLiteral("The preference ") + key() + QStringLiteral(" was updated to: ") + QString::number(value));
+        return true;
+    } catch (const std::exception &error) {
+        Log::info(QStringLiteral("The preference ") + key() + QStringLiteral(" could not be updated"));
+        Log::warning(QString::fromUtf8(error.what()));
+        return false;
+    }
+}

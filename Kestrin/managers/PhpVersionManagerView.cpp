@@ -1,0 +1,341 @@
+#include "managers/PhpVersionManagerView.h"
+
+#include "foundation/Async.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/StringExtension.h"
+#include "homebrew/Brew.h"
+#include "homebrew/ModifyPhpVersionCommand.h"
+#include "homebrew/RemovePhpVersionCommand.h"
+#include "php/PhpEnvironments.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <optional>
+
+namespace {
+
+QString text(const char *key)
+{
+    return localized(QString::fromLatin1(key));
+}
+
+// What a command left behind when it ended, for the GUI thread.
+struct Outcome
+{
+    std::optional<BrewCommandError> error;
+    QList<BrewPhpFormula> notActedOn;
+};
+
+} // namespace
+
+PhpVersionManagerView::PhpVersionManagerView(BrewFormulaeObservable &formulae,
+                                             std::shared_ptr<HandlesBrewPhpFormulae> handler, QObject *parent)
+    : QObject(parent),
+      m_formulae(formulae),
+      m_status(true, text("phpman.busy.title"), text("phpman.busy.description.outdated")),
+      m_handler(std::move(handler))
+{
+    makeModifyCommand = [](const QString &title, const QList<BrewPhpFormula> &installing,
+                           const QList<BrewPhpFormula> &upgrading) {
+        return std::make_shared<ModifyPhpVersionCommand>(title, installing, upgrading, PhpGuard());
+    };
+    makeRemoveCommand = [](const QString &formula, const QString &version) {
+        return std::make_shared<RemovePhpVersionCommand>(formula, version, PhpGuard());
+    };
+}
+
+void PhpVersionManagerView::start()
+{
+    if (!dynamic_cast<FakeBrewFormulaeHandler *>(m_handler.get())) {
+        initialLoad();
+        return;
+    }
+    QPointer<PhpVersionManagerView> self(this);
+    Async::run([handler = m_handler] { handler->refreshPhpVersions(false); },
+               [self] {
+                   if (!self)
+                       return;
+                   self->m_status.setBusy(false);
+                   emit self->loadFinished();
+               });
+}
+
+bool PhpVersionManagerView::hasUpdates() const
+{
+    return !m_formulae.upgradeable().isEmpty();
+}
+
+QList<PhpVersionManagerView::Row> PhpVersionManagerView::rows() const
+{
+    QList<Row> rows;
+    const auto formulae = m_formulae.phpVersions();
+    for (int i = 0; i < formulae.size(); ++i)
+        rows.append(rowFor(formulae.at(i), i));
+    return rows;
+}
+
+PhpVersionManagerView::Row PhpVersionManagerView::rowFor(const BrewPhpFormula &formula, int position)
+{
+    Row row;
+    row.name = formula.name;
+    row.displayName = formula.displayName;
+    row.prerelease = formula.prerelease;
+    row.shaded = position % 2 == 1;
+    if (formula.upgradeVersion) {
+        row.icon = QStringLiteral("arrow.up.square.fill");
+        row.tint = QStringLiteral("StatusColorBlue");
+    } else if (formula.installedVersion) {
+        row.icon = QStringLiteral("checkmark.square.fill");
+        row.tint = QStringLiteral("StatusColorGreen");
+    } else {
+        row.icon = QStringLiteral("square.dashed");
+    }
+
+    const bool aliasMovedOn = formula.hasUpgradedFormulaAlias();
+    if (aliasMovedOn)
+        row.versionLine = text("phpman.version.automatic_upgrade").arg(formula.shortVersion().value_or(QString()));
+    else if (formula.installedVersion && formula.upgradeVersion)
+        row.versionLine = text("phpman.version.has_update").arg(*formula.installedVersion, *formula.upgradeVersion);
+    else if (formula.installedVersion)
+        row.versionLine = text("phpman.version.installed").arg(*formula.installedVersion);
+    else
+        row.versionLine = text("phpman.version.available_for_installation");
+
+    row.broken = formula.isHealthy() == false;
+    row.showsRepair = row.broken;
+    row.showsUninstall = formula.installedVersion.has_value();
+    row.showsInstall = !row.showsUninstall;
+    row.installEnabled = !aliasMovedOn;
+    return row;
+}
+
+void PhpVersionManagerView::initialLoad()
+{
+    const auto version = Brew::shared().version();
+    if (!version) {
+        // Without Homebrew's version nothing below can work; the refresh button stays usable.
+        Log::warning(QStringLiteral("The PHP version manager cannot load: Homebrew's version is unknown."));
+        m_status.setBusy(false);
+        presentAlert(ManagerAlert::notice(QStringLiteral("phpman.warnings.no_homebrew_version.title"),
+                                          text("phpman.warnings.no_homebrew_version.desc")));
+        emit loadFinished();
+        return;
+    }
+    QPointer<PhpVersionManagerView> self(this);
+    Async::run([delay = initialDelay] { Async::sleep(delay); },
+               [self, version = *version] {
+                   if (!self)
+                       return;
+                   if (version.major() != 4) {
+                       const QString shown = version.text();
+                       Async::post([self, shown] {
+                           if (self)
+                               self->presentUnsupportedAlert(shown);
+                       });
+                   }
+                   const auto cutOff = dateFromString(QStringLiteral("2024-11-01"));
+                   if (cutOff && *cutOff < Clock::now()) {
+                       self->presentAlert(ManagerAlert::notice(QStringLiteral("phpman.warnings.outdated.title"),
+                                                               text("phpman.warnings.outdated.desc").arg(version.text()),
+                                                               Alert::Style::Warning));
+                   }
+                   Async::run(
+                       [handler = self->m_handler] {
+                           PhpEnvironments::shared().reloadPhpVersions();
+                           handler->refreshPhpVersions(false);
+                           handler->refreshPhpVersions(true);
+                       },
+                       [self] {
+                           if (!self)
+                               return;
+                           self->m_status.setBusy(false);
+                           emit self->loadFinished();
+                       });
+               });
+}
+
+void PhpVersionManagerView::presentUnsupportedAlert(const QString &version)
+{
+    presentAlert(ManagerAlert::notice(QStringLiteral("phpman.warnings.unsupported.title"),
+                                      text("phpman.warnings.unsupported.desc").arg(version), Alert::Style::Warning));
+}
+
+void PhpVersionManagerView::reload()
+{
+    QPointer<PhpVersionManagerView> self(this);
+    Async::post([self] {
+        if (!self)
+            return;
+        self->m_status.setBusy(true);
+        self->m_status.setTitle(text("phpman.busy.title"));
+        self->m_status.setDescription(text("phpman.busy.description.outdated"));
+    });
+    Async::run([handler = m_handler] { handler->refreshPhpVersions(true); },
+               [self] {
+                   if (!self)
+                       return;
+                   self->m_status.setBusy(false);
+                   emit self->loadFinished();
+               });
+}
+
+void PhpVersionManagerView::setBusyStatus(bool busy)
+{
+    PhpEnvironments::shared().setBusy(busy);
+    m_status.setBusy(busy);
+}
+
+void PhpVersionManagerView::updateAll(const QList<BrewPhpFormula> &formulae)
+{
+    runCommand(makeModifyCommand(text("phpman.operations.updating"), {}, formulae));
+}
+
+void PhpVersionManagerView::repairAll()
+{
+    runCommand(makeModifyCommand(text("phpman.operations.repairing"), {}, {}));
+}
+
+void PhpVersionManagerView::install(const BrewPhpFormula &formula)
+{
+    runCommand(makeModifyCommand(text("phpman.operations.installing").arg(formula.displayName), {formula}, {}));
+}
+
+BrewCommandProgressHandler PhpVersionManagerView::progressHandler(bool clearsBothFlags)
+{
+    QPointer<PhpVersionManagerView> self(this);
+    return [self, clearsBothFlags](const BrewCommandProgress &progress) {
+        Async::post([self, progress, clearsBothFlags] {
+            if (!self)
+                return;
+            self->m_status.setTitle(progress.title);
+            self->m_status.setDescription(progress.description);
+            const bool finished = progress.value == 1.0;
+            self->m_status.setBusy(!finished);
+            if (!finished)
+                return;
+            Async::run([handler = self->m_handler] { handler->refreshPhpVersions(false); },
+                       [self, clearsBothFlags] {
+                           if (self && clearsBothFlags)
+                               self->setBusyStatus(false);
+                       });
+        });
+    };
+}
+
+void PhpVersionManagerView::runCommand(const std::shared_ptr<ModifyPhpVersionCommand> &command)
+{
+    QPointer<PhpVersionManagerView> self(this);
+    if (PhpEnvironments::shared().isBusy()) {
+        presentAlert(ManagerAlert::notice(QStringLiteral("phpman.action_prevented_busy.title"),
+                                          text("phpman.action_prevented_busy.desc")));
+        emit operationFinished();
+        return;
+    }
+    Async::post([self] {
+        if (self)
+            self->setBusyStatus(true);
+    });
+    Async::run(
+        [command, handler = m_handler, progress = progressHandler(false), self]() {
+            Outcome outcome;
+            try {
+                command->execute(progress);
+                handler->refreshPhpVersions(false);
+                outcome.notActedOn = command->notActedOn();
+            } catch (const BrewCommandError &error) {
+                outcome.error = error;
+                // The flags are down before the list is read again.
+                Async::post([self] {
+                    if (self)
+                        self->setBusyStatus(false);
+                });
+                handler->refreshPhpVersions(false);
+            }
+            return outcome;
+        },
+        [self](Outcome outcome) {
+            if (!self)
+                return;
+            if (outcome.error) {
+                self->presentAlert(ManagerAlert::notice(
+                    QStringLiteral("phpman.failures.install.title"),
+                    text("phpman.failures.install.desc").arg(outcome.error->lastLogLines())));
+            } else {
+                self->setBusyStatus(false);
+                if (!outcome.notActedOn.isEmpty()) {
+                    QStringList names;
+                    for (const auto &formula : outcome.notActedOn)
+                        names.append(formula.displayName);
+                    self->presentAlert(ManagerAlert::notice(
+                        QStringLiteral("phpman.warnings.not_acted_on.title"),
+                        text("phpman.warnings.not_acted_on.desc").arg(names.join(QStringLiteral(", "))),
+                        Alert::Style::Warning));
+                }
+            }
+            emit self->operationFinished();
+        });
+}
+
+void PhpVersionManagerView::confirmUninstall(const BrewPhpFormula &formula)
+{
+    std::optional<QString> linked;
+    if (const auto install = PhpEnvironments::shared().currentInstall(); install && install->version())
+        linked = install->version()->text();
+    if (linked == formula.installedVersion) {
+        presentAlert(ManagerAlert::notice(QStringLiteral("phpman.uninstall_prevented.title"),
+                                          text("phpman.uninstall_prevented.desc")));
+        return;
+    }
+    QPointer<PhpVersionManagerView> self(this);
+    presentAlert(ManagerAlert::removal(text("phpman.warnings.removal.title").arg(formula.displayName),
+                                       text("phpman.warnings.removal.desc").arg(formula.displayName),
+                                       text("phpman.warnings.removal.button"), [self, formula] {
+                                           Async::post([self, formula] {
+                                               if (self)
+                                                   self->uninstall(formula);
+                                           });
+                                       }));
+}
+
+void PhpVersionManagerView::uninstall(const BrewPhpFormula &formula)
+{
+    const QString version = QString(formula.name).remove(QStringLiteral("php@")).remove(QStringLiteral("orvandel/php/"));
+    auto command = makeRemoveCommand(formula.name, version);
+    QPointer<PhpVersionManagerView> self(this);
+    Async::post([self] {
+        if (self)
+            self->setBusyStatus(true);
+    });
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto progress = [inner = progressHandler(true), finished](const BrewCommandProgress &report) {
+        if (report.value == 1.0)
+            *finished = true;
+        inner(report);
+    };
+    const QString manual = QStringLiteral("brew uninstall ") + formula.name + QStringLiteral(" --force");
+    Async::run(
+        [command, progress]() -> std::optional<QString> {
+            try {
+                command->execute(progress);
+                return std::nullopt;
+            } catch (const std::exception &error) {
+                return QString::fromUtf8(error.what());
+            }
+        },
+        [self, finished, manual](std::optional<QString> error) {
+            if (!self)
+                return;
+            // A removal that ended without its last report did not finish either: the flags
+            // come down and the user is told how to finish it by hand.
+            if (error || !*finished) {
+                if (!error)
+                    Log::warning(QStringLiteral("The removal ended without completing; nothing tells it succeeded."));
+                self->setBusyStatus(false);
+                self->presentAlert(ManagerAlert::notice(QStringLiteral("phpman.failures.uninstall.title"),
+                                                        text("phpman.failures.uninstall.desc").arg(manual)));
+            }
+            emit self->operationFinished();
+        });
+}

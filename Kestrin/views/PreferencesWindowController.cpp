@@ -1,0 +1,109 @@
+#include "views/PreferencesWindowController.h"
+
+#include "app/App.h"
+#include "app/Key.h"
+#include "foundation/Log.h"
+#include "foundation/StringExtension.h"
+#include "views/GenericPreferenceVC.h"
+#include "views/HotkeyPreferenceView.h"
+#include "views/ImageSet.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+const QList<PreferencesWindowController::PrefTabView> &PreferencesWindowController::tabVCs()
+{
+    if (!m_tabsBuilt) {
+        m_tabsBuilt = true;
+        m_tabVCs = {
+            {GeneralPreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.general")), QStringLiteral("gearshape")},
+            {AppearancePreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.appearance")), QStringLiteral("paintbrush")},
+            {MenuStructurePreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.visibility")), QStringLiteral("eye")},
+            {NotificationPreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.notifications")), QStringLiteral("bell.badge")},
+        };
+    }
+    return m_tabVCs;
+}
+
+void PreferencesWindowController::create()
+{
+    auto controller = std::make_unique<PreferencesWindowController>();
+    auto *window = new QWidget;
+    window->setWindowTitle(localized(QStringLiteral("prefs.title")));
+    // Titled, closable and miniaturisable; not resizable.
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(12, 10, 12, 12);
+    auto *subtitle = new QLabel(localized(QStringLiteral("prefs.subtitle")));
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    auto palette = subtitle->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    subtitle->setPalette(palette);
+    layout->addWidget(subtitle);
+    controller->m_tabs = new QTabWidget;
+    controller->m_tabs->setDocumentMode(true);
+    layout->addWidget(controller->m_tabs);
+    controller->setWindow(window);
+    App::shared().setPreferencesWindowController(std::move(controller));
+}
+
+void PreferencesWindowController::show()
+{
+    bool created = false;
+    if (!App::shared().preferencesWindowController()) {
+        create();
+        auto *controller = App::shared().preferencesWindowController();
+        if (!controller || !controller->window() || !controller->m_tabs)
+            return;
+        created = true;
+        const auto textColor = controller->window()->palette().color(QPalette::WindowText);
+        for (const auto &tab : controller->tabVCs()) {
+            tab.viewController->viewDidLoad();
+            const int index = controller->m_tabs->addTab(tab.viewController, ImageSet::icon(tab.icon, textColor), tab.label);
+            controller->m_tabs->setTabToolTip(index, tab.label);
+            controller->m_tabs->widget(index)->setAccessibleDescription(tab.label + QStringLiteral(" Icon"));
+        }
+        // Sized for its largest pane, and kept at that size.
+        auto *window = controller->window();
+        window->adjustSize();
+        window->setFixedSize(window->sizeHint());
+    }
+    auto *controller = App::shared().preferencesWindowController();
+    controller->showWindow();
+    if (created)
+        controller->positionWindowInTopRightCorner();
+}
+
+void PreferencesWindowController::keyDown(const QKeyEvent &event)
+{
+    if (!m_tabs)
+        return;
+    auto *pane = qobject_cast<GenericPreferenceVC *>(m_tabs->currentWidget());
+    if (!pane || !pane->listeningForHotkeyView)
+        return;
+    const auto key = Keys::fromQtKey(event.key(), event.modifiers() & Qt::KeypadModifier);
+    if (key == Key::escape || key == Key::space) {
+        Log::info(QStringLiteral("A blacklisted key was pressed, canceling listen!"));
+        pane->listeningForHotkeyView->endListening();
+        return;
+    }
+    pane->listeningForHotkeyView->recordShortcut(event);
+}
+
+bool PreferencesWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && m_tabs) {
+        auto *pane = qobject_cast<GenericPreferenceVC *>(m_tabs->currentWidget());
+        if (pane && pane->listeningForHotkeyView) {
+            // Every key belongs to the recording, Tab and Escape included.
+            if (event->type() == QEvent::KeyPress)
+                keyDown(*static_cast<QKeyEvent *>(event));
+            event->accept();
+            return true;
+        }
+    }
+    return KSWindowController::eventFilter(watched, event);
+}

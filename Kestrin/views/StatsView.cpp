@@ -1,0 +1,136 @@
+#include "views/StatsView.h"
+
+#include "foundation/StringExtension.h"
+#include "views/HeaderView.h"
+#include "views/ImageSet.h"
+#include "views/Palette.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame *divider(bool hidden)
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedWidth(1);
+    if (hidden) {
+        // Keeps a divider's room without drawing it.
+        line->setFrameShape(QFrame::NoFrame);
+    } else {
+        auto palette = line->palette();
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
+        line->setPalette(palette);
+    }
+    return line;
+}
+
+void paint(QWidget *widget, const QColor &color)
+{
+    widget->setAutoFillBackground(color.alpha() > 0);
+    auto palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+QString StatsView::warningSign()
+{
+    return QStringLiteral("⚠️");
+}
+
+StatsView::StatsView(const QString &memoryLimit, const QString &maxPostSize, const QString &maxUploadSize,
+                     std::function<void()> openLimitsEditor, QWidget *parent)
+    : QWidget(parent)
+{
+    const QStringList values{memoryLimit, maxPostSize, maxUploadSize};
+    m_warning = values.count(warningSign()) == 3;
+    if (m_warning)
+        buildWarning();
+    else
+        buildNormal(values, openLimitsEditor);
+}
+
+void StatsView::buildNormal(const QStringList &values, const std::function<void()> &openLimitsEditor)
+{
+    paint(this, Palette::debugPaint());
+    auto *row = new QHBoxLayout(this);
+    row->setSpacing(10);
+    row->setContentsMargins(5, 5, 5, 5);
+    const char *captions[] = {"mi_memory_limit", "mi_post_max_size", "mi_upload_max_filesize"};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            row->addWidget(divider(false));
+        auto *column = new QVBoxLayout;
+        column->setSpacing(3);
+        auto *caption = new SectionHeaderView(localized(QString::fromLatin1(captions[i])).toUpper());
+        auto *value = new QLabel(values.at(i));
+        value->setTextFormat(Qt::PlainText);
+        value->setAlignment(Qt::AlignCenter);
+        auto font = value->font();
+        font.setPixelSize(16);
+        font.setWeight(QFont::Medium);
+        value->setFont(font);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setMinimumHeight(QFontMetrics(caption->font()).height() + 2);
+        column->addWidget(caption);
+        column->addWidget(value, 0, Qt::AlignHCenter);
+        row->addLayout(column, 1);
+        m_shown.append(value);
+    }
+    row->addWidget(divider(true));
+    m_gear = new QToolButton;
+    m_gear->setIcon(ImageSet::icon(QStringLiteral("gearshape.fill"), palette().color(QPalette::ButtonText)));
+    m_gear->setIconSize(QSize(16, 16));
+    m_gear->setAccessibleName(QStringLiteral("phpConfigButton"));
+    m_gear->setObjectName(QStringLiteral("phpConfigButton"));
+    m_gear->setFocusPolicy(Qt::NoFocus);
+    m_gear->setMinimumWidth(30);
+    m_gear->setAutoRaise(false);
+    connect(m_gear, &QToolButton::clicked, this, [openLimitsEditor] {
+        if (openLimitsEditor)
+            openLimitsEditor();
+    });
+    row->addWidget(m_gear, 0, Qt::AlignVCenter);
+}
+
+void StatsView::buildWarning()
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(40, 10, 40, 10);
+    auto *sign = new QLabel(localized(warningSign()));
+    sign->setTextFormat(Qt::PlainText);
+    sign->setMaximumWidth(20);
+    auto font = sign->font();
+    font.setPixelSize(16);
+    sign->setFont(font);
+    row->addWidget(sign, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    for (const char *key : {"warnings.limits_error.title", "warnings.limits_error.steps"}) {
+        auto *label = new QLabel(localized(QString::fromLatin1(key)));
+        label->setTextFormat(Qt::MarkdownText);
+        label->setWordWrap(true);
+        auto small = label->font();
+        small.setPixelSize(11);
+        label->setFont(small);
+        label->setAlignment(Qt::AlignHCenter);
+        texts->addWidget(label);
+        m_shown.append(label);
+    }
+    row->addLayout(texts, 1);
+}
+
+QStringList StatsView::shownTexts() const
+{
+    QStringList texts;
+    for (const auto *label : m_shown)
+        texts.append(label->text());
+    return texts;
+}

@@ -1,0 +1,51 @@
+# What the capture scripts share; they source it (`. "$(dirname "$0")/capture-common.sh"`).
+# It sets `root` and `build`, ends the processes listed in `pids` and removes the folder `work`
+# when the script ends.
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$root/build}
+
+pids=""
+work=$(mktemp -d)
+cleanup() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# needs "<Debian packages>" <tool>...: stops with the line that installs them when a tool is missing.
+needs() {
+    packages=$1
+    shift
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "Missing $tool: install the Debian packages $packages" >&2
+            echo "  (sudo apt-get install -y $packages)" >&2
+            exit 1
+        fi
+    done
+}
+
+# build_targets <target>...: configures the build folder if needed and builds the targets.
+build_targets() {
+    [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
+    cmake --build "$build" --target "$@"
+}
+
+# start_screen <width>x<height>x<depth>: a virtual screen on a display nobody uses (the server
+# writes the number it took once it is ready); exports DISPLAY.
+start_screen() {
+    Xvfb -displayfd 3 -screen 0 "$1" 3>"$work/display" >/dev/null 2>&1 &
+    pids="$! $pids"
+    for _ in $(seq 50); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    if ! [ -s "$work/display" ]; then
+        echo "The virtual screen did not start" >&2
+        exit 1
+    fi
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
+}

@@ -1,0 +1,214 @@
+#include "ManagerFixture.h"
+
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/StringExtension.h"
+#include "foundation/TestableCommand.h"
+#include "managers/ByteLimitView.h"
+#include "managers/ByteLimitWidget.h"
+#include "managers/ConfigManagerView.h"
+#include "managers/PhpPreference.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+using Unit = BytePhpPreference::UnitOption;
+
+TEST(BytePhpPreferenceTest, ReadsEveryNotationAsPhpDoes)
+{
+    const struct
+    {
+        const char *output;
+        std::optional<std::pair<Unit, qint64>> read;
+    } cases[] = {
+        {"128M", {{Unit::megabyte, 128}}},
+        {"2G", {{Unit::gigabyte, 2}}},
+        {"512K", {{Unit::kilobyte, 512}}},
+        {"256m", {{Unit::megabyte, 256}}},
+        {"1g", {{Unit::gigabyte, 1}}},
+        {"-1", {{Unit::kilobyte, -1}}},
+        // Plain numbers are bytes.
+        {"134217728", {{Unit::megabyte, 128}}},
+        {"2147483648", {{Unit::gigabyte, 2}}},
+        {"3072", {{Unit::kilobyte, 3}}},
+        {"1000", {{Unit::kilobyte, 1}}},
+        {"0", {{Unit::megabyte, 0}}},
+        // A warning before the answer: the answer is the last line.
+        {"PHP Warning:  Module \"redis\" is already loaded in Unknown on line 0\n64M", {{Unit::megabyte, 64}}},
+        {"", std::nullopt},
+        {"99999999999999999999M", std::nullopt},
+        {"128MB", std::nullopt},
+        {"unlimited", std::nullopt},
+    };
+    for (const auto &example : cases)
+        EXPECT_EQ(BytePhpPreference::parseByteValue(QString::fromUtf8(example.output)), example.read) << example.output;
+}
+
+TEST(BytePhpPreferenceTest, UnitsAreBuiltFromTheirExactLetters)
+{
+    EXPECT_EQ(BytePhpPreference::unitFrom(QStringLiteral("M")), Unit::megabyte);
+    EXPECT_EQ(BytePhpPreference::unitFrom(QStringLiteral("m")), std::nullopt);
+    EXPECT_EQ(BytePhpPreference::unitFrom(QString()), std::nullopt);
+}
+
+// The made-up machine links PHP 8.3: php.ini sets all three limits, and an extra conf.d file,
+// loaded last, sets memory_limit again.
+class PhpLimitsTest : public testing::Test
+{
+protected:
+    static constexpr const char *extraFile = "/opt/homebrew/etc/php/8.3/conf.d/php-memory-limits.ini";
+    static constexpr const char *phpIni = "/opt/homebrew/etc/php/8.3/php.ini";
+
+    void SetUp() override
+    {
+        auto document = MadeUpMachine::document(QStringLiteral("brew4-php-commands"));
+        document.filesystem.insert(QString::fromLatin1(extraFile),
+                                   std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("; Kestrin\nmemory_limit = 1G\n")));
+        const QString listing = MachineEdit::iniListing(QStringLiteral("/opt/homebrew/bin/php"));
+        MachineEdit::printLine(document, listing,
+                               MachineEdit::printedBy(document, listing) + QString::fromLatin1(extraFile) + QLatin1Char('\n'));
+        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('memory_limit');"), QStringLiteral("1G"));
+        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('post_max_size');"), QStringLiteral("8M"));
+        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('upload_max_filesize');"),
+                                      QStringLiteral("2097152"));
+        // Set in no loaded file: PHP answers its built-in defaults.
+        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('opcache.memory_consumption');"),
+                                      QStringLiteral("128"));
+        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('max_input_vars');"),
+                                      QStringLiteral("1000"));
+        machine.emplace(document);
+        OverwritingFileSystem::install();
+        PhpMachine::loadVersions();
+        PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
+    }
+
+    static QString file(const char *path) { return ActiveFileSystem::shared().getStringFromFile(QString::fromLatin1(path)); }
+
+    std::optional<PhpMachine> machine;
+};
+
+TEST_F(PhpLimitsTest, WritesGoToTheLastFileThatSetsTheDirectiveAndLeaveEveryOtherByte)
+{
+    const QString before = file(phpIni);
+    BytePhpPreference memory(QStringLiteral("memory_limit"));
+    EXPECT_EQ(memory.internalValue, "1G");
+    EXPECT_EQ(memory.value, 1);
+    EXPECT_EQ(memory.unit, Unit::gigabyte);
+
+    memory.value = 512;
+    memory.unit = Unit::megabyte;
+    EXPECT_TRUE(memory.applyChanges());
+    EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = 512M\n");
+    EXPECT_EQ(file(phpIni), before);
+
+    // Read back and written unchanged: the bytes stay as they were.
+    BytePhpPreference upload(QStringLiteral("upload_max_filesize"));
+    EXPECT_EQ(upload.rawText(), "2M");
+    EXPECT_TRUE(upload.applyChanges());
+    EXPECT_EQ(file(phpIni), before);
+
+    memory.value = -1;
+    EXPECT_TRUE(memory.applyChanges());
+    EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = -1\n");
+}
+
+TEST_F(PhpLimitsTest, ADirectiveNoFileSetsOrAMissingInstallationIsNotWritten)
+{
+    BytePhpPreference unknown(QStringLiteral("opcache.memory_consumption"));
+    EXPECT_FALSE(unknown.applyChanges());
+    BytePhpPreference memory(QStringLiteral("memory_limit"));
+    memory.installation = nullptr;
+    const QString before = file(extraFile);
+    EXPECT_FALSE(memory.applyChanges());
+    EXPECT_EQ(file(extraFile), before);
+}
+
+TEST_F(PhpLimitsTest, TheRowRefusesWhatIsNoNumberAndAlwaysShowsWhatWasWritten)
+{
+    auto preference = std::make_shared<BytePhpPreference>(QStringLiteral("memory_limit"));
+    ByteLimitView row(preference);
+    ByteLimitWidget widget(row);
+    EXPECT_EQ(widget.numberField()->text(), "1");
+    EXPECT_EQ(widget.unitMenu()->currentText(), "GB");
+
+    for (const char *refused : {"", "12a", "1.5"}) {
+        row.scheduleNumberUpdate(QString::fromLatin1(refused));
+        row.flush();
+        EXPECT_EQ(row.error(), localized(QStringLiteral("confman.errors.invalid_number"))) << refused;
+        EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = 1G\n") << refused;
+    }
+
+    // Each keystroke restarts the pause; only the last text is written, with the row's unit.
+    row.scheduleNumberUpdate(QStringLiteral("5"));
+    row.scheduleNumberUpdate(QStringLiteral("51"));
+    row.scheduleNumberUpdate(QStringLiteral("512"));
+    EXPECT_TRUE(row.hasPendingWrite());
+    row.flush();
+    EXPECT_TRUE(row.error().isEmpty());
+    EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = 512G\n");
+
+    // The unit is written at once.
+    widget.unitMenu()->setCurrentIndex(1);
+    emit widget.unitMenu()->activated(1);
+    EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = 512M\n");
+
+    // Typing -1 is unlimited, and the switch says so.
+    row.scheduleNumberUpdate(QStringLiteral("-1"));
+    row.flush();
+    EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = -1\n");
+    EXPECT_TRUE(row.unlimited());
+    EXPECT_TRUE(widget.unlimitedSwitch()->isChecked());
+
+    // Turning it off writes 512M and shows 512 MB.
+    widget.unlimitedSwitch()->setChecked(false);
+    row.flush();
+    EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = 512M\n");
+    EXPECT_EQ(widget.numberField()->text(), "512");
+    EXPECT_EQ(widget.unitMenu()->currentText(), "MB");
+
+    // The switch cancels a typed value that is still pending.
+    row.scheduleNumberUpdate(QStringLiteral("64"));
+    widget.unlimitedSwitch()->setChecked(true);
+    row.flush();
+    EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = -1\n");
+}
+
+TEST_F(PhpLimitsTest, AFailedWriteIsShownOnTheRow)
+{
+    auto preference = std::make_shared<BytePhpPreference>(QStringLiteral("max_input_vars"));
+    ByteLimitView row(preference);
+    row.unitChanged(Unit::kilobyte);
+    EXPECT_EQ(row.error(), localized(QStringLiteral("confman.errors.not_written")).arg("8.3"));
+    EXPECT_EQ(row.unit(), Unit::kilobyte) << "the row keeps what the user chose";
+}
+
+TEST_F(PhpLimitsTest, TheEditorReadsTheLimitsOnAWorkerAndAgainAfterASwitch)
+{
+    ConfigManagerView editor;
+    editor.refreshIfNeeded();
+    EXPECT_TRUE(editor.loading());
+    ASSERT_TRUE(serveUntil([&] { return !editor.loading(); }));
+    ASSERT_EQ(editor.rows().size(), 3);
+    EXPECT_EQ(editor.rows()[2]->preference()->key(), "upload_max_filesize");
+    EXPECT_EQ(editor.shownVersion(), std::optional<QString>("8.3"));
+
+    // Opened again on the same version: nothing is read.
+    auto *first = editor.rows().first();
+    editor.refreshIfNeeded();
+    EXPECT_FALSE(editor.loading());
+    EXPECT_EQ(editor.rows().first(), first);
+
+    // After a switch to 8.2 the values of 8.2 are read; a pending write still goes to 8.3.
+    first->scheduleNumberUpdate(QStringLiteral("256"));
+    dynamic_cast<TestableCommand &>(ActiveCommand::shared())
+        .commands.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"), QStringLiteral("8.2.26\n"));
+    PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
+    editor.refreshIfNeeded();
+    EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = 256G\n");
+    ASSERT_TRUE(serveUntil([&] { return !editor.loading(); }));
+    EXPECT_EQ(editor.shownVersion(), std::optional<QString>("8.2"));
+}
+
+} // namespace

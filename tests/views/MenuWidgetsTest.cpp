@@ -1,0 +1,197 @@
+#include "support/MadeUpMachine.h"
+
+#include "QZAlert/FakeAlertPresenter.h"
+#include "foundation/StringExtension.h"
+#include "valet/ServicesManager.h"
+#include "views/HelpButton.h"
+#include "views/ServicesView.h"
+#include "views/StatsView.h"
+
+#include <QAbstractButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString warning = StatsView::warningSign();
+
+TEST(StatsViewTest, OnlyThreeUnreadableValuesShowTheRepairSteps)
+{
+    struct Case
+    {
+        QStringList values;
+        bool warningState;
+    };
+    const QList<Case> cases{
+        {{QStringLiteral("256MB"), QStringLiteral("∞"), warning}, false},
+        {{QStringLiteral("???"), QStringLiteral("???"), QStringLiteral("???")}, false},
+        {{warning, warning, QStringLiteral("2MB")}, false},
+        {{warning, warning, warning}, true},
+    };
+    for (const auto &c : cases) {
+        int opened = 0;
+        StatsView view(c.values.at(0), c.values.at(1), c.values.at(2), [&opened] { ++opened; });
+        EXPECT_EQ(view.isWarningState(), c.warningState) << c.values.join(QLatin1Char(' ')).toStdString();
+        if (c.warningState) {
+            EXPECT_EQ(view.shownTexts(), QStringList({localized(QStringLiteral("warnings.limits_error.title")),
+                                                      localized(QStringLiteral("warnings.limits_error.steps"))}));
+            EXPECT_EQ(view.gearButton(), nullptr);
+        } else {
+            EXPECT_EQ(view.shownTexts(), c.values);
+            ASSERT_NE(view.gearButton(), nullptr);
+            EXPECT_EQ(view.gearButton()->accessibleName(), QStringLiteral("phpConfigButton"));
+            EXPECT_EQ(view.gearButton()->focusPolicy(), Qt::NoFocus);
+            view.gearButton()->click();
+            EXPECT_EQ(opened, 1);
+        }
+    }
+}
+
+// A manager whose statuses the test sets; toggles are only counted.
+class SetManager : public ServicesManager
+{
+public:
+    void reloadServicesStatus() override {}
+    void toggleService(const QString &name) override { toggled.append(name); }
+    QStringList toggled;
+};
+
+QList<Service> services(const QList<Service::Status> &statuses)
+{
+    QList<HomebrewFormula> formulae{HomebrewFormula::php(), HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()};
+    QList<Service> list;
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        list.append({i < 3 ? formulae.at(i) : HomebrewFormula(QStringLiteral("extra%1").arg(i), false), statuses.at(i)});
+    return list;
+}
+
+QStringList controls(const ServicesView &view)
+{
+    QStringList shown;
+    for (const auto *cell : view.cells())
+        shown.append(cell->shownControl());
+    return shown;
+}
+
+class ServicesViewTest : public testing::Test
+{
+protected:
+    void SetUp() override { QZAlertPresenter::set(presenter); }
+    void TearDown() override { QZAlertPresenter::reset(); }
+
+    std::shared_ptr<FakeAlertPresenter> presenter = std::make_shared<FakeAlertPresenter>();
+};
+
+using S = Service::Status;
+
+TEST_F(ServicesViewTest, RowsHoldFourCellsAndTheHeightFollowsThem)
+{
+    for (const auto &[count, rows, height] : QList<std::tuple<int, QList<int>, double>>{
+             {3, {3}, 68}, {5, {4, 1}, 116}, {8, {4, 4}, 116}, {0, {}, 20}}) {
+        SetManager manager;
+        manager.setServices(services(QList<S>(count, S::active)));
+        manager.setFirstRunComplete(true);
+        ServicesView view(manager, 4);
+        EXPECT_EQ(view.rowSizes(), rows) << count;
+        EXPECT_EQ(view.widgetHeight(), height) << count;
+        EXPECT_EQ(view.QWidget::height(), int(height)) << count;
+    }
+}
+
+TEST_F(ServicesViewTest, TheCellsAndTheStatusLineFollowTheStatuses)
+{
+    struct Case
+    {
+        QList<S> statuses;
+        QStringList controls;
+        QString color;
+        const char *message;
+    };
+    const QList<Case> cases{
+        {{S::active, S::active, S::active}, {"checkmark", "checkmark", "checkmark"}, "StatusColorGreen", "phpman.services.all_ok"},
+        {{S::active, S::inactive, S::active}, {"checkmark", "xmark", "checkmark"}, "StatusColorRed", "phpman.services.inactive"},
+        {{S::active, S::active, S::error}, {"checkmark", "checkmark", "E"}, "StatusColorRed", "phpman.services.error"},
+        {{S::missing, S::active, S::error}, {"?", "checkmark", "E"}, "StatusColorRed", "phpman.services.not_installed"},
+        // An extra service never turns the line red.
+        {{S::active, S::active, S::active, S::error}, {"checkmark", "checkmark", "checkmark", "E"}, "StatusColorGreen",
+         "phpman.services.all_ok"},
+    };
+    for (const auto &c : cases) {
+        SetManager manager;
+        manager.setServices(services(c.statuses));
+        manager.setFirstRunComplete(true);
+        ServicesView view(manager, 4);
+        EXPECT_EQ(controls(view), c.controls);
+        EXPECT_EQ(view.statusColorName(), c.color);
+        EXPECT_EQ(view.statusText(), localized(QString::fromLatin1(c.message)));
+        EXPECT_EQ(view.helpButton()->isVisibleTo(&view), c.color == QLatin1String("StatusColorRed"));
+    }
+}
+
+TEST_F(ServicesViewTest, NoStatusShowsBeforeTheFirstReadAndEveryPublishedChangeRedraws)
+{
+    SetManager manager;
+    // Statuses published before the manager has finished its first reload are not shown yet.
+    manager.setServices(services({S::active, S::active, S::active}));
+    ServicesView view(manager, 4);
+    EXPECT_EQ(controls(view), QStringList({"loading", "loading", "loading"}));
+    EXPECT_EQ(view.statusText(), localized(QStringLiteral("phpman.services.loading")));
+    EXPECT_EQ(view.statusColorName(), QStringLiteral("StatusColorYellow"));
+
+    manager.setFirstRunComplete(true);
+    EXPECT_EQ(controls(view), QStringList({"checkmark", "checkmark", "checkmark"}));
+    manager.setServices(services({S::active, S::inactive, S::active}));
+    EXPECT_EQ(controls(view), QStringList({"checkmark", "xmark", "checkmark"}));
+    EXPECT_EQ(view.statusColorName(), QStringLiteral("StatusColorRed"));
+}
+
+TEST_F(ServicesViewTest, TheHelpButtonAndTheMissingServiceExplainWithoutChangingAnything)
+{
+    for (const auto &[statuses, stem] : QList<std::pair<QList<S>, QString>>{
+             {{S::active, S::inactive, S::active}, QStringLiteral("key_service_not_running")},
+             {{S::active, S::active, S::error}, QStringLiteral("key_service_has_error")}}) {
+        SetManager manager;
+        manager.setServices(services(statuses));
+        manager.setFirstRunComplete(true);
+        ServicesView view(manager, 4);
+        presenter->alerts.clear();
+        view.helpButton()->click();
+        ASSERT_EQ(presenter->alerts.size(), 1);
+        EXPECT_EQ(presenter->alerts.first().title, localized(QStringLiteral("alert.") + stem + QStringLiteral(".title")));
+        EXPECT_EQ(presenter->alerts.first().description, localized(QStringLiteral("alert.") + stem + QStringLiteral(".desc")));
+    }
+
+    SetManager manager;
+    manager.setServices(services({S::missing, S::active, S::active}));
+    manager.setFirstRunComplete(true);
+    ServicesView view(manager, 4);
+    presenter->alerts.clear();
+    view.cells().first()->button()->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(presenter->alerts.size(), 1);
+    EXPECT_EQ(presenter->alerts.first().title, localized(QStringLiteral("alert.warnings.service_missing.title")));
+    EXPECT_TRUE(manager.toggled.isEmpty());
+}
+
+TEST_F(ServicesViewTest, AToggleShowsTheSpinnerOfItsOwnCellUntilTheManagerIsDone)
+{
+    MadeUpMachine machine(QStringLiteral("valet4-php-81-82-83"));
+    auto &manager = ServicesManager::shared();
+    MadeUpMachine::finishBackgroundWork();
+    manager.setServices(services({S::active, S::active, S::active}));
+    manager.setFirstRunComplete(true);
+    ServicesView view(manager, 4);
+
+    auto *nginx = view.cells().at(1);
+    nginx->button()->click();
+    EXPECT_TRUE(nginx->isBusy());
+    EXPECT_EQ(nginx->shownControl(), QStringLiteral("spinner"));
+    EXPECT_FALSE(view.cells().at(0)->isBusy());
+    MadeUpMachine::finishBackgroundWork();
+    for (const auto *cell : view.cells())
+        EXPECT_FALSE(cell->isBusy());
+    ServicesManager::resetShared();
+}
+
+} // namespace
