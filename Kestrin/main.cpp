@@ -12,7 +12,6 @@
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QTimer>
 
 #include <cstdio>
@@ -33,21 +32,6 @@ QStringList rawArguments(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
-}
-
-// An open alert runs a loop of its own, which would hold the quit back: each is closed, again
-// and again, until the program's own loop has ended.
-void quitClosingAlerts()
-{
-    auto *closer = new QTimer(qApp);
-    QObject::connect(closer, &QTimer::timeout, [] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
-                dialog->done(0);
-        QApplication::quit();
-    });
-    closer->start(100);
-    QApplication::quit();
 }
 
 } // namespace
@@ -73,7 +57,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Ctrl+C and kill quit as the menu's Quit does: the event loop ends and everything is tidied
     // up, open alerts included.
-    TerminationSignals::routeTo(quitClosingAlerts);
+    TerminationSignals::routeTo(App::quit);
 
     // Qt has taken its own options out of these.
     const QStringList arguments = QApplication::arguments();
@@ -111,7 +95,7 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &SingleInstance::lineReceived, &delegate, [&delegate](const QString &line) {
         if (line == SingleInstance::quitLine()) {
             Log::info(QStringLiteral("The self-updater asked Kestrin to quit."));
-            quitClosingAlerts();
+            App::quit();
             return;
         }
         Log::info(QStringLiteral("Another launch of Kestrin handed over \"%1\".").arg(InterApp::printable(line)));

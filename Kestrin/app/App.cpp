@@ -25,43 +25,24 @@
 #include "views/OnboardingWindowController.h"
 #include "views/PreferencesWindowController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTimer>
 
 #include <memory>
-
-namespace {
-std::unique_ptr<App> &instance()
-{
-    static std::unique_ptr<App> app;
-    return app;
-}
-} // namespace
-
-
-App &App::shared()
-{
-    auto &app = instance();
-    if (!app)
-        app.reset(new App);
-    return *app;
-}
-
-void App::resetShared()
-{
-    instance().reset();
-}
 
 App::App() : warnings(WarningManager::shared())
 {
     // Windows cannot outlive the application object, which goes before this one at exit.
     qAddPostRoutine([] {
-        if (auto &app = instance()) {
+        if (auto *app = existingShared()) {
             app->m_preferencesWindowController.reset();
             app->m_onboardingWindowController.reset();
             app->domainListWindowController.reset();
@@ -197,6 +178,25 @@ void App::setPreferencesWindowController(std::unique_ptr<PreferencesWindowContro
 void App::setOnboardingWindowController(std::unique_ptr<OnboardingWindowController> controller)
 {
     m_onboardingWindowController = std::move(controller);
+}
+
+void App::quit()
+{
+    // Dialogs closed now may open others as they end, so the closer looks again until it finds
+    // none; then the loop has nothing left to wait for.
+    auto *closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, closer, [closer] {
+        bool closedOne = false;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible()) {
+                dialog->done(0);
+                closedOne = true;
+            }
+        QApplication::quit();
+        if (!closedOne)
+            closer->deleteLater();
+    });
+    closer->start(0);
 }
 
 QIcon App::icon()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/SharedInstance.h"
+
 #include <QIcon>
 #include <QMap>
 #include <QObject>
@@ -24,7 +26,7 @@ class WarningManager;
 
 // The program-wide state: the names of the open windows, which decide whether the program shows
 // a Dock icon, and the program's own build information.
-class App : public QObject
+class App : public QObject, public SharedInstance<App>
 {
     Q_OBJECT
 
@@ -32,9 +34,6 @@ public:
     ~App() override;
 
     // Created on first use, on the main thread.
-    static App &shared();
-    // Forgets the shared state; the next use creates a fresh one. For tests.
-    static void resetShared();
 
     static QString bundleIdentifier();
     static QString shortVersion();
@@ -46,6 +45,9 @@ public:
     // The program's own icon, which its windows and alerts show: the elephant in white on a
     // rounded square of PHP's violet, drawn at the sizes desktops ask for.
     static QIcon icon();
+    // Ends the program's event loop, closing every open alert and sheet on the way: each runs a
+    // loop of its own that would hold the quit back, and a one-button sheet refuses to close.
+    static void quit();
 
     // Names of the windows that are open now, each once, in the order they opened.
     const QStringList &openWindows() const { return m_openWindows; }
@@ -108,6 +110,7 @@ signals:
     void openWindowsChanged();
 
 private:
+    friend SharedInstance<App>;
     App();
     void applyActivationPolicy();
 

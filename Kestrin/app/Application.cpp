@@ -5,7 +5,6 @@
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "foundation/ShellError.h"
-#include "foundation/TestableShell.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 
@@ -27,7 +26,7 @@ QStringList Application::candidates() const
 
 bool Application::isInstalled() const
 {
-    if (ActiveShell::sharedAs<TestableShell>()) {
+    if (ActiveShell::shared().isScripted()) {
         try {
             const auto output = ActiveShell::shared().attach(QStringLiteral("/usr/bin/open -Ra ") + shellQuote(name), {}, 2);
             return output.err.isEmpty();

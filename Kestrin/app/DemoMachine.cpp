@@ -249,7 +249,8 @@ struct DemoMachine::State
         return std::nullopt;
     }
 
-    QString execute(const QString &path, const QStringList &arguments, bool trimNewlines, bool withStandardError)
+    QString execute(const QString &path, const QStringList &arguments, CommandProtocol::Newlines newlines,
+                    CommandProtocol::StandardError standardError)
     {
         if (path == Paths::php() || path == Paths::phpConfig()) {
             const QString formula = linkedFormula();
@@ -259,9 +260,9 @@ struct DemoMachine::State
             const QString keg = kegPath(formula) + QStringLiteral("/bin/") + QFileInfo(path).fileName();
             const QString key = keg + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
             if (command->commands.contains(key))
-                return command->execute(keg, arguments, trimNewlines, withStandardError);
+                return command->execute(keg, arguments, newlines, standardError);
         }
-        return command->execute(path, arguments, trimNewlines, withStandardError);
+        return command->execute(path, arguments, newlines, standardError);
     }
 };
 
@@ -303,9 +304,10 @@ public:
     explicit DemoCommand(std::shared_ptr<DemoMachine::State> state) : m_state(std::move(state)) {}
 
     using CommandProtocol::execute;
-    QString execute(const QString &path, const QStringList &arguments, bool trimNewlines, bool withStandardError) override
+    QString execute(const QString &path, const QStringList &arguments, CommandProtocol::Newlines newlines,
+                    CommandProtocol::StandardError standardError) override
     {
-        return m_state->execute(path, arguments, trimNewlines, withStandardError);
+        return m_state->execute(path, arguments, newlines, standardError);
     }
 
 private:

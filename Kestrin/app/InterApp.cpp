@@ -13,11 +13,14 @@ namespace {
 
 using MenuAction = void (MainMenu::*)(MenuItem *);
 
+// Whether a command does anything where Valet is not installed.
+enum class Needs { nothing, valet };
+
 // Sends a menu action in a queued step, as a click on its item would.
-std::function<void(const QString &)> later(MenuAction action, bool needsValet)
+std::function<void(const QString &)> queuedMenuAction(MenuAction action, Needs needs)
 {
-    return [action, needsValet](const QString &) {
-        if (needsValet && !Valet::shared().installed())
+    return [action, needs](const QString &) {
+        if (needs == Needs::valet && !Valet::shared().installed())
             return;
         Async::post([action] { (MainMenu::shared().*action)(nullptr); });
     };
@@ -39,16 +42,16 @@ void switchPhp(const QString &version)
 const QList<InterApp::Action> &InterApp::actions()
 {
     static const QList<Action> table{
-        {QStringLiteral("list"), later(&MainMenu::openDomainList, true)},
-        {QStringLiteral("services/stop"), later(&MainMenu::stopValetServices, true)},
-        {QStringLiteral("services/restart/all"), later(&MainMenu::restartValetServices, true)},
-        {QStringLiteral("services/restart/nginx"), later(&MainMenu::restartNginx, false)},
-        {QStringLiteral("services/restart/php"), later(&MainMenu::restartPhpFpm, false)},
-        {QStringLiteral("services/restart/dnsmasq"), later(&MainMenu::restartDnsMasq, false)},
-        {QStringLiteral("locate/config"), later(&MainMenu::openActiveConfigFolder, false)},
-        {QStringLiteral("locate/composer"), later(&MainMenu::openGlobalComposerFolder, false)},
-        {QStringLiteral("locate/valet"), later(&MainMenu::openValetConfigFolder, true)},
-        {QStringLiteral("phpinfo"), later(&MainMenu::openPhpInfo, false)},
+        {QStringLiteral("list"), queuedMenuAction(&MainMenu::openDomainList, Needs::valet)},
+        {QStringLiteral("services/stop"), queuedMenuAction(&MainMenu::stopValetServices, Needs::valet)},
+        {QStringLiteral("services/restart/all"), queuedMenuAction(&MainMenu::restartValetServices, Needs::valet)},
+        {QStringLiteral("services/restart/nginx"), queuedMenuAction(&MainMenu::restartNginx, Needs::nothing)},
+        {QStringLiteral("services/restart/php"), queuedMenuAction(&MainMenu::restartPhpFpm, Needs::nothing)},
+        {QStringLiteral("services/restart/dnsmasq"), queuedMenuAction(&MainMenu::restartDnsMasq, Needs::nothing)},
+        {QStringLiteral("locate/config"), queuedMenuAction(&MainMenu::openActiveConfigFolder, Needs::nothing)},
+        {QStringLiteral("locate/composer"), queuedMenuAction(&MainMenu::openGlobalComposerFolder, Needs::nothing)},
+        {QStringLiteral("locate/valet"), queuedMenuAction(&MainMenu::openValetConfigFolder, Needs::valet)},
+        {QStringLiteral("phpinfo"), queuedMenuAction(&MainMenu::openPhpInfo, Needs::nothing)},
         {QStringLiteral("switch/php/"), switchPhp},
     };
     return table;

@@ -1,10 +1,11 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
-#include "app/Actions.h"
 #include "app/AppUpdater.h"
+#include "app/ConfigFolders.h"
 #include "app/ExtensionMenuItem.h"
 #include "app/LocalNotification.h"
+#include "app/PhpInfoPage.h"
 #include "app/PresetMenuItem.h"
 #include "app/XdebugMenuItem.h"
 #include "foundation/Async.h"
@@ -14,6 +15,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
+#include "homebrew/BrewServices.h"
 #include "php/PhpEnvironments.h"
 #include "php/Xdebug.h"
 #include "platform/Workspace.h"
@@ -37,7 +39,7 @@ void revealInFileManager(QString path)
 void MainMenu::linkPhpBinary(MenuItem *)
 {
     Async::detach([] {
-        const auto output = brew(QStringLiteral("link php --overwrite --force"), false);
+        const auto output = brew(QStringLiteral("link php --overwrite --force"), Privileges::user);
         if (!output.succeeded())
             Log::error(QStringLiteral("`brew link php` failed (exit status %1): %2").arg(output.exitCode).arg(output.err.trimmed()));
     });
@@ -45,7 +47,7 @@ void MainMenu::linkPhpBinary(MenuItem *)
 
 void MainMenu::displayUnlinkedInfo(MenuItem *)
 {
-    later([](MainMenu &) {
+    onGuiThreadWhileAlive([](MainMenu &) {
         showInformation(text("phpman.unlinked.title"), text("phpman.unlinked.desc"), text("phpman.unlinked.detail"));
     });
 }
@@ -70,7 +72,7 @@ void MainMenu::fixHomebrewPermissions(MenuItem *)
     const auto finish = [](std::optional<KestrinError> error) {
         MainMenu::shared().finishHomebrewPermissionFix(std::move(error));
     };
-    Async::run([] { Actions::fixHomebrewPermissions(); }, [finish] { finish(std::nullopt); },
+    Async::run([] { BrewServices::fixHomebrewPermissions(); }, [finish] { finish(std::nullopt); },
                [finish](const KestrinError &error) { finish(error); });
 }
 
@@ -96,23 +98,23 @@ void MainMenu::finishHomebrewPermissionFix(std::optional<KestrinError> error)
 
 void MainMenu::restartPhpFpm(MenuItem *)
 {
-    Async::detach([] { Actions::restartPhpFpm(); });
+    Async::detach([] { BrewServices::restartPhpFpm(); });
 }
 
 void MainMenu::restartNginx(MenuItem *)
 {
-    Async::detach([] { Actions::restartNginx(); });
+    Async::detach([] { BrewServices::restartNginx(); });
 }
 
 void MainMenu::restartDnsMasq(MenuItem *)
 {
-    Async::detach([] { Actions::restartDnsMasq(); });
+    Async::detach([] { BrewServices::restartDnsMasq(); });
 }
 
 void MainMenu::restartValetServices(MenuItem *)
 {
     Async::detach([] {
-        const auto failed = Actions::restartValetServices();
+        const auto failed = BrewServices::restartValetServices();
         if (failed.isEmpty())
             LocalNotification::send(text("notification.services_restarted"), text("notification.services_restarted_desc"),
                                     PreferenceName::notifyAboutServices);
@@ -126,7 +128,7 @@ void MainMenu::restartValetServices(MenuItem *)
 void MainMenu::stopValetServices(MenuItem *)
 {
     Async::detach([] {
-        const auto failed = Actions::stopValetServices();
+        const auto failed = BrewServices::stopValetServices();
         if (failed.isEmpty())
             LocalNotification::send(text("notification.services_stopped"), text("notification.services_stopped_desc"),
                                     PreferenceName::notifyAboutServices);
@@ -177,7 +179,7 @@ void MainMenu::editXdebugMode(const std::optional<QString> &mode)
     }
 
     Log::performance(QStringLiteral("Refreshing menu..."));
-    later([](MainMenu &menu) { menu.rebuild(); });
+    onGuiThreadWhileAlive([](MainMenu &menu) { menu.rebuild(); });
     restartPhpFpm();
 }
 
@@ -189,7 +191,7 @@ void MainMenu::toggleExtension(MenuItem *sender)
         if (extension)
             extension->toggle();
         if (Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle))
-            Actions::restartPhpFpm();
+            BrewServices::restartPhpFpm();
     });
 }
 
@@ -210,7 +212,7 @@ PresetHelper::Steps MainMenu::presetSteps()
 {
     return {
         [this](const QString &version) { switchToPhpVersionAndWait(version); },
-        [] { Actions::restartPhpFpm(); },
+        [] { BrewServices::restartPhpFpm(); },
         [](const QString &title, const QString &body) {
             LocalNotification::send(title, body, PreferenceName::notifyAboutPresets);
         },
@@ -242,7 +244,7 @@ void MainMenu::rollbackPreset(MenuItem *)
                              // The file now holds what undoes the revert: the entry goes only
                              // when no snapshot file remains.
                              PresetHelper::loadRollbackPresetFromFile();
-                             later([](MainMenu &menu) { menu.rebuild(); });
+                             onGuiThreadWhileAlive([](MainMenu &menu) { menu.rebuild(); });
                          });
                      })
         .withSecondary(text("alert.revert_description.cancel"), [](QZAlertVC &alert) { alert.close(QZAlertVC::SecondButton); })
@@ -253,7 +255,7 @@ void MainMenu::openPhpInfo(MenuItem *)
 {
     asyncExecution(
         [] {
-            Async::run([] { return Actions::phpInfo(); }, [](const QUrl &page) { Workspace::shared().open(page); },
+            Async::run([] { return PhpInfoPage::render(); }, [](const QUrl &page) { Workspace::shared().open(page); },
                        // Nothing is opened then: the browser would show a missing or empty page.
                        [](const KestrinError &error) {
                            Log::error(error.message());
@@ -271,10 +273,10 @@ void MainMenu::openActiveConfigFolder(MenuItem *)
         return;
     // A linked PHP whose version could not be read has no folder of its own to show.
     if (install->hasErrorState() || !install->version()) {
-        Actions::openGenericPhpConfigFolder();
+        ConfigFolders::openGenericPhpConfigFolder();
         return;
     }
-    Actions::openPhpConfigFolder(install->version()->shortText());
+    ConfigFolders::openPhpConfigFolder(install->version()->shortText());
 }
 
 void MainMenu::openKestrinConfigurationFile(MenuItem *)
@@ -295,7 +297,7 @@ void MainMenu::openValetConfigFolder(MenuItem *)
 void MainMenu::reloadKestrinMenuInForeground(MenuItem *)
 {
     Log::performance(QStringLiteral("The menu will be reloaded..."));
-    later([](MainMenu &menu) {
+    onGuiThreadWhileAlive([](MainMenu &menu) {
         menu.refreshActiveInstallation();
         // Busy or not, the icon and the menu show the state of now.
         menu.updatePhpVersionInStatusBar();

@@ -1,7 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "QZAlert/QZAlert.h"
-#include "app/Actions.h"
+#include "app/ValetRepair.h"
 #include "foundation/Async.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
@@ -40,14 +40,14 @@ void MainMenu::fixMyValet(MenuItem *)
     }
 
     // The repair takes its turn like a switch, without the busy flag or a notification.
-    const quint64 ticket = takeTurnTicket();
+    const auto ticket = m_switches.takeTicket();
     Async::run(
         [this, ticket, alias] {
-            waitForTurn(ticket);
+            const auto turn = m_switches.waitForTurn(ticket);
             // The done alert says what did not succeed.
             QStringList problems;
             try {
-                const auto outcome = Actions::fixMyValet();
+                const auto outcome = ValetRepair::fixMyValet();
                 if (!outcome.linked)
                     problems.append(localized(QStringLiteral("alert.fix_my_valet_failed.not_linked")).arg(alias));
                 if (!outcome.failedServices.isEmpty())
@@ -57,7 +57,6 @@ void MainMenu::fixMyValet(MenuItem *)
                 Log::error(QString::fromUtf8(error.what()));
                 problems.append(QString::fromUtf8(error.what()));
             }
-            endTurn();
             return problems;
         },
         [this, previous, alias](const QStringList &problems) { presentFixMyValetDone(previous, alias, problems); });

@@ -22,31 +22,9 @@
 #include <QLabel>
 #include <QPointer>
 
-quint64 MainMenu::takeTurnTicket()
+SwitchQueue::Ticket MainMenu::queueSwitch()
 {
-    std::lock_guard lock(m_turnMutex);
-    return m_nextTicket++;
-}
-
-void MainMenu::waitForTurn(quint64 ticket)
-{
-    std::unique_lock lock(m_turnMutex);
-    m_turnChanged.wait(lock, [&] { return m_servingTicket == ticket; });
-}
-
-void MainMenu::endTurn()
-{
-    {
-        std::lock_guard lock(m_turnMutex);
-        ++m_servingTicket;
-    }
-    m_turnChanged.notify_all();
-}
-
-quint64 MainMenu::queueSwitch()
-{
-    const quint64 ticket = takeTurnTicket();
-    ++m_pendingSwitches;
+    const auto ticket = m_switches.enqueueSwitch();
     auto &environments = PhpEnvironments::shared();
     environments.setBusy(true);
     environments.setDelegate(this);
@@ -63,13 +41,13 @@ void MainMenu::switchToPhpVersion(const QString &version)
 {
     const quint64 ticket = queueSwitch();
     // The controller lives as long as the program.
-    Async::detach([this, ticket, version] { runSwitch(ticket, version, false); });
+    Async::detach([this, ticket, version] { runSwitch(ticket, version, SwitchQueue::Silence::notifies); });
 }
 
-void MainMenu::switchToAnyPhpVersion(const QString &version, bool silently)
+void MainMenu::switchToAnyPhpVersion(const QString &version, SwitchQueue::Silence silence)
 {
     if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
-        later([version](MainMenu &) {
+        onGuiThreadWhileAlive([version](MainMenu &) {
             QZAlert alert;
             alert.withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
                                   localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
@@ -82,43 +60,32 @@ void MainMenu::switchToAnyPhpVersion(const QString &version, bool silently)
         return;
     }
     const quint64 ticket = queueSwitch();
-    Async::detach([this, ticket, version, silently] { runSwitch(ticket, version, silently); });
+    Async::detach([this, ticket, version, silence] { runSwitch(ticket, version, silence); });
 }
 
 void MainMenu::switchToAnyPhpVersionOnMainActor(const QString &version)
 {
-    shared().switchToAnyPhpVersion(version, false);
+    shared().switchToAnyPhpVersion(version, SwitchQueue::Silence::notifies);
 }
 
 void MainMenu::switchToPhpVersionAndWait(const QString &version)
 {
-    runSwitch(queueSwitch(), version, false);
+    runSwitch(queueSwitch(), version, SwitchQueue::Silence::notifies);
 }
 
-void MainMenu::switchToAnyPhpVersionAndWait(const QString &version, bool silently)
+void MainMenu::switchToAnyPhpVersionAndWait(const QString &version, SwitchQueue::Silence silence)
 {
     if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
         Log::warning(QStringLiteral("This PHP version is currently unavailable, not switching!"));
         return;
     }
-    runSwitch(queueSwitch(), version, silently);
+    runSwitch(queueSwitch(), version, silence);
 }
 
-void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
+void MainMenu::runSwitch(SwitchQueue::Ticket ticket, const QString &version, SwitchQueue::Silence silence)
 {
-    waitForTurn(ticket);
     // The next request gets its turn however this one ends.
-    struct TurnEnd
-    {
-        MainMenu &menu;
-        ~TurnEnd()
-        {
-            menu.m_switchingSilently = false;
-            menu.m_switchFailedServices.clear();
-            menu.endTurn();
-        }
-    } turnEnd{*this};
-    m_switchingSilently = silently;
+    const auto turn = m_switches.waitForTurn(ticket, silence);
     updatePhpVersionInStatusBar();
 
     bool tookEffect = false;
@@ -126,13 +93,13 @@ void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
         // Replaces the linked installation and tells whether the version is linked now.
         InternalSwitcher switcher;
         tookEffect = switcher.performSwitch(version);
-        m_switchFailedServices = switcher.failedServices();
+        m_switches.setFailedServices(switcher.failedServices());
     } catch (const std::exception &error) {
         Log::error(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
     }
     App::handlePhpConfigWatcher(false);
 
-    --m_pendingSwitches;
+    m_switches.finishSwitch();
     if (auto *delegate = PhpEnvironments::shared().delegate()) {
         Async::onMainAndWait([delegate] { delegate->switcherDidFinishSwitching(); });
         if (Valet::shared().installed())
@@ -144,7 +111,7 @@ void MainMenu::runSwitch(quint64 ticket, const QString &version, bool silently)
 void MainMenu::switcherDidFinishSwitching()
 {
     // A switch still waiting for its turn keeps the flag set.
-    if (m_pendingSwitches == 0)
+    if (m_switches.pending() == 0)
         PhpEnvironments::shared().setBusy(false);
 }
 
@@ -161,20 +128,23 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
     }
     if (Preferences::isEnabled(PreferenceName::autoComposerGlobalUpdateAfterSwitch)) {
         // Composer's global update first; the notification follows however it ends.
-        const bool silently = m_switchingSilently;
+        // The turn's marks are gone by the time the update ends: they travel with it.
+        const auto silence = m_switches.isSilent() ? SwitchQueue::Silence::silent : SwitchQueue::Silence::notifies;
+        const QStringList failedServices = m_switches.failedServices();
         QPointer<MainMenu> self(this);
-        const bool started = std::make_shared<ComposerWindow>()->updateGlobalDependencies(false, [self, version, silently](bool) {
-            if (self)
-                self->notifyAboutVersionChange(version, silently);
-        });
+        const bool started = std::make_shared<ComposerWindow>()->updateGlobalDependencies(
+            false, [self, version, silence, failedServices](bool) {
+                if (self)
+                    self->notifyAboutVersionChange(version, silence, failedServices);
+            });
         if (!started)
-            notifyAboutVersionChange(version, silently);
+            notifyAboutVersionChange(version, silence, failedServices);
     } else {
         notifyAboutVersionChange(version);
     }
     if (valet)
         Async::detach(checkForPlatformIssues);
-    if (m_switchingSilently)
+    if (m_switches.isSilent())
         return;
     Stats::incrementSuccessfulSwitchCount();
     Stats::evaluateSponsorPrompt();
@@ -182,18 +152,20 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
 
 void MainMenu::notifyAboutVersionChange(const QString &version)
 {
-    notifyAboutVersionChange(version, m_switchingSilently);
+    notifyAboutVersionChange(version, m_switches.isSilent() ? SwitchQueue::Silence::silent : SwitchQueue::Silence::notifies,
+                             m_switches.failedServices());
 }
 
-void MainMenu::notifyAboutVersionChange(const QString &version, bool silently)
+void MainMenu::notifyAboutVersionChange(const QString &version, SwitchQueue::Silence silence,
+                                        const QStringList &failedServices)
 {
-    if (silently)
+    if (silence == SwitchQueue::Silence::silent)
         return;
     // A linked version whose services did not start does not serve sites: the text says so.
-    const QString body = m_switchFailedServices.isEmpty()
+    const QString body = failedServices.isEmpty()
                              ? localized(QStringLiteral("notification.version_changed_desc")).arg(version)
                              : localized(QStringLiteral("notification.version_changed_services_failed_desc"))
-                                   .arg(version, m_switchFailedServices.join(QStringLiteral(", ")));
+                                   .arg(version, failedServices.join(QStringLiteral(", ")));
     LocalNotification::send(localized(QStringLiteral("notification.version_changed_title")).arg(version), body,
                             PreferenceName::notifyAboutVersionChange);
     if (Valet::shared().installed())

@@ -11,7 +11,9 @@
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "foundation/StringExtension.h"
+#include "homebrew/BrewCommandEvents.h"
 #include "php/PhpEnvironments.h"
+#include "php/PhpExtensionEvents.h"
 #include "php/PresetHelper.h"
 #include "php/WarningManager.h"
 #include "valet/ServicesManager.h"
@@ -28,12 +30,6 @@
 
 namespace {
 
-std::unique_ptr<MainMenu> &instance()
-{
-    static std::unique_ptr<MainMenu> menu;
-    return menu;
-}
-
 QImage asset(const QString &name)
 {
     return QImage(QStringLiteral(":/resources/images/%1.png").arg(name));
@@ -49,19 +45,6 @@ void MainMenu::showInformation(const QString &title, const QString &subtitle, co
         .show();
 }
 
-MainMenu &MainMenu::shared()
-{
-    auto &menu = instance();
-    if (!menu)
-        menu.reset(new MainMenu);
-    return *menu;
-}
-
-void MainMenu::resetShared()
-{
-    instance().reset();
-}
-
 MainMenu::MainMenu()
 {
     m_statusItem.setVisible(true);
@@ -74,6 +57,14 @@ MainMenu::MainMenu()
     };
     connect(&PresetHelper::shared(), &PresetHelper::rollbackPresetChanged, this, rebuildShownMenu);
     connect(&WarningManager::shared(), &WarningManager::evaluationFinished, this, rebuildShownMenu);
+    // Homebrew commands change the installations under the menu.
+    auto &commands = BrewCommandEvents::shared();
+    connect(&commands, &BrewCommandEvents::linkedInstallationChanged, this, [this] { refreshActiveInstallation(); });
+    connect(&commands, &BrewCommandEvents::relinkRequested, this,
+            [this](const QString &version) { switchToAnyPhpVersionAndWait(version, SwitchQueue::Silence::silent); }, Qt::DirectConnection);
+    connect(&commands, &BrewCommandEvents::menuOutdated, this, [this] { rebuild(); }, Qt::QueuedConnection);
+    // The menu shows an extension's line as its file now has it (queued: toggles run on workers).
+    connect(&PhpExtensionEvents::shared(), &PhpExtensionEvents::toggled, this, [this] { rebuild(); }, Qt::QueuedConnection);
     // The global shortcut rests while the menu is open; with Valet the service status is read afresh.
     connect(&m_statusItem, &StatusItem::menuWillOpen, this, [] {
         if (auto *hotKey = App::shared().shortcutHotkey())
@@ -94,7 +85,7 @@ MainMenu::~MainMenu()
         environments.setDelegate(nullptr);
 }
 
-void MainMenu::later(std::function<void(MainMenu &)> step)
+void MainMenu::onGuiThreadWhileAlive(std::function<void(MainMenu &)> step)
 {
     Async::post([menu = QPointer<MainMenu>(this), step = std::move(step)] {
         if (menu)
@@ -228,8 +219,8 @@ void MainMenu::refreshActiveInstallation(MenuItem *)
 
 void MainMenu::updatePhpVersionInStatusBar(MenuItem *)
 {
-    later([](MainMenu &menu) { menu.updateIcon(); });
-    later([](MainMenu &menu) { menu.rebuild(); });
+    onGuiThreadWhileAlive([](MainMenu &menu) { menu.updateIcon(); });
+    onGuiThreadWhileAlive([](MainMenu &menu) { menu.rebuild(); });
 }
 
 void MainMenu::reloadKestrinMenuInBackground(MenuItem *)
@@ -241,12 +232,12 @@ void MainMenu::reloadKestrinMenuInBackground(MenuItem *)
 
 void MainMenu::refreshIcon(MenuItem *)
 {
-    later([](MainMenu &menu) { menu.updateIcon(); });
+    onGuiThreadWhileAlive([](MainMenu &menu) { menu.updateIcon(); });
 }
 
 void MainMenu::showIncompatiblePhpVersionsAlert(MenuItem *)
 {
-    later([](MainMenu &) {
+    onGuiThreadWhileAlive([](MainMenu &) {
         QStringList lines;
         for (const auto &version : PhpEnvironments::shared().incompatiblePhpVersions())
             lines.append(QStringLiteral("• PHP ") + version);
@@ -258,7 +249,7 @@ void MainMenu::showIncompatiblePhpVersionsAlert(MenuItem *)
 
 void MainMenu::openLiteModeInfo(MenuItem *)
 {
-    later([](MainMenu &) {
+    onGuiThreadWhileAlive([](MainMenu &) {
         showInformation(localized(QStringLiteral("lite_mode_explanation.title")),
                         localized(QStringLiteral("lite_mode_explanation.subtitle")),
                         localized(QStringLiteral("lite_mode_explanation.description")));
@@ -272,12 +263,12 @@ void MainMenu::openPrefs(MenuItem *)
 
 void MainMenu::showWelcomeTour(MenuItem *)
 {
-    later([](MainMenu &) { OnboardingWindowController::show(); });
+    onGuiThreadWhileAlive([](MainMenu &) { OnboardingWindowController::show(); });
 }
 
 void MainMenu::terminateApp(MenuItem *)
 {
-    QApplication::quit();
+    App::quit();
 }
 
 void MainMenu::openAbout(MenuItem *)

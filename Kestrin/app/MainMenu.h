@@ -1,7 +1,9 @@
 #pragma once
 
+#include "foundation/SharedInstance.h"
 #include "foundation/KestrinError.h"
 #include "php/PhpSwitcherDelegate.h"
+#include "php/SwitchQueue.h"
 #include "php/PresetHelper.h"
 #include "platform/StatusItem.h"
 
@@ -11,10 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 class MenuItem;
@@ -25,7 +24,7 @@ class MenuItem;
 //
 // Everything runs on the GUI thread. A refresh request queues its step there and returns, so
 // the icon and the menu change after the requester's current work.
-class MainMenu : public QObject, public PhpSwitcherDelegate
+class MainMenu : public QObject, public PhpSwitcherDelegate, public SharedInstance<MainMenu>
 {
     Q_OBJECT
 
@@ -35,9 +34,6 @@ public:
 
     // Created on first use, on the GUI thread; from then on every assignment of the PHP busy
     // flag queues an icon refresh and a rebuild.
-    static MainMenu &shared();
-    // Forgets the shared controller and its status item (tests only).
-    static void resetShared();
     ~MainMenu() override;
 
     StatusItem &statusItem() { return m_statusItem; }
@@ -62,16 +58,9 @@ public:
                         std::function<void(const KestrinError &)> failure = [](const KestrinError &) {});
 
     // Starts the start-up and returns at once: the busy icon, then, on a worker, the checks of a
-    // new Startup and, when they pass, onEnvironmentPass(); when one fails, the cannot-start
+    // new Startup and, when they pass, a StartupSequence; when one fails, the cannot-start
     // alert, whose Retry starts all of it again.
     void startup();
-    // The steps after the checks passed: loads the Homebrew, PHP and Valet state and warns about
-    // what it finds, counts the launch, lets the PHP guard compare the linked version, clears
-    // the busy flag and logs that the program is ready. Blocks: call it from a worker (tests
-    // call it directly).
-    void onEnvironmentPass();
-    // Raises the launch counter.
-    void registerLaunch();
     // GUI thread only. Retry starts the start-up again; Quit ends the program with status 1.
     void presentCannotStartAlert();
 
@@ -104,7 +93,7 @@ public:
     // Returns at once; the switch runs on a worker.
     void switchToPhpVersion(const QString &version);
     // An installed version switches; another shows that it is unavailable.
-    void switchToAnyPhpVersion(const QString &version, bool silently);
+    void switchToAnyPhpVersion(const QString &version, SwitchQueue::Silence silence);
     // The switch that the start-up's switch-back and the kestrin:// command ask for: any
     // version, not silently. GUI thread.
     static void switchToAnyPhpVersionOnMainActor(const QString &version);
@@ -112,7 +101,7 @@ public:
     // the GUI thread. The first does not check that the version is installed; the second only
     // logs when it is not.
     void switchToPhpVersionAndWait(const QString &version);
-    void switchToAnyPhpVersionAndWait(const QString &version, bool silently);
+    void switchToAnyPhpVersionAndWait(const QString &version, SwitchQueue::Silence silence);
 
     // Called on the GUI thread by the switch's worker, which waits for each.
     void switcherDidFinishSwitching() override;
@@ -121,8 +110,8 @@ public:
     // The version-changed notification, unless the running switch is silent, and the check
     // of Valet's PHP-FPM pool.
     void notifyAboutVersionChange(const QString &version);
-    // The same for a switch that has ended, with the silence it was requested with.
-    void notifyAboutVersionChange(const QString &version, bool silently);
+    // The same for a switch that has ended, with the marks its turn had.
+    void notifyAboutVersionChange(const QString &version, SwitchQueue::Silence silence, const QStringList &failedServices);
     // Valet's configuration and sites read again, through the domain list when it was opened
     // (its rows follow). Blocks: call it from a worker.
     static void reloadDomainListData();
@@ -197,16 +186,13 @@ public:
     Q_INVOKABLE void updateGlobalComposerDependencies(MenuItem *sender = nullptr);
 
 private:
+    friend SharedInstance<MainMenu>;
     MainMenu();
 
-    // Requests wait in line on a ticket taken when they are made.
-    quint64 takeTurnTicket();
-    void waitForTurn(quint64 ticket);
-    void endTurn();
     // Takes a ticket, sets the busy flag and registers the delegate: a switch is on its way.
-    quint64 queueSwitch();
+    SwitchQueue::Ticket queueSwitch();
     // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
-    void runSwitch(quint64 ticket, const QString &version, bool silently);
+    void runSwitch(SwitchQueue::Ticket ticket, const QString &version, SwitchQueue::Silence silence);
     // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
     void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     // `problems` says, one line each, what did not succeed; none for the plain done alert.
@@ -217,18 +203,8 @@ private:
     static void showInformation(const QString &title, const QString &subtitle, const QString &description);
 
     // Queues `step` on the GUI thread; it is dropped when the controller is gone by then.
-    void later(std::function<void(MainMenu &)> step);
+    void onGuiThreadWhileAlive(std::function<void(MainMenu &)> step);
 
     StatusItem m_statusItem;
-
-    std::mutex m_turnMutex;
-    std::condition_variable m_turnChanged;
-    quint64 m_nextTicket = 0;
-    quint64 m_servingTicket = 0;
-    // Switches requested and not yet finished, the running one included.
-    std::atomic<int> m_pendingSwitches{0};
-    // Whether the switch that holds the turn was requested silently; read only during its turn.
-    bool m_switchingSilently = false;
-    // The services the switch that holds the turn could not start; read only during its turn.
-    QStringList m_switchFailedServices;
+    SwitchQueue m_switches;
 };

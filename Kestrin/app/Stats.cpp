@@ -7,7 +7,6 @@
 #include "foundation/Log.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
-#include "foundation/TestableShell.h"
 #include "platform/Workspace.h"
 
 namespace {
@@ -50,7 +49,7 @@ void Stats::incrementSuccessfulSwitchCount()
 
 void Stats::evaluateSponsorPrompt(const QString &bundleIdentifier)
 {
-    if (ActiveShell::sharedAs<TestableShell>()) {
+    if (ActiveShell::shared().isScripted()) {
         Log::info(QStringLiteral("A fake shell is in use, skipping sponsor alert."));
         return;
     }

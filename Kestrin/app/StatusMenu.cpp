@@ -5,6 +5,7 @@
 #include "app/MenuItem.h"
 #include "app/PhpMenuItem.h"
 #include "app/PresetMenuItem.h"
+#include "app/XdebugMenuItem.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
@@ -385,7 +386,7 @@ void StatusMenu::addXdebug()
         return;
     }
     QList<QAction *> items{header("mi_xdebug_available_modes")};
-    for (auto *mode : Xdebug::asMenuItems())
+    for (auto *mode : XdebugMenuItem::asMenuItems())
         items.append(mode);
     items.append(header("mi_xdebug_actions"));
     items.append(textItem("mi_xdebug_disable_all", "disableAllXdebugModes"));

@@ -1,7 +1,6 @@
 #include "domain-list/DomainListVC.h"
 
 #include "QZAlert/QZAlert.h"
-#include "app/Actions.h"
 #include "app/App.h"
 #include "app/Application.h"
 #include "app/EditorMenuItem.h"
@@ -15,6 +14,7 @@
 #include "foundation/Log.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
+#include "homebrew/BrewServices.h"
 #include "php/ActivePhpInstallation.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpInstallation.h"
@@ -803,7 +803,7 @@ void DomainListVC::toggleExtension(MenuItem *sender)
             if (extension)
                 extension->toggle();
             if (Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle))
-                Actions::restartPhpFpm();
+                BrewServices::restartPhpFpm();
         },
         done, [done](const KestrinError &) { done(); });
 }

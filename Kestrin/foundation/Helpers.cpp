@@ -35,9 +35,9 @@ QString shellQuote(const QString &value)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-ShellOutput brew(const QString &arguments, bool sudo)
+ShellOutput brew(const QString &arguments, Privileges privileges)
 {
-    const QString line = (sudo ? QStringLiteral("sudo ") : QString()) + Paths::brew() + QLatin1Char(' ') + arguments;
+    const QString line = (privileges == Privileges::administrator ? QStringLiteral("sudo ") : QString()) + Paths::brew() + QLatin1Char(' ') + arguments;
     return ActiveShell::shared().pipe(line);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Privileges.h"
 #include "foundation/ShellOutput.h"
 
 #include <QString>
@@ -9,10 +10,10 @@
 // embedded single quote written as '\''.
 QString shellQuote(const QString &value);
 
-// Runs a Homebrew command through the shared shell, with "sudo " first when asked, and returns
+// Runs a Homebrew command through the shared shell, with "sudo " first for the administrator, and returns
 // what it printed and its exit status, which callers look at. `arguments` is shell text: callers
 // quote every value in it with shellQuote.
-[[nodiscard]] ShellOutput brew(const QString &arguments, bool sudo);
+[[nodiscard]] ShellOutput brew(const QString &arguments, Privileges privileges);
 
 // Replaces, in place, every line of `file` that is exactly `search` with `replacement`. Both
 // texts are literal: nothing in them acts as a pattern. A symbolic link is followed where the

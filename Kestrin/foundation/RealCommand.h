@@ -7,6 +7,6 @@ class RealCommand : public CommandProtocol
 {
 public:
     using CommandProtocol::execute;
-    QString execute(const QString &path, const QStringList &arguments, bool trimNewlines,
-                    bool withStandardError) override;
+    QString execute(const QString &path, const QStringList &arguments, Newlines newlines,
+                    StandardError standardError) override;
 };

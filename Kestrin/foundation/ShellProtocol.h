@@ -25,5 +25,9 @@ public:
     // (any infinite value) the command runs as long as it takes.
     virtual ShellOutput attach(const QString &command, const ShellOutputHandler &handler, double timeout) = 0;
 
+    // Whether the answers come from a script rather than from this machine: nobody is there to
+    // read what such a run would put in front of a user.
+    virtual bool isScripted() const { return false; }
+
     static constexpr double noTimeout = std::numeric_limits<double>::infinity();
 };

@@ -2,7 +2,7 @@
 
 TestableCommand::TestableCommand(QMap<QString, QString> commands) : commands(std::move(commands)) {}
 
-QString TestableCommand::execute(const QString &path, const QStringList &arguments, bool, bool)
+QString TestableCommand::execute(const QString &path, const QStringList &arguments, Newlines, StandardError)
 {
     const QString key = path + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
     const auto found = commands.constFind(key);

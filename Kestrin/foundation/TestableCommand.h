@@ -16,6 +16,6 @@ public:
     using CommandProtocol::execute;
     // The scripted text exactly, whatever the flags; an unscripted call stops the program,
     // since the scripted machine is incomplete.
-    QString execute(const QString &path, const QStringList &arguments, bool trimNewlines,
-                    bool withStandardError) override;
+    QString execute(const QString &path, const QStringList &arguments, Newlines newlines,
+                    StandardError standardError) override;
 };

@@ -19,6 +19,7 @@ public:
     static constexpr int unscriptedExitCode = 127;
 
     QString PATH() const override;
+    bool isScripted() const override { return true; }
     // Always waits for the scripted delays, also under tests.
     ShellOutput sync(const QString &command) override;
     ShellOutput pipe(const QString &command) override;

@@ -6,13 +6,6 @@
 
 #include <memory>
 
-namespace {
-
-QMutex sharedMutex;
-std::unique_ptr<Brew> sharedInstance;
-
-} // namespace
-
 Brew::Brew() : m_formulae(std::make_unique<BrewFormulaeObservable>()) {}
 
 const QMap<QString, QString> &Brew::phpFormulae()
@@ -31,20 +24,6 @@ const QMap<QString, QString> &Brew::phpFormulae()
         {QStringLiteral("5.6"), QStringLiteral("orvandel/php/php@5.6")},
     };
     return formulae;
-}
-
-Brew &Brew::shared()
-{
-    QMutexLocker lock(&sharedMutex);
-    if (!sharedInstance)
-        sharedInstance.reset(new Brew());
-    return *sharedInstance;
-}
-
-void Brew::resetShared()
-{
-    QMutexLocker lock(&sharedMutex);
-    sharedInstance.reset();
 }
 
 std::optional<VersionNumber> Brew::version() const

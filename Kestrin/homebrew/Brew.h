@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SharedInstance.h"
 #include "foundation/VersionNumber.h"
 #include "homebrew/BrewFormulaeObservable.h"
 
@@ -11,12 +12,9 @@
 
 // The Homebrew installation: which version of Homebrew is there (read once during start-up)
 // and the PHP formulae the version manager lists.
-class Brew
+class Brew : public SharedInstance<Brew>
 {
 public:
-    static Brew &shared();
-    // Forgets the shared instance (tests only); the next use starts without a version.
-    static void resetShared();
 
     // Absent until determined, and again after an attempt that could not read it.
     std::optional<VersionNumber> version() const;
@@ -32,6 +30,7 @@ public:
     void determineVersion();
 
 private:
+    friend SharedInstance<Brew>;
     Brew();
 
     mutable QMutex m_mutex;

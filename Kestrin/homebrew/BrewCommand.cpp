@@ -1,12 +1,12 @@
 #include "homebrew/BrewCommand.h"
 
-#include "app/MainMenu.h"
 #include "foundation/ActiveShell.h"
 #include "foundation/Async.h"
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "foundation/ShellError.h"
 #include "foundation/StringExtension.h"
+#include "homebrew/BrewCommandEvents.h"
 #include "homebrew/BrewDiagnostics.h"
 #include "homebrew/HomebrewFormula.h"
 #include "php/PhpEnvironments.h"
@@ -127,16 +127,16 @@ void BrewCommand::reloadInstallations()
 
 void BrewCommand::refreshLinkedInstallation()
 {
-    Async::onMainAndWait([] { MainMenu::shared().refreshActiveInstallation(); });
+    Async::onMainAndWait([] { emit BrewCommandEvents::shared().linkedInstallationChanged(); });
 }
 
 void BrewCommand::switchBackTo(const std::optional<QString> &version)
 {
     if (version)
-        MainMenu::shared().switchToAnyPhpVersionAndWait(*version, true);
+        emit BrewCommandEvents::shared().relinkRequested(*version);
 }
 
 void BrewCommand::rebuildMenuLater()
 {
-    Async::post([] { MainMenu::shared().rebuild(); });
+    emit BrewCommandEvents::shared().menuOutdated();
 }

@@ -107,5 +107,5 @@ void BrewPermissionFixer::takeOwnership(const QList<DueOwnershipFormula> &folder
     }
     Log::performance(QStringLiteral("Running with administrator rights: ") + script);
     if (!AdminRunner::shared().run(script))
-        throw HomebrewPermissionError(HomebrewPermissionError::Kind::applescriptNilError);
+        throw HomebrewPermissionError(HomebrewPermissionError::Kind::administratorScriptFailed);
 }

@@ -10,17 +10,17 @@ HomebrewFormula HomebrewFormula::php()
     auto &environments = PhpEnvironments::shared();
     const auto install = environments.currentInstall();
     const auto formula = install && environments.homebrewPackage() ? install->formula() : std::nullopt;
-    return HomebrewFormula(formula.value_or(QStringLiteral("php")), true);
+    return HomebrewFormula(formula.value_or(QStringLiteral("php")), Privileges::administrator);
 }
 
 HomebrewFormula HomebrewFormula::nginx()
 {
-    return HomebrewFormula(BrewDiagnostics::usesNginxFullFormula() ? QStringLiteral("nginx-full") : QStringLiteral("nginx"), true);
+    return HomebrewFormula(BrewDiagnostics::usesNginxFullFormula() ? QStringLiteral("nginx-full") : QStringLiteral("nginx"), Privileges::administrator);
 }
 
 HomebrewFormula HomebrewFormula::dnsmasq()
 {
-    return HomebrewFormula(QStringLiteral("dnsmasq"), true);
+    return HomebrewFormula(QStringLiteral("dnsmasq"), Privileges::administrator);
 }
 
 size_t qHash(const HomebrewFormula &formula, size_t seed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Privileges.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -8,7 +10,7 @@
 class HomebrewFormula
 {
 public:
-    HomebrewFormula(QString name, bool elevated) : m_name(std::move(name)), m_elevated(elevated) {}
+    HomebrewFormula(QString name, Privileges privileges) : m_name(std::move(name)), m_privileges(privileges) {}
 
     // The formula of the linked PHP ("php" or "php@" + major.minor), read anew on each call;
     // "php" while nothing is linked or Homebrew's `php` formula has not been read yet.
@@ -23,7 +25,8 @@ public:
     static bool isValidName(const QString &name);
 
     const QString &name() const { return m_name; }
-    bool elevated() const { return m_elevated; }
+    Privileges privileges() const { return m_privileges; }
+    bool elevated() const { return m_privileges == Privileges::administrator; }
     // The text form is the name.
     const QString &description() const { return m_name; }
 
@@ -31,7 +34,7 @@ public:
 
 private:
     QString m_name;
-    bool m_elevated;
+    Privileges m_privileges;
 };
 
 size_t qHash(const HomebrewFormula &formula, size_t seed = 0);

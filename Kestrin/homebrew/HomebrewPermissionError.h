@@ -7,13 +7,14 @@
 class HomebrewPermissionError : public KestrinError
 {
 public:
-    enum class Kind { applescriptNilError };
+    enum class Kind { administratorScriptFailed };
 
     explicit HomebrewPermissionError(Kind kind) : KestrinError(rawValue(kind)), m_kind(kind) {}
 
     Kind kind() const { return m_kind; }
 
-    // The text form of the kind; there is only the one.
+    // The text form of the kind; there is only the one. Its text, and the alert keys built on
+    // it, keep the name they have always had, whichever prompt asked.
     static QString rawValue(Kind) { return QStringLiteral("homebrew_permissions.applescript_returned_nil"); }
 
 private:

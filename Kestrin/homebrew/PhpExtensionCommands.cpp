@@ -1,11 +1,11 @@
 #include "homebrew/InstallPhpExtensionCommand.h"
 #include "homebrew/RemovePhpExtensionCommand.h"
 
-#include "app/Actions.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
+#include "homebrew/BrewServices.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpExtension.h"
 
@@ -59,7 +59,7 @@ void InstallPhpExtensionCommand::completed(const BrewCommandProgressHandler &onP
 {
     report(onProgress, 0.95, getCommandTitle(), text("phpman.steps.reloading"));
     if (!m_installing.isEmpty())
-        Actions::restartPhpFpm(m_installing.first().phpVersion);
+        BrewServices::restartPhpFpm(m_installing.first().phpVersion);
     reloadInstallations();
     rebuildMenuLater();
     report(onProgress, 1.0, text("phpman.steps.completed"), text("phpman.steps.success"));
@@ -101,7 +101,7 @@ void RemovePhpExtensionCommand::perform(const BrewCommandProgressHandler &onProg
     if (line)
         cleanUpIniEntry(*line);
     PhpEnvironments::shared().reloadPhpVersions();
-    Actions::restartPhpFpm(extension.phpVersion);
+    BrewServices::restartPhpFpm(extension.phpVersion);
     refreshLinkedInstallation();
     report(onProgress, 1.0, title, text("phpman.steps.success"));
 }

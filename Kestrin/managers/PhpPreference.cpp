@@ -34,7 +34,7 @@ BytePhpPreference::BytePhpPreference(const QString &key) : PhpPreference(key)
 {
     installation = PhpEnvironments::shared().currentInstall();
     const QString code = QStringLiteral("echo ini_get('") + key + QStringLiteral("');");
-    internalValue = ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-r"), code}, false);
+    internalValue = ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-r"), code}, CommandProtocol::Newlines::keep);
     if (const auto parsed = parseByteValue(internalValue)) {
         unit = parsed->first;
         value = parsed->second;

@@ -35,7 +35,7 @@ std::optional<QString> ActivePhpInstallation::formula() const
 
 void ActivePhpInstallation::getVersion()
 {
-    const QString output = ActiveCommand::shared().execute(Paths::phpConfig(), {QStringLiteral("--version")}, true);
+    const QString output = ActiveCommand::shared().execute(Paths::phpConfig(), {QStringLiteral("--version")}, CommandProtocol::Newlines::trim);
     m_hasErrorState = output.isEmpty() || output.contains(QLatin1String("Warning")) || output.contains(QLatin1String("Error"));
     try {
         m_version = VersionNumber::make(output);
@@ -47,7 +47,7 @@ void ActivePhpInstallation::getVersion()
 QString ActivePhpInstallation::getByteCount(const QString &key)
 {
     const QString code = QStringLiteral("echo ini_get('") + key + QStringLiteral("');");
-    const QString output = ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-r"), code}, false);
+    const QString output = ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-r"), code}, CommandProtocol::Newlines::keep);
     if (output == QLatin1String("-1"))
         return QStringLiteral("\u221E");
     // Anchored at the very ends, so that a line end or a warning around the value is no size.

@@ -32,9 +32,9 @@ bool acceptable(const QString &version)
 bool valetIsolatesSites() { return Valet::shared().features().contains(Valet::FeatureFlag::isolatedSites); }
 
 // Runs a Homebrew command of the switch and logs it when it fails; tells whether it succeeded.
-bool switchStep(const QString &arguments, bool sudo)
+bool switchStep(const QString &arguments, Privileges privileges)
 {
-    const auto output = brew(arguments, sudo);
+    const auto output = brew(arguments, privileges);
     if (!output.succeeded())
         Log::warning(QStringLiteral("`brew %1` failed (exit status %2): %3").arg(arguments).arg(output.exitCode).arg(output.err.trimmed()));
     return output.succeeded();
@@ -93,7 +93,7 @@ bool InternalSwitcher::performSwitch(const QString &version)
     if (valet) {
         last.append([this] {
             Log::info(QStringLiteral("Restarting nginx, just to be sure!"));
-            if (!switchStep(QStringLiteral("services restart nginx"), true))
+            if (!switchStep(QStringLiteral("services restart nginx"), Privileges::administrator))
                 serviceFailed(QStringLiteral("nginx"));
         });
     }
@@ -129,9 +129,9 @@ void InternalSwitcher::unlinkAndStop(const QString &version) const
     const bool valet = Valet::shared().installed();
     // The service stops from its keg: it does not wait for the unlink. A version that was not
     // linked or whose service was not running fails here harmlessly.
-    QList<std::function<void()>> steps{[formula] { switchStep(QStringLiteral("unlink ") + shellQuote(formula), false); }};
+    QList<std::function<void()>> steps{[formula] { switchStep(QStringLiteral("unlink ") + shellQuote(formula), Privileges::user); }};
     if (valet)
-        steps.append([formula] { switchStep(QStringLiteral("services stop ") + shellQuote(formula), true); });
+        steps.append([formula] { switchStep(QStringLiteral("services stop ") + shellQuote(formula), Privileges::administrator); });
     Async::together(steps);
     if (valet)
         Log::info(QStringLiteral("Unlinked and stopped services for ") + formula);
@@ -148,7 +148,7 @@ void InternalSwitcher::linkAndStart(const QString &version, bool primary) const
     if (primary) {
         Log::info(formula + QStringLiteral(" is the primary formula, linking..."));
         // Whether the link took effect is judged by the linked PHP afterwards.
-        steps.append([formula] { switchStep(QStringLiteral("link ") + shellQuote(formula) + QStringLiteral(" --overwrite --force"), false); });
+        steps.append([formula] { switchStep(QStringLiteral("link ") + shellQuote(formula) + QStringLiteral(" --overwrite --force"), Privileges::user); });
     } else {
         Log::info(formula + QStringLiteral(" is an isolated PHP version, not linking!"));
     }
@@ -156,7 +156,7 @@ void InternalSwitcher::linkAndStart(const QString &version, bool primary) const
         // The service starts from its keg and the socket link may point at a socket still to
         // come: neither waits for the link.
         steps.append([this, formula] {
-            if (!switchStep(QStringLiteral("services start ") + shellQuote(formula), true))
+            if (!switchStep(QStringLiteral("services start ") + shellQuote(formula), Privileges::administrator))
                 serviceFailed(formula);
         });
         if (primary && valetIsolatesSites()) {

@@ -21,9 +21,6 @@
 
 namespace {
 
-QMutex sharedMutex;
-std::unique_ptr<PhpEnvironments> sharedInstance;
-
 QMutex aliasMutex;
 QString alias;
 
@@ -72,18 +69,9 @@ PhpEnvironments::PhpEnvironments()
 
 PhpEnvironments::~PhpEnvironments() = default;
 
-PhpEnvironments &PhpEnvironments::shared()
-{
-    QMutexLocker lock(&sharedMutex);
-    if (!sharedInstance)
-        sharedInstance.reset(new PhpEnvironments());
-    return *sharedInstance;
-}
-
 void PhpEnvironments::resetShared()
 {
-    QMutexLocker lock(&sharedMutex);
-    sharedInstance.reset();
+    SharedInstance::resetShared();
     setAlias(QString());
 }
 
@@ -196,7 +184,7 @@ void PhpEnvironments::determinePhpAlias()
 
     const QString phpConfig = Paths::optPath() + QStringLiteral("/php/bin/php-config");
     if (ActiveFileSystem::shared().fileExists(phpConfig)) {
-        const QString output = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, false).trimmed();
+        const QString output = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, CommandProtocol::Newlines::keep).trimmed();
         try {
             const QString installed = VersionNumber::make(output).shortText();
             if (version && installed != *version)

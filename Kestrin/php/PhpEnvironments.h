@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SharedInstance.h"
 #include "homebrew/HomebrewPackage.h"
 #include "php/ActivePhpInstallation.h"
 #include "php/PhpInstallation.h"
@@ -23,7 +24,7 @@
 //
 // Background work builds each new value on its own and assigns it once, on the GUI thread, where
 // the signals are emitted. Readers on any thread get a copy.
-class PhpEnvironments : public QObject
+class PhpEnvironments : public QObject, public SharedInstance<PhpEnvironments>
 {
     Q_OBJECT
 
@@ -33,7 +34,6 @@ public:
 
     ~PhpEnvironments() override;
 
-    static PhpEnvironments &shared();
     // Forgets the shared instance and the alias (tests only); the next use starts again.
     static void resetShared();
 
@@ -88,6 +88,7 @@ signals:
     void currentInstallChanged();
 
 private:
+    friend SharedInstance<PhpEnvironments>;
     PhpEnvironments();
 
     // Runs `assign` under the lock on the GUI thread, then emits `changed` there, if given.

@@ -1,10 +1,9 @@
 #include "php/PhpExtension.h"
 
-#include "app/MainMenu.h"
-#include "foundation/Async.h"
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "php/PhpConfigurationFile.h"
+#include "php/PhpExtensionEvents.h"
 
 #include <QRegularExpression>
 
@@ -98,8 +97,6 @@ bool PhpExtension::toggle()
     } else {
         Log::warning(QStringLiteral("Could not switch the extension line `%1` in `%2`.").arg(oldLine, m_file));
     }
-    // The menu shows the line as the file now has it; tests drive no menu.
-    if (!isRunningTests())
-        Async::post([] { MainMenu::shared().rebuild(); });
+    emit PhpExtensionEvents::shared().toggled();
     return switched;
 }

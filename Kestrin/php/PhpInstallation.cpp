@@ -54,7 +54,7 @@ void PhpInstallation::determineVersion(const QString &phpConfig)
         m_isMissingBinary = true;
         return;
     }
-    const QString output = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, false).trimmed();
+    const QString output = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, CommandProtocol::Newlines::keep).trimmed();
     try {
         m_versionNumber = VersionNumber::make(output);
     } catch (const VersionParseError &) {
@@ -67,7 +67,8 @@ void PhpInstallation::determineHealth(const QString &php)
 {
     if (!ActiveFileSystem::shared().fileExists(php))
         return;
-    const QString output = ActiveCommand::shared().execute(php, {QStringLiteral("-v")}, false, true).trimmed();
+    const QString output = ActiveCommand::shared().execute(php, {QStringLiteral("-v")}, CommandProtocol::Newlines::keep,
+                                                           CommandProtocol::StandardError::included).trimmed();
     if (output.contains(QLatin1String("Library not loaded")) && output.contains(QLatin1String("dyld")))
         m_isHealthy = false;
 }

@@ -51,7 +51,7 @@ void QuietPeriod::event()
         if (!m_trailingPending) {
             m_trailingPending = true;
             const double left = m_window - m_lastUpdate->msecsTo(now) / 1000.0;
-            later(left, [this] {
+            after(left, [this] {
                 m_trailingPending = false;
                 accept();
             });
@@ -69,13 +69,13 @@ void QuietPeriod::accept()
         return;
     }
     m_answerPending = true;
-    later(m_delay, [this] {
+    after(m_delay, [this] {
         m_answerPending = false;
         m_answer();
     });
 }
 
-void QuietPeriod::later(double seconds, std::function<void()> step)
+void QuietPeriod::after(double seconds, std::function<void()> step)
 {
     scheduler()(seconds, m_context.get(), std::move(step));
 }

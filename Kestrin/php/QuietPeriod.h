@@ -33,7 +33,7 @@ public:
 
 private:
     void accept();
-    void later(double seconds, std::function<void()> step);
+    void after(double seconds, std::function<void()> step);
 
     const double m_window;
     const double m_delay;

@@ -24,18 +24,13 @@ QStringList Xdebug::activeModes(const IniFiles &iniFiles)
     return active;
 }
 
-QList<XdebugMenuItem *> Xdebug::asMenuItems(const IniFiles &iniFiles)
+QList<Xdebug::Mode> Xdebug::modeStates(const IniFiles &iniFiles)
 {
     const QStringList active = activeModes(iniFiles);
-    QList<XdebugMenuItem *> items;
-    for (const auto &mode : modes()) {
-        auto *item = new XdebugMenuItem(mode, QByteArrayLiteral("toggleXdebugMode"));
-        item->setCheckable(true);
-        item->setChecked(active.contains(mode));
-        item->mode = mode;
-        items.append(item);
-    }
-    return items;
+    QList<Mode> states;
+    for (const auto &mode : modes())
+        states.append({mode, active.contains(mode)});
+    return states;
 }
 
 QStringList Xdebug::activeModes()
@@ -43,9 +38,9 @@ QStringList Xdebug::activeModes()
     return activeModes(linkedIniFiles());
 }
 
-QList<XdebugMenuItem *> Xdebug::asMenuItems()
+QList<Xdebug::Mode> Xdebug::modeStates()
 {
-    return asMenuItems(linkedIniFiles());
+    return modeStates(linkedIniFiles());
 }
 
 Xdebug::IniFiles Xdebug::linkedIniFiles()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/XdebugMenuItem.h"
 #include "php/PhpConfigurationFile.h"
 
 #include <QList>
@@ -19,13 +18,18 @@ public:
 
     // The known modes that the file setting xdebug.mode names, in the order it names them.
     static QStringList activeModes(const IniFiles &iniFiles);
-    // One item per known mode, checked when the mode is active. The caller owns the items (a
-    // menu takes them with MenuItem::addItems).
-    static QList<XdebugMenuItem *> asMenuItems(const IniFiles &iniFiles);
+
+    struct Mode
+    {
+        QString name;
+        bool active = false;
+    };
+    // Every known mode in menu order, marked active when the file setting xdebug.mode names it.
+    static QList<Mode> modeStates(const IniFiles &iniFiles);
 
     // The same two for the linked PHP's ini files; no mode is active when no PHP is linked.
     static QStringList activeModes();
-    static QList<XdebugMenuItem *> asMenuItems();
+    static QList<Mode> modeStates();
 
 private:
     static IniFiles linkedIniFiles();

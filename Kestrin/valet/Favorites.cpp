@@ -35,37 +35,9 @@ QStringList decodeItems(const QVariant &stored)
     }
 }
 
-struct SharedFavorites
-{
-    std::mutex mutex;
-    std::unique_ptr<Favorites> instance;
-};
-
-SharedFavorites &sharedFavorites()
-{
-    static SharedFavorites holder;
-    return holder;
-}
-
 } // namespace
 
 Favorites::Favorites() : m_items(decodeItems(Preferences::shared().value(favoritesKey))) {}
-
-Favorites &Favorites::shared()
-{
-    auto &holder = sharedFavorites();
-    std::lock_guard lock(holder.mutex);
-    if (!holder.instance)
-        holder.instance = std::make_unique<Favorites>();
-    return *holder.instance;
-}
-
-void Favorites::resetShared()
-{
-    auto &holder = sharedFavorites();
-    std::lock_guard lock(holder.mutex);
-    holder.instance.reset();
-}
 
 QStringList Favorites::items() const
 {

@@ -1,20 +1,18 @@
 #pragma once
 
+#include "foundation/SharedInstance.h"
+
 #include <QMutex>
 #include <QString>
 #include <QStringList>
 
 // The sites and proxies the user marked in the domain list, as the signatures those objects
 // build, kept in the settings store so that the marks outlive the process.
-class Favorites
+class Favorites : public SharedInstance<Favorites>
 {
 public:
     // Reads the stored list; anything that is not a list of texts gives no favourites.
     Favorites();
-
-    static Favorites &shared();
-    // Forgets the shared instance; the next use reads the settings store again.
-    static void resetShared();
 
     // In the order the signatures were added. Read by the scans, written by the domain list.
     QStringList items() const;

@@ -113,7 +113,7 @@ QList<HomebrewFormula> ServicesManager::formulae()
     QList<HomebrewFormula> formulae{HomebrewFormula::php(), HomebrewFormula::nginx(),
                                     HomebrewFormula::dnsmasq()};
     for (const auto &name : Preferences::shared().customPreferences().services.value_or(QStringList()))
-        formulae.append(HomebrewFormula(name, false));
+        formulae.append(HomebrewFormula(name, Privileges::user));
     return formulae;
 }
 

@@ -21,13 +21,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QMutex sharedMutex;
-std::unique_ptr<Valet> sharedInstance;
-
-} // namespace
-
 const QString Valet::minimumVersion = QStringLiteral("2.16.2");
 
 Valet::Configuration Valet::Configuration::fromJson(const QJsonValue &value)
@@ -53,20 +46,6 @@ Valet::Valet()
 }
 
 Valet::~Valet() = default;
-
-Valet &Valet::shared()
-{
-    QMutexLocker lock(&sharedMutex);
-    if (!sharedInstance)
-        sharedInstance.reset(new Valet());
-    return *sharedInstance;
-}
-
-void Valet::resetShared()
-{
-    QMutexLocker lock(&sharedMutex);
-    sharedInstance.reset();
-}
 
 void Valet::publish(const std::function<void()> &assign, std::initializer_list<Signal> changed)
 {

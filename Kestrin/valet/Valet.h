@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SharedInstance.h"
 #include "foundation/VersionNumber.h"
 
 #include <QJsonValue>
@@ -22,7 +23,7 @@ class ValetSite;
 //
 // Work on a worker thread builds each new value on its own and assigns it once, on the GUI
 // thread, then emits the value's signal there. Readers on any thread get a copy.
-class Valet : public QObject
+class Valet : public QObject, public SharedInstance<Valet>
 {
     Q_OBJECT
 
@@ -50,10 +51,6 @@ public:
     static const QString minimumVersion;
 
     ~Valet() override;
-
-    static Valet &shared();
-    // Forgets the shared instance (tests only); the next use starts from nothing again.
-    static void resetShared();
 
     // Whether the Valet executable is in Homebrew's bin folder and ~/.config/valet exists.
     // Worked out on the first read and kept: installing or removing Valet later goes unnoticed.
@@ -105,6 +102,7 @@ signals:
     void featuresChanged();
 
 private:
+    friend SharedInstance<Valet>;
     Valet();
 
     using Signal = void (Valet::*)();

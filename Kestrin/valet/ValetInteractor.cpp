@@ -1,10 +1,10 @@
 #include "valet/ValetInteractor.h"
 
-#include "app/Actions.h"
 #include "foundation/ActiveShell.h"
 #include "foundation/Helpers.h"
 #include "foundation/Paths.h"
 #include "foundation/VersionNumber.h"
+#include "homebrew/BrewServices.h"
 #include "valet/ValetInteractionError.h"
 #include "valet/ValetProxy.h"
 #include "valet/ValetSite.h"
@@ -119,7 +119,7 @@ void ValetInteractor::proxy(const QString &domain, const QString &target, bool s
     requireProxyTarget(target);
     const auto line = proxyLine(domain, target, secure);
     const bool created = succeeds(line);
-    Actions::restartNginx();
+    BrewServices::restartNginx();
     if (!created)
         throw ValetInteractionError(line);
 }
@@ -163,7 +163,7 @@ void ValetInteractor::toggleSecure(ValetProxy &proxy)
     proxy.determineSecured();
     if (proxy.secured == wasSecured)
         throw ValetInteractionError(command);
-    Actions::restartNginx();
+    BrewServices::restartNginx();
 }
 
 void ValetInteractor::isolate(ValetSite &site, const QString &version)

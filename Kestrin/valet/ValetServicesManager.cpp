@@ -1,13 +1,13 @@
 #include "valet/ValetServicesManager.h"
 
 #include "QZAlert/QZAlert.h"
-#include "app/Actions.h"
 #include "foundation/ActiveShell.h"
 #include "foundation/Async.h"
 #include "foundation/JsonCoding.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
+#include "homebrew/BrewServices.h"
 #include "platform/Workspace.h"
 #include "valet/Valet.h"
 
@@ -18,14 +18,14 @@ namespace {
 
 // The entries of one listing that name one of `names`, in Homebrew's order. An answer that is
 // not a list of services (sudo asking for a password prints nothing) lists none.
-ValetServicesManager::HomebrewServices listing(bool sudo, const QList<HomebrewFormula> &formulae)
+ValetServicesManager::HomebrewServices listing(Privileges privileges, const QList<HomebrewFormula> &formulae)
 {
     QStringList names;
     for (const auto &formula : formulae)
-        if (formula.elevated() == sudo)
+        if (formula.privileges() == privileges)
             names.append(formula.name());
 
-    const QString line = (sudo ? QStringLiteral("sudo ") : QString()) + Paths::brew()
+    const QString line = (privileges == Privileges::administrator ? QStringLiteral("sudo ") : QString()) + Paths::brew()
                          + QStringLiteral(" services info --all --json");
     const auto output = ActiveShell::shared().pipe(line).out;
     ValetServicesManager::HomebrewServices kept;
@@ -53,8 +53,8 @@ void ValetServicesManager::reloadServicesStatus()
     }
 
     const auto formulae = ServicesManager::formulae();
-    auto listed = listing(true, formulae);
-    listed.append(listing(false, formulae));
+    auto listed = listing(Privileges::administrator, formulae);
+    listed.append(listing(Privileges::user, formulae));
     QList<Service> services;
     for (const auto &formula : formulae)
         services.append(Service{formula, statusOf(formula, listed)});
@@ -86,7 +86,7 @@ void ValetServicesManager::toggleService(const QString &name)
         action = QStringLiteral("stop");
     else if (entry->status == Service::Status::error)
         action = QStringLiteral("restart");
-    Actions::brewService(action, entry->formula);
+    BrewServices::brewService(action, entry->formula);
 
     reloadServicesStatus();
     Async::post([manager = QPointer<ValetServicesManager>(this), name] {

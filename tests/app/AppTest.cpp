@@ -1,8 +1,15 @@
 #include "app/App.h"
 
 #include "KestrinBuild.h"
+#include "foundation/Alert.h"
 #include "platform/Dock.h"
 #include "platform/Platform.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -99,3 +106,30 @@ TEST_F(AppTest, BuildInformationAndArchitecture)
 }
 
 } // namespace
+
+// Qt's own quit asks every window to close first, and a one-button sheet refuses that, so the
+// menu's Quit used to do nothing while such a sheet was open. (Without a running program loop
+// the quit itself is a no-op here; what held it back is the sheet.)
+TEST(AppQuitTest, ClosesAOneButtonSheetThatWouldHoldTheQuitBack)
+{
+    QWidget window;
+    window.show();
+    bool pressed = false;
+    Alert::confirm(&window, QStringLiteral("Out of date"), QStringLiteral("Details"), QStringLiteral("OK"), false,
+                   QString(), Alert::Style::Informational, [&pressed] { pressed = true; });
+    const auto openSheets = [] {
+        int open = 0;
+        for (QWidget *each : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog *>(each) && each->isVisible())
+                ++open;
+        return open;
+    };
+    ASSERT_EQ(openSheets(), 1);
+    App::quit();
+    QElapsedTimer waited;
+    waited.start();
+    while (openSheets() > 0 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(openSheets(), 0);
+    EXPECT_FALSE(pressed);
+}

@@ -106,12 +106,12 @@ TEST_F(DemoMachineTest, TheServicesListingFollowsStartsAndStops)
     settle();
     EXPECT_EQ(serviceStatuses().value(QStringLiteral("nginx")), QStringLiteral("active"));
 
-    EXPECT_TRUE(::brew(QStringLiteral("services stop nginx"), true).succeeded());
+    EXPECT_TRUE(::brew(QStringLiteral("services stop nginx"), Privileges::administrator).succeeded());
     ServicesManager::reloadSharedInBackground();
     settle();
     EXPECT_EQ(serviceStatuses().value(QStringLiteral("nginx")), QStringLiteral("inactive"));
 
-    EXPECT_TRUE(::brew(QStringLiteral("services start nginx"), true).succeeded());
+    EXPECT_TRUE(::brew(QStringLiteral("services start nginx"), Privileges::administrator).succeeded());
     ServicesManager::reloadSharedInBackground();
     settle();
     EXPECT_EQ(serviceStatuses().value(QStringLiteral("nginx")), QStringLiteral("active"));

@@ -221,7 +221,7 @@ TEST(InterAppMatchingTest, EveryActionThatTheCommandStartsWithRunsWithTheLastPie
 TEST_F(InterAppTest, TheUnavailableVersionAlertShowsTheVersionAsText)
 {
     auto &menu = on(brewMachine);
-    menu.switchToAnyPhpVersion(QStringLiteral("<b>x</b>"), false);
+    menu.switchToAnyPhpVersion(QStringLiteral("<b>x</b>"), SwitchQueue::Silence::notifies);
     settle();
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_TRUE(alerts->alerts.first().subtitle.contains(QStringLiteral("<b>x</b>")));

@@ -7,6 +7,7 @@
 #include "QZAlert/QZAlertVC.h"
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
+#include "app/StartupSequence.h"
 #include "app/MenuBarImageGenerator.h"
 #include "foundation/BatchFakeShellOutput.h"
 #include "foundation/Clock.h"
@@ -345,7 +346,7 @@ TEST_F(MainMenuStartupTest, OnlyTheFirstLaunchAsksForTheFirstLaunchScreen)
     auto &menu = launch(demoDocument());
     for (const int launch : {1, 2, 3}) {
         LogCapture log;
-        menu.registerLaunch();
+        StartupSequence::registerLaunch();
         EXPECT_EQ(timesLaunched(), launch);
         EXPECT_EQ(log.lines().contains(QStringLiteral("Should present the first launch screen!")), launch == 1) << launch;
         // The welcome tour opens after the launch step, and only the first time.

@@ -103,7 +103,7 @@ TEST_F(SwitchEntryPointsTest, TwoSwitchesRequestedAtOnceRunOneAfterTheOtherAndTh
     };
 
     menu.switchToPhpVersion(QStringLiteral("8.1"));
-    menu.switchToAnyPhpVersion(QStringLiteral("8.2"), false);
+    menu.switchToAnyPhpVersion(QStringLiteral("8.2"), SwitchQueue::Silence::notifies);
     settle();
 
     const auto lines = shell->lines();
@@ -153,7 +153,7 @@ TEST_P(SilentSwitchTest, OnlyTheSilentRequestItselfIsNeitherNotifiedNorCounted)
 }
 
 const auto unavailableThenMenuSwitch = [](MainMenu &menu) {
-    menu.switchToAnyPhpVersion(QStringLiteral("7.4"), true);
+    menu.switchToAnyPhpVersion(QStringLiteral("7.4"), SwitchQueue::Silence::silent);
     SwitchFixture::settle();
     menu.switchToPhpVersion(QStringLiteral("8.2"));
 };
@@ -161,11 +161,11 @@ const auto unavailableThenMenuSwitch = [](MainMenu &menu) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, SilentSwitchTest,
     testing::Values(
-        SilenceCase{"checked_silent", [](MainMenu &menu) { menu.switchToAnyPhpVersion(QStringLiteral("8.2"), true); }, 0, 0},
-        SilenceCase{"checked", [](MainMenu &menu) { menu.switchToAnyPhpVersion(QStringLiteral("8.2"), false); }, 1, 1},
+        SilenceCase{"checked_silent", [](MainMenu &menu) { menu.switchToAnyPhpVersion(QStringLiteral("8.2"), SwitchQueue::Silence::silent); }, 0, 0},
+        SilenceCase{"checked", [](MainMenu &menu) { menu.switchToAnyPhpVersion(QStringLiteral("8.2"), SwitchQueue::Silence::notifies); }, 1, 1},
         SilenceCase{"waiting_silent",
                     [](MainMenu &menu) {
-                        SwitchFixture::onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("8.2"), true); });
+                        SwitchFixture::onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("8.2"), SwitchQueue::Silence::silent); });
                     },
                     0, 0},
         SilenceCase{"waiting_preset",
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1, 1},
         SilenceCase{"silent_then_normal",
                     [](MainMenu &menu) {
-                        menu.switchToAnyPhpVersion(QStringLiteral("8.1"), true);
+                        menu.switchToAnyPhpVersion(QStringLiteral("8.1"), SwitchQueue::Silence::silent);
                         menu.switchToPhpVersion(QStringLiteral("8.2"));
                     },
                     1, 1},
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         SilenceCase{"unavailable_silent_then_normal", unavailableThenMenuSwitch, 1, 1},
         SilenceCase{"unavailable_silent_waiting_then_normal",
                     [](MainMenu &menu) {
-                        SwitchFixture::onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("7.4"), true); });
+                        SwitchFixture::onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("7.4"), SwitchQueue::Silence::silent); });
                         menu.switchToPhpVersion(QStringLiteral("8.2"));
                     },
                     1, 1},
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SwitchEntryPointsTest, AnUnavailableVersionShowsItsAlertAndLeavesTheBusyFlagAlone)
 {
     auto &menu = on(QStringLiteral("brew-php-81-82-83"));
-    menu.switchToAnyPhpVersion(QStringLiteral("7.4"), false);
+    menu.switchToAnyPhpVersion(QStringLiteral("7.4"), SwitchQueue::Silence::notifies);
     EXPECT_FALSE(environments().isBusy());
     settle();
 
@@ -207,7 +207,7 @@ TEST_F(SwitchEntryPointsTest, AnUnavailableVersionShowsItsAlertAndLeavesTheBusyF
     EXPECT_TRUE(shell->lines().isEmpty());
 
     LogCapture log;
-    onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("7.4"), false); });
+    onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("7.4"), SwitchQueue::Silence::notifies); });
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[W] This PHP version is currently unavailable, not switching!")});
     EXPECT_EQ(alerts->alerts.size(), 1);
     EXPECT_TRUE(shell->lines().isEmpty());

@@ -3,6 +3,7 @@
 
 #include "QZAlert/FakeAlertPresenter.h"
 #include "app/MainMenu.h"
+#include "app/StartupSequence.h"
 #include "app/MenuBarImageGenerator.h"
 #include "app/MenuItem.h"
 #include "QZAlert/QZAlertVC.h"
@@ -415,7 +416,7 @@ TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
     drain();
     LogCapture log(Log::Verbosity::info);
 
-    menu.onEnvironmentPass();
+    StartupSequence::run();
     drain();
 
     EXPECT_EQ(PhpEnvironments::brewPhpAlias(), QStringLiteral("8.3"));
@@ -441,7 +442,7 @@ TEST_F(MainMenuTest, TheStartUpWarnsAboutAnotherTopLevelDomainOnlyWhenAllowed)
         Preferences::update(PreferenceName::warnAboutNonStandardTLD, allowed);
         alerts->alerts.clear();
 
-        menu.onEnvironmentPass();
+        StartupSequence::run();
         drain();
 
         ASSERT_EQ(alerts->alerts.size(), allowed ? 1 : 0) << allowed;

@@ -2,6 +2,7 @@
 #include "app/MenuItem.h"
 #include "app/PhpMenuItem.h"
 #include "app/PresetMenuItem.h"
+#include "app/XdebugMenuItem.h"
 #include "foundation/LogCapture.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,23 @@ TEST(MenuItemTest, ExtensionItemSharesTheExtensionWithItsInstallation)
     item.phpExtension = extension;
     EXPECT_EQ(item.phpExtension.get(), extension.get());
     EXPECT_EQ(extension.use_count(), 2);
+}
+
+TEST(MenuItemTest, XdebugItemsFollowTheModesInTheirOrderCheckedWhereActive)
+{
+    const auto items = XdebugMenuItem::asMenuItems({{QStringLiteral("develop"), false}, {QStringLiteral("debug"), true}});
+    ASSERT_EQ(items.size(), 2);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->mode, items[i]->text());
+        EXPECT_EQ(items[i]->actionName(), "toggleXdebugMode");
+        EXPECT_TRUE(items[i]->isCheckable());
+        EXPECT_TRUE(items[i]->shortcut().isEmpty());
+    }
+    EXPECT_EQ(items[0]->mode, QStringLiteral("develop"));
+    EXPECT_FALSE(items[0]->isChecked());
+    EXPECT_EQ(items[1]->mode, QStringLiteral("debug"));
+    EXPECT_TRUE(items[1]->isChecked());
+    qDeleteAll(items);
 }
 
 } // namespace

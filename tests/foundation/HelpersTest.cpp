@@ -95,8 +95,8 @@ TEST_F(HelpersShellTest, BrewPrefixesSudoOnlyWhenAsked)
     EXPECT_CALL(*shell, pipe(Paths::brew() + QStringLiteral(" unlink php@8.2")))
         .WillOnce(::testing::Return(ShellOutput{QStringLiteral("Unlinking"), QString(), 0}));
     // The caller sees how the command ended.
-    EXPECT_EQ(brew(QStringLiteral("services restart nginx"), true).exitCode, 1);
-    EXPECT_TRUE(brew(QStringLiteral("unlink ") + shellQuote(QStringLiteral("php@8.2")), false).succeeded());
+    EXPECT_EQ(brew(QStringLiteral("services restart nginx"), Privileges::administrator).exitCode, 1);
+    EXPECT_TRUE(brew(QStringLiteral("unlink ") + shellQuote(QStringLiteral("php@8.2")), Privileges::user).succeeded());
 }
 
 TEST_F(HelpersShellTest, SedQuotesTheExpressionAndThePathAndPicksTheSedThatIsThere)

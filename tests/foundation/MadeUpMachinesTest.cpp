@@ -45,7 +45,9 @@ FileSystemProtocol &files() { return ActiveFileSystem::shared(); }
 
 QString run(const QString &program, const QStringList &arguments, bool withStandardError = false)
 {
-    return ActiveCommand::shared().execute(program, arguments, false, withStandardError);
+    return ActiveCommand::shared().execute(program, arguments, CommandProtocol::Newlines::keep,
+                                             withStandardError ? CommandProtocol::StandardError::included
+                                                               : CommandProtocol::StandardError::leftOut);
 }
 
 QString versionOf(const QString &phpConfig) { return run(phpConfig, {QStringLiteral("--version")}).trimmed(); }

@@ -11,7 +11,9 @@ namespace {
 QString run(const QString &script, bool trimNewlines, bool withStandardError = false)
 {
     RealCommand command;
-    return command.execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, trimNewlines, withStandardError);
+    return command.execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script},
+                           trimNewlines ? CommandProtocol::Newlines::trim : CommandProtocol::Newlines::keep,
+                           withStandardError ? CommandProtocol::StandardError::included : CommandProtocol::StandardError::leftOut);
 }
 
 TEST(RealCommandTest, TrimNewlinesDropsBlankLinesAndTheLineBreaksAtBothEnds)
@@ -69,21 +71,21 @@ TEST(RealCommandTest, StandardErrorIsPartOfTheResultOnlyWhenAskedFor)
     EXPECT_EQ(run(QStringLiteral("echo only-error >&2"), true, true), QStringLiteral("only-error"));
 
     RealCommand command;
-    EXPECT_EQ(command.execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, false), QStringLiteral("a\nc\n"));
+    EXPECT_EQ(command.execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, CommandProtocol::Newlines::keep), QStringLiteral("a\nc\n"));
     EXPECT_EQ(QtWarnings::noted(), QStringList()) << "Qt has nothing to warn about";
 }
 
 TEST(RealCommandTest, ArgumentsReachTheExecutableUnchanged)
 {
     RealCommand command;
-    EXPECT_EQ(command.execute(QStringLiteral("/bin/echo"), {QStringLiteral("$HOME"), QStringLiteral("a  b;'")}, true),
+    EXPECT_EQ(command.execute(QStringLiteral("/bin/echo"), {QStringLiteral("$HOME"), QStringLiteral("a  b;'")}, CommandProtocol::Newlines::trim),
               QStringLiteral("$HOME a  b;'"));
 }
 
 TEST(RealCommandTest, AMissingExecutableGivesAnEmptyText)
 {
     RealCommand command;
-    EXPECT_EQ(command.execute(QStringLiteral("/nonexistent/php"), {QStringLiteral("-v")}, true), QString());
+    EXPECT_EQ(command.execute(QStringLiteral("/nonexistent/php"), {QStringLiteral("-v")}, CommandProtocol::Newlines::trim), QString());
 }
 
 } // namespace

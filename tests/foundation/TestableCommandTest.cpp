@@ -24,8 +24,8 @@ TEST(TestableCommandTest, AnswersTheKeyOfPathAndArgumentsExactly)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         // The flags change nothing: the scripted text comes back as written.
-        EXPECT_EQ(command.execute(c.path, c.arguments, true, true), c.text);
-        EXPECT_EQ(command.execute(c.path, c.arguments, false), c.text);
+        EXPECT_EQ(command.execute(c.path, c.arguments, CommandProtocol::Newlines::trim, CommandProtocol::StandardError::included), c.text);
+        EXPECT_EQ(command.execute(c.path, c.arguments, CommandProtocol::Newlines::keep), c.text);
     }
 }
 
@@ -33,7 +33,7 @@ TEST(TestableCommandDeathTest, AnUnscriptedCallStopsWithItsKey)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TestableCommand command({{QStringLiteral("/opt/homebrew/bin/php -v"), QStringLiteral("PHP 8.3")}});
-    EXPECT_DEATH(command.execute(QStringLiteral("/opt/homebrew/bin/php"), {QStringLiteral("-i")}, true),
+    EXPECT_DEATH(command.execute(QStringLiteral("/opt/homebrew/bin/php"), {QStringLiteral("-i")}, CommandProtocol::Newlines::trim),
                  "No scripted output for the command \"/opt/homebrew/bin/php -i\"");
 }
 

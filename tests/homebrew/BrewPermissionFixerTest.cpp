@@ -113,7 +113,7 @@ TEST_F(BrewPermissionFixerTest, ARefusedPromptOrAStrangeFormulaNameIsAnError)
         BrewPermissionFixer().fixPermissions();
         FAIL() << "no error";
     } catch (const HomebrewPermissionError &error) {
-        EXPECT_EQ(error.kind(), HomebrewPermissionError::Kind::applescriptNilError);
+        EXPECT_EQ(error.kind(), HomebrewPermissionError::Kind::administratorScriptFailed);
         EXPECT_EQ(QStringLiteral("alert.errors.") + error.message(), "alert.errors.homebrew_permissions.applescript_returned_nil");
     }
 

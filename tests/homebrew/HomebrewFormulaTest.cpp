@@ -9,13 +9,13 @@ namespace {
 
 TEST(HomebrewFormulaTest, NameAndElevationBothDecideEquality)
 {
-    const HomebrewFormula elevated(QStringLiteral("nginx"), true);
-    const HomebrewFormula plain(QStringLiteral("nginx"), false);
-    EXPECT_EQ(elevated, HomebrewFormula(QStringLiteral("nginx"), true));
+    const HomebrewFormula elevated(QStringLiteral("nginx"), Privileges::administrator);
+    const HomebrewFormula plain(QStringLiteral("nginx"), Privileges::user);
+    EXPECT_EQ(elevated, HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator));
     EXPECT_NE(elevated, plain);
-    EXPECT_NE(elevated, HomebrewFormula(QStringLiteral("nginx-full"), true));
-    EXPECT_EQ(qHash(elevated), qHash(HomebrewFormula(QStringLiteral("nginx"), true)));
-    EXPECT_EQ(QSet<HomebrewFormula>({elevated, plain, HomebrewFormula(QStringLiteral("nginx"), true)}).size(), 2);
+    EXPECT_NE(elevated, HomebrewFormula(QStringLiteral("nginx-full"), Privileges::administrator));
+    EXPECT_EQ(qHash(elevated), qHash(HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator)));
+    EXPECT_EQ(QSet<HomebrewFormula>({elevated, plain, HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator)}).size(), 2);
     EXPECT_EQ(plain.description(), "nginx");
 }
 

@@ -373,7 +373,7 @@ class GatedCommand : public CommandProtocol
 public:
     GatedCommand(std::shared_ptr<TestableCommand> scripted, Gate &gate) : m_scripted(std::move(scripted)), m_gate(gate) {}
     using CommandProtocol::execute;
-    QString execute(const QString &path, const QStringList &arguments, bool trim, bool withError) override
+    QString execute(const QString &path, const QStringList &arguments, Newlines trim, StandardError withError) override
     {
         m_gate.arrive(path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
         return m_scripted->execute(path, arguments, trim, withError);

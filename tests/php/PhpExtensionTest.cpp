@@ -1,6 +1,7 @@
 #include "IniFixtures.h"
 
 #include "php/PhpExtension.h"
+#include "php/PhpExtensionEvents.h"
 
 namespace {
 
@@ -98,9 +99,13 @@ TEST(PhpExtensionToggleTest, TwoTogglesRestoreTheLine)
     const QString text = "[PHP]\n; extension=xdebug.so\n";
     const QString path = real.write("php.ini", text);
     const auto extension = PhpConfigurationFile::from(path)->extensions().first();
+    int toggled = 0;
+    QObject listener;
+    QObject::connect(&PhpExtensionEvents::shared(), &PhpExtensionEvents::toggled, &listener, [&] { ++toggled; });
 
     EXPECT_TRUE(extension->toggle());
     EXPECT_TRUE(extension->toggle());
+    EXPECT_EQ(toggled, 2);
     EXPECT_EQ(RealFiles::read(path), text);
     EXPECT_FALSE(extension->enabled());
     EXPECT_EQ(extension->line(), "; extension=xdebug.so");
@@ -112,10 +117,14 @@ TEST(PhpExtensionToggleTest, LineGoneFromTheFileIsLoggedAndNotReportedAsSwitched
     const QString path = real.write("php.ini", "extension=xdebug.so\n");
     const auto extension = PhpConfigurationFile::from(path)->extensions().first();
     real.write("php.ini", "memory_limit = 1G\n");
+    int toggled = 0;
+    QObject listener;
+    QObject::connect(&PhpExtensionEvents::shared(), &PhpExtensionEvents::toggled, &listener, [&] { ++toggled; });
 
     bool switched = true;
     const QString printed = printedBy([&] { switched = extension->toggle(); });
     EXPECT_FALSE(switched);
+    EXPECT_EQ(toggled, 1); // the menu shows the file as it is, switched or not
     EXPECT_TRUE(extension->enabled());
     EXPECT_EQ(extension->line(), "extension=xdebug.so");
     EXPECT_EQ(RealFiles::read(path), "memory_limit = 1G\n");

@@ -38,17 +38,12 @@ TEST(XdebugTest, ActiveModesComeFromTheLastFileThatSetsTheMode)
 
         EXPECT_EQ(Xdebug::activeModes(iniFiles), c.active) << c.description;
 
-        const auto items = Xdebug::asMenuItems(iniFiles);
-        ASSERT_EQ(items.size(), 6) << c.description;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const QString mode = Xdebug::modes().at(i);
-            EXPECT_EQ(items[i]->mode, mode) << c.description;
-            EXPECT_EQ(items[i]->text(), mode) << c.description;
-            EXPECT_EQ(items[i]->actionName(), "toggleXdebugMode") << c.description;
-            EXPECT_TRUE(items[i]->shortcut().isEmpty()) << c.description;
-            EXPECT_EQ(items[i]->isChecked(), c.active.contains(mode)) << mode.toStdString() << " " << c.description;
+        const auto states = Xdebug::modeStates(iniFiles);
+        ASSERT_EQ(states.size(), 6) << c.description;
+        for (qsizetype i = 0; i < states.size(); ++i) {
+            EXPECT_EQ(states[i].name, Xdebug::modes().at(i)) << c.description;
+            EXPECT_EQ(states[i].active, c.active.contains(states[i].name)) << states[i].name.toStdString() << " " << c.description;
         }
-        qDeleteAll(items);
     }
 }
 
@@ -63,11 +58,10 @@ TEST(XdebugTest, WithoutFilesTheLinkedPhpsIniFilesAreRead)
     document.filesystem.insert(conf, std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("xdebug.mode = trace,debug\n")));
     PhpMachine machine(document);
     EXPECT_EQ(Xdebug::activeModes(), QStringList({"trace", "debug"}));
-    const auto items = Xdebug::asMenuItems();
-    ASSERT_EQ(items.size(), 6);
-    EXPECT_TRUE(items[2]->isChecked());
-    EXPECT_FALSE(items[0]->isChecked());
-    qDeleteAll(items);
+    const auto states = Xdebug::modeStates();
+    ASSERT_EQ(states.size(), 6);
+    EXPECT_TRUE(states[2].active);
+    EXPECT_FALSE(states[0].active);
 }
 
 TEST(XdebugTest, ModesAreInMenuOrder)

@@ -16,12 +16,12 @@ TEST(ServiceTest, StatusesReadExactlyTheirFourWords)
 
 TEST(ServiceTest, ServicesAreEqualFieldByField)
 {
-    const Service nginx{HomebrewFormula(QStringLiteral("nginx"), true), Service::Status::active};
-    EXPECT_EQ(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), true), Service::Status::active}));
-    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), false), Service::Status::active}));
-    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), true), Service::Status::error}));
-    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx-full"), true), Service::Status::active}));
-    EXPECT_EQ(QSet<Service>({nginx, nginx, Service{HomebrewFormula(QStringLiteral("nginx"), true), Service::Status::missing}}).size(), 2);
+    const Service nginx{HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator), Service::Status::active};
+    EXPECT_EQ(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator), Service::Status::active}));
+    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), Privileges::user), Service::Status::active}));
+    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator), Service::Status::error}));
+    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx-full"), Privileges::administrator), Service::Status::active}));
+    EXPECT_EQ(QSet<Service>({nginx, nginx, Service{HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator), Service::Status::missing}}).size(), 2);
 }
 
 } // namespace

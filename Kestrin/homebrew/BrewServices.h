@@ -4,23 +4,18 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
-// Maintenance operations on the web stack's Homebrew services, the Valet repair, the Homebrew
-// permission repair, the phpinfo page and the configuration folders. They keep no state and
-// show nothing: callers tell the user. Everything but the folder operations blocks; call it from
-// a worker.
+// The web stack's Homebrew services: restarting and stopping them, and the permission repair of
+// their folders. They keep no state and show nothing: callers tell the user. Everything blocks;
+// call it from a worker.
 //
 // Formula names and versions are checked before they reach a command line: a name outside
 // Homebrew's characters, or a version that is not major.minor digits, throws KestrinError and
 // nothing runs.
-class Actions
+class BrewServices
 {
 public:
-    Actions() = delete;
-
-    // Letters, digits and "@", ".", "+", "-", "_", "/", not starting with "-".
-    static bool isHomebrewName(const QString &name);
+    BrewServices() = delete;
 
     // Runs `brew services <action> <formula>`, through "sudo" for an elevated formula, and tells
     // whether it succeeded; a failure is logged with what Homebrew said.
@@ -39,18 +34,6 @@ public:
     // that did not stop.
     static QStringList stopValetServices();
 
-    struct FixOutcome
-    {
-        // Whether the plain `php` formula's version is linked afterwards.
-        bool linked = false;
-        // Formula names of the services that did not start or restart.
-        QStringList failedServices;
-        bool succeeded() const { return linked && failedServices.isEmpty(); }
-    };
-    // Links the version of the plain `php` formula through the switcher (no busy state, no
-    // notification), then restarts dnsmasq, PHP-FPM and nginx; tells what did not succeed.
-    static FixOutcome fixMyValet();
-
     // Stops nginx, dnsmasq and the service of every available PHP version and gives their Cellar
     // folders back to the user, in one script run with administrator rights (the permission
     // fixer's); a formula without a Cellar folder is left out. Throws HomebrewPermissionError
@@ -58,13 +41,7 @@ public:
     // is open: call it from a worker.
     static void fixHomebrewPermissions();
 
-    // Renders phpinfo() of the linked PHP through its php-cgi into a page in a folder made
-    // afresh for it, readable by the user only, and returns the page's file URL. Throws
-    // KestrinError when the script cannot be written or php-cgi fails or renders nothing.
-    static QUrl phpInfo();
-
-    // Shows Homebrew's PHP configuration folder, which holds one folder per version.
-    static void openGenericPhpConfigFolder();
-    // Shows the php.ini of a major.minor version.
-    static void openPhpConfigFolder(const QString &version);
+private:
+    // Runs `action` on each formula in order, each tried; the names of those that failed.
+    static QStringList failing(const QString &action, const QList<HomebrewFormula> &formulae);
 };
