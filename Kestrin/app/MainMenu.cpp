@@ -203,10 +203,15 @@ void MainMenu::refreshActiveInstallation(MenuItem *)
         Log::performance(QStringLiteral("Skipping version refresh due to busy status!"));
         return;
     }
-    // The linked tools run on a worker; the icon and the menu follow once the result is in.
+    // The linked tools run on a worker; the icon and the menu follow once the result is in. A
+    // switch that ends while they run has published the newer installation: it stays.
+    const quint64 since = PhpEnvironments::shared().currentInstallCount();
     Async::run([] { return PhpEnvironments::linkedInstallation(); },
-               [menu = QPointer<MainMenu>(this)](const std::shared_ptr<ActivePhpInstallation> &install) {
-                   PhpEnvironments::shared().setCurrentInstall(install);
+               [menu = QPointer<MainMenu>(this), since](const std::shared_ptr<ActivePhpInstallation> &install) {
+                   if (!PhpEnvironments::shared().setCurrentInstallUnlessReplaced(since, install)) {
+                       Log::performance(QStringLiteral("Dropped a refresh of the linked PHP that a switch overtook."));
+                       return;
+                   }
                    if (menu)
                        menu->updatePhpVersionInStatusBar();
                });

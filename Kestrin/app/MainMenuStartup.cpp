@@ -15,13 +15,17 @@ void MainMenu::startup()
     onGuiThreadWhileAlive([](MainMenu &menu) { menu.showBusyIcon(); });
     // Each attempt checks afresh, with the texts and paths of this moment.
     auto attempt = std::make_shared<Startup>(exitProcess);
-    // The controller lives as long as the program.
-    Async::detach([this, attempt] {
+    // A failed check's Quit ends the event loop, and the program then takes the controller down
+    // while this worker still runs: from there on only the GUI thread may look at it.
+    Async::detach([menu = QPointer<MainMenu>(this), attempt] {
         if (attempt->checkEnvironment()) {
             StartupSequence::run();
             return;
         }
-        onGuiThreadWhileAlive([](MainMenu &menu) { menu.presentCannotStartAlert(); });
+        Async::post([menu] {
+            if (menu)
+                menu->presentCannotStartAlert();
+        });
     });
 }
 

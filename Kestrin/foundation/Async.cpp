@@ -83,7 +83,9 @@ void Async::detach(std::function<void()> work)
 
 void Async::post(std::function<void()> step)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
+    // Once the application is going, nothing is left to serve the step.
+    if (auto *application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, std::move(step), Qt::QueuedConnection);
 }
 
 void Async::onMainAndWait(const std::function<void()> &step)

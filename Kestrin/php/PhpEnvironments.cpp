@@ -129,7 +129,35 @@ std::shared_ptr<ActivePhpInstallation> PhpEnvironments::currentInstall() const
 
 void PhpEnvironments::setCurrentInstall(std::shared_ptr<ActivePhpInstallation> install)
 {
-    publish([&] { m_currentInstall = std::move(install); }, &PhpEnvironments::currentInstallChanged);
+    publish(
+        [&] {
+            m_currentInstall = std::move(install);
+            ++m_currentInstallCount;
+        },
+        &PhpEnvironments::currentInstallChanged);
+}
+
+quint64 PhpEnvironments::currentInstallCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_currentInstallCount;
+}
+
+bool PhpEnvironments::setCurrentInstallUnlessReplaced(quint64 count, std::shared_ptr<ActivePhpInstallation> install)
+{
+    bool published = false;
+    Async::onMainAndWait([&] {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_currentInstallCount != count)
+                return;
+            m_currentInstall = std::move(install);
+            ++m_currentInstallCount;
+        }
+        published = true;
+        emit currentInstallChanged();
+    });
+    return published;
 }
 
 std::optional<HomebrewPackage> PhpEnvironments::homebrewPackage() const

@@ -56,6 +56,12 @@ public:
     std::shared_ptr<ActivePhpInstallation> currentInstall() const;
     // None when no PHP is linked.
     void setCurrentInstall(std::shared_ptr<ActivePhpInstallation> install);
+    // How many installations have been published so far; a read begun at one count passes it to
+    // setCurrentInstallUnlessReplaced().
+    quint64 currentInstallCount() const;
+    // Publishes `install` only when nothing was published since `count`, so that a slow read
+    // cannot put back what a switch has replaced meanwhile; true when it was published.
+    bool setCurrentInstallUnlessReplaced(quint64 count, std::shared_ptr<ActivePhpInstallation> install);
     std::optional<HomebrewPackage> homebrewPackage() const;
     // The linked PHP read afresh, or none when Homebrew's bin folder has no php-config. Blocks
     // while the linked tools run.
@@ -95,5 +101,6 @@ private:
     QStringList m_incompatiblePhpVersions;
     Installations m_cachedPhpInstallations;
     std::shared_ptr<ActivePhpInstallation> m_currentInstall;
+    quint64 m_currentInstallCount = 0;
     std::optional<HomebrewPackage> m_homebrewPackage;
 };

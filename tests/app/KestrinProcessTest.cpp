@@ -195,15 +195,17 @@ TEST(KestrinProgramTest, QuittingFromTheStartUpAlertEndsWithStatusOne)
         // The alert has the focus once it is shown.
         QElapsedTimer clock;
         clock.start();
-        while (!display.tool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}) && clock.elapsed() < 15000)
+        while (!display.tool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}) && clock.elapsed() < 15000
+               && kestrin.process.state() != QProcess::NotRunning)
             QThread::msleep(200);
         QThread::msleep(500);
         display.tool({QStringLiteral("key"), key});
         kestrin.process.waitForFinished(5000);
     }
     ASSERT_TRUE(kestrin.process.state() == QProcess::NotRunning || kestrin.process.waitForFinished(10000));
-    EXPECT_EQ(kestrin.process.exitStatus(), QProcess::NormalExit) << "the program crashed";
-    EXPECT_EQ(kestrin.process.exitCode(), 1);
+    const QString printed = QString::fromLocal8Bit(kestrin.process.readAllStandardError());
+    EXPECT_EQ(kestrin.process.exitStatus(), QProcess::NormalExit) << "the program crashed: " << printed.toStdString();
+    EXPECT_EQ(kestrin.process.exitCode(), 1) << printed.toStdString();
 }
 
 } // namespace

@@ -389,6 +389,26 @@ TEST_F(MainMenuTest, TheInstallationIsNotReloadedWhileBusy)
     EXPECT_NE(environments().currentInstall(), before);
 }
 
+// A refresh that reads the linked PHP while a switch publishes the version it linked must not put
+// the version it read back over the newer one.
+TEST_F(MainMenuTest, ARefreshThatASwitchOvertookLeavesTheSwitchedInstallation)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    drain();
+    menu.refreshActiveInstallation();
+    const auto switched = PhpEnvironments::linkedInstallation();
+    environments().setCurrentInstall(switched);
+    MadeUpMachine::finishBackgroundWork();
+    drain();
+    EXPECT_EQ(environments().currentInstall(), switched);
+
+    // Nothing published meanwhile: the refresh's reading is taken.
+    menu.refreshActiveInstallation();
+    MadeUpMachine::finishBackgroundWork();
+    drain();
+    EXPECT_NE(environments().currentInstall(), switched);
+}
+
 TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
 {
     auto &menu = on(QStringLiteral("valet4-php-81-82-83"));

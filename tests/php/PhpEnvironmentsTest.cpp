@@ -143,6 +143,8 @@ TEST(PhpEnvironmentsTest, ReloadingTwiceGivesTheSameListsAndEachReloadReplacesTh
     auto document = MadeUpMachine::document(QStringLiteral("brew-php-81-82-83"));
     printLine(document, MachineEdit::listing, QStringLiteral("php@8.2\n"));
     document.filesystem.remove(QStringLiteral("/opt/homebrew/opt/php/bin/php"));
+    // The helper scripts the reload writes in the background still use the machine they began on.
+    MadeUpMachine::finishBackgroundWork();
     document.install(QString::fromLatin1(MadeUpMachine::home));
     environments.reloadPhpVersions();
     EXPECT_EQ(environments.availablePhpVersions(), QStringList({"8.2"}));
