@@ -49,14 +49,23 @@ void BrewPermissionFixer::determineBrokenFormulae()
         const QString formula = PhpEnvironments::formulaFor(it.key());
         const QString keg = Paths::optPath() + QLatin1Char('/') + formula;
         // A folder that is not there has no owner to fix; the script would only fail on it.
-        QList<DueOwnershipFormula> found;
+        QStringList paths;
         for (const auto folder : {QStringLiteral("/bin"), QStringLiteral("/sbin")}) {
             const QString path = keg + folder;
             if (files.directoryExists(path) && isOwnedByRoot(path))
-                found.append({formula, path});
+                paths.append(path);
         }
-        if (found.isEmpty())
+        if (paths.isEmpty())
             continue;
+        // The name goes into the repair script: it is checked here, where it is read.
+        const auto name = FormulaName::from(formula);
+        if (!name)
+            throw KestrinError(QStringLiteral("Refused the formula name \"%1\": it holds characters Homebrew does not "
+                                              "use in names.")
+                                   .arg(formula));
+        QList<DueOwnershipFormula> found;
+        for (const auto &path : paths)
+            found.append({*name, path});
         Log::warning(it.key() + QStringLiteral(" is owned by root"));
         m_broken.append(found);
     }
@@ -86,13 +95,9 @@ QString BrewPermissionFixer::scriptFor(const QList<DueOwnershipFormula> &folders
     const QString owner = shellQuote(Paths::shared().userName + QStringLiteral(":admin"));
     QStringList pieces;
     for (const auto &entry : folders) {
-        if (!HomebrewFormula::isValidName(entry.formula))
-            throw KestrinError(QStringLiteral("Refused the formula name \"%1\": it holds characters Homebrew does not "
-                                              "use in names.")
-                                   .arg(entry.formula));
         if (!files.directoryExists(entry.path))
             continue;
-        pieces.append(brew + QStringLiteral(" services stop ") + shellQuote(entry.formula) + QStringLiteral(" && chown -R ")
+        pieces.append(brew + QStringLiteral(" services stop ") + shellQuote(entry.formula.text()) + QStringLiteral(" && chown -R ")
                       + owner + QLatin1Char(' ') + shellQuote(entry.path));
     }
     return pieces.join(QStringLiteral(" && "));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "homebrew/FormulaName.h"
+
 #include <QList>
 #include <QString>
 
@@ -15,7 +17,7 @@ public:
     // A folder to take back and the formula it belongs to ("php", "php@8.2").
     struct DueOwnershipFormula
     {
-        QString formula;
+        FormulaName formula;
         QString path;
 
         bool operator==(const DueOwnershipFormula &) const = default;
@@ -31,7 +33,7 @@ public:
     // HomebrewPermissionError when the script fails or the prompt is refused or cancelled.
     void fixPermissions();
     // Appends the existing bin, then sbin folder of every cached PHP installation that counts
-    // as owned by root.
+    // as owned by root. Throws KestrinError for a formula name outside Homebrew's characters.
     void determineBrokenFormulae();
     // The script for broken().
     QString buildShellScript() const;
@@ -41,9 +43,8 @@ public:
     // The program's one administrator repair of Homebrew folders. For every entry whose folder
     // exists, in order: stop the formula's service, then change the folder's owner to the user;
     // each word is quoted, the pieces joined with "&&" so the first failure ends the script. A
-    // folder that does not exist is left out with its service. Throws KestrinError for a formula
-    // name outside Homebrew's characters (nothing runs) and HomebrewPermissionError when the
-    // script does not run to its end.
+    // folder that does not exist is left out with its service. Throws HomebrewPermissionError
+    // when the script does not run to its end.
     static void takeOwnership(const QList<DueOwnershipFormula> &folders);
     // The script takeOwnership() runs; empty when no folder exists.
     static QString scriptFor(const QList<DueOwnershipFormula> &folders);

@@ -38,7 +38,7 @@ QList<BrewPermissionFixer::DueOwnershipFormula> serviceCellarFolders()
     QList<BrewPermissionFixer::DueOwnershipFormula> folders;
     for (const auto &formula : formulae) {
         const QString name = checkedName(formula.name());
-        folders.append({name, Paths::cellarPath() + QLatin1Char('/') + name});
+        folders.append({FormulaName::from(name).value(), Paths::cellarPath() + QLatin1Char('/') + name});
     }
     return folders;
 }

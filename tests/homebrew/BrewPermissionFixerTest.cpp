@@ -71,7 +71,8 @@ TEST_F(BrewPermissionFixerTest, TakesBackTheRootOwnedFoldersThatExistInOneQuoted
     fixer.fixPermissions();
     const auto lines = log.lines();
 
-    const QList<Due> broken{{"php@8.2", opt + "php@8.2/bin"}, {"php@8.2", opt + "php@8.2/sbin"}, {"php", opt + "php/sbin"}};
+    const auto due = [](const char *formula, const QString &path) { return Due{FormulaName::from(QString::fromLatin1(formula)).value(), path}; };
+    const QList<Due> broken{due("php@8.2", opt + "php@8.2/bin"), due("php@8.2", opt + "php@8.2/sbin"), due("php", opt + "php/sbin")};
     EXPECT_EQ(fixer.broken(), broken);
     EXPECT_EQ(lines.filter(QStringLiteral("owned by root")), (QStringList{"[W] 8.2 is owned by root", "[W] 8.3 is owned by root"}));
     const QString script = piece("php@8.2", opt + "php@8.2/bin") + " && " + piece("php@8.2", opt + "php@8.2/sbin") + " && "
@@ -104,7 +105,7 @@ TEST_F(BrewPermissionFixerTest, OnlyAnUnreadableOwnerOrRootCountsAsRoot)
     BrewPermissionFixer::setOwnerLookup({});
 }
 
-TEST_F(BrewPermissionFixerTest, ARefusedPromptOrAStrangeFormulaNameIsAnError)
+TEST_F(BrewPermissionFixerTest, ARefusedPromptIsAnError)
 {
     onMachine(withKegFolders());
     Owners owners({{opt + "php@8.2/bin", "root"}});
@@ -117,9 +118,6 @@ TEST_F(BrewPermissionFixerTest, ARefusedPromptOrAStrangeFormulaNameIsAnError)
         EXPECT_EQ(QStringLiteral("alert.errors.") + error.message(), "alert.errors.homebrew_permissions.applescript_returned_nil");
     }
 
-    runner->scripts.clear();
-    EXPECT_THROW(BrewPermissionFixer::takeOwnership({{"php;reboot", opt + "php@8.2/bin"}}), KestrinError);
-    EXPECT_TRUE(runner->scripts.isEmpty());
 }
 
 using RemovePhpVersionCommandTest = BrewPermissionFixerTest;
