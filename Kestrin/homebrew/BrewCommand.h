@@ -2,6 +2,7 @@
 
 #include "homebrew/BrewCommandError.h"
 #include "homebrew/BrewCommandProgress.h"
+#include "homebrew/FormulaName.h"
 
 #include <QString>
 
@@ -34,9 +35,11 @@ public:
     // The message of a failed command line.
     static QString failureText() { return QStringLiteral("The command failed to run correctly."); }
 
-    // A formula name as one quoted shell word; a name outside Homebrew's characters throws
-    // BrewCommandError and nothing runs.
-    static QString quotedFormula(const QString &name);
+    // A command's formula name, checked as it is put on the command's line: a name outside
+    // Homebrew's characters throws BrewCommandError and nothing runs.
+    static FormulaName checkedFormula(const QString &name);
+    // A checked formula name as one quoted shell word.
+    static QString quotedFormula(const FormulaName &name);
 
 protected:
     // The command's own steps; execute() turns what they throw into a BrewCommandError.

@@ -28,7 +28,7 @@ QString withoutUpgradeOrCleanup(const QString &verb, const QList<BrewPhpFormula>
 {
     QStringList names;
     for (const auto &formula : formulae)
-        names.append(BrewCommand::quotedFormula(formula.name));
+        names.append(BrewCommand::quotedFormula(BrewCommand::checkedFormula(formula.name)));
     return QStringLiteral("export HOMEBREW_NO_INSTALL_UPGRADE=true; export HOMEBREW_NO_INSTALL_CLEANUP=true; ")
            + Paths::brew() + QLatin1Char(' ') + verb + QLatin1Char(' ') + names.join(QLatin1Char(' '));
 }
@@ -94,7 +94,7 @@ void ModifyPhpVersionCommand::upgradeMainPhpFormula(const BrewPhpFormula &formul
     if (!installed)
         return;
     // The plain formula moves on; the minor version installed now stays as its own formula.
-    const QString previous = quotedFormula(QStringLiteral("php@") + installed->shortText());
+    const QString previous = quotedFormula(checkedFormula(QStringLiteral("php@") + installed->shortText()));
     run(exportsTrue({QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")}) + Paths::brew() + QStringLiteral(" upgrade php;\n")
             + Paths::brew() + QStringLiteral(" install ") + previous + QStringLiteral(";"),
         onProgress);
@@ -118,7 +118,7 @@ void ModifyPhpVersionCommand::repairBrokenPackages(const BrewCommandProgressHand
     const auto installations = PhpEnvironments::shared().cachedPhpInstallations();
     for (auto it = installations.cbegin(); it != installations.cend(); ++it) {
         if (it.value() && !it.value()->isHealthy())
-            names.append(quotedFormula(PhpEnvironments::formulaFor(it.key())));
+            names.append(quotedFormula(checkedFormula(PhpEnvironments::formulaFor(it.key()))));
     }
     if (names.isEmpty())
         return;

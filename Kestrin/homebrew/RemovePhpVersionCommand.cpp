@@ -31,7 +31,7 @@ void RemovePhpVersionCommand::perform(const BrewCommandProgressHandler &onProgre
     const QString title = getCommandTitle();
     report(onProgress, 0.2, title, text("phpman.steps.wait"));
     const QString command = exportsTrue({QStringLiteral("HOMEBREW_NO_INSTALL_UPGRADE"), QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")})
-                            + Paths::brew() + QStringLiteral(" remove ") + quotedFormula(m_formula)
+                            + Paths::brew() + QStringLiteral(" remove ") + quotedFormula(checkedFormula(m_formula))
                             + QStringLiteral(" --force --ignore-dependencies");
 
     try {
