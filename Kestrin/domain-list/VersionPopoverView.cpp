@@ -42,23 +42,6 @@ DisclaimerView::DisclaimerView(const QString &iconName, const QString &message, 
 }
 
 namespace {
-// The case name, which completes the description's key.
-QString rawText(PhpVersionSource source)
-{
-    switch (source) {
-    case PhpVersionSource::unknown:
-        return QStringLiteral("unknown");
-    case PhpVersionSource::require:
-        return QStringLiteral("require");
-    case PhpVersionSource::platform:
-        return QStringLiteral("platform");
-    case PhpVersionSource::valetphprc:
-        return QStringLiteral("valetphprc");
-    case PhpVersionSource::valetrc:
-        return QStringLiteral("valetrc");
-    }
-    return QStringLiteral("unknown");
-}
 
 QString shortVersionOrUnknown(const std::shared_ptr<ActivePhpInstallation> &install)
 {
@@ -148,7 +131,7 @@ QString VersionPopoverView::description() const
                    .arg(site->isolatedPhpVersion->versionNumber().shortText(),
                         shortVersionOrUnknown(PhpEnvironments::shared().currentInstall()))
                + QStringLiteral("\n\n");
-    return text + localized(QStringLiteral("alert.composer_php_requirement.type.") + rawText(site->preferredPhpVersionSource));
+    return text + localized(QStringLiteral("alert.composer_php_requirement.type.") + rawValue(site->preferredPhpVersionSource));
 }
 
 int VersionPopoverView::columnOf(QPushButton *button) const

@@ -17,23 +17,6 @@ const QString home = SitesMachine::home;
 const QString project = home + QStringLiteral("/Work/app");
 const QString nginx = home + QStringLiteral("/.config/valet/Nginx/");
 
-QString sourceName(PhpVersionSource source)
-{
-    switch (source) {
-    case PhpVersionSource::unknown:
-        return QStringLiteral("unknown");
-    case PhpVersionSource::require:
-        return QStringLiteral("require");
-    case PhpVersionSource::platform:
-        return QStringLiteral("platform");
-    case PhpVersionSource::valetphprc:
-        return QStringLiteral("valetphprc");
-    case PhpVersionSource::valetrc:
-        return QStringLiteral("valetrc");
-    }
-    return {};
-}
-
 QString composer(const QString &members) { return QStringLiteral("{") + members + QStringLiteral("}"); }
 
 QString isolatedFile(const QString &version)
@@ -99,7 +82,7 @@ TEST_F(ValetSiteTest, TheRequirementComesFromComposerOverriddenByTheRcFiles)
         projectHolding(c.projectFiles);
         const auto found = site();
         EXPECT_EQ(found.preferredPhpVersion, c.requirement);
-        EXPECT_EQ(sourceName(found.preferredPhpVersionSource), sourceName(c.source));
+        EXPECT_EQ(rawValue(found.preferredPhpVersionSource), rawValue(c.source));
     }
 }
 
@@ -314,14 +297,14 @@ TEST_F(ValetSiteTest, ADemonstrationSiteTakesItsValuesAsGiven)
     EXPECT_EQ(linked.getListableKind(), "linked");
     EXPECT_EQ(linked.getListableType(), "Laravel (^8.0)");
     EXPECT_EQ(linked.getListablePhpVersion(), "7.4");
-    EXPECT_EQ(sourceName(linked.preferredPhpVersionSource), "require");
+    EXPECT_EQ(rawValue(linked.preferredPhpVersionSource), "require");
     EXPECT_TRUE(linked.isCompatibleWithPreferredPhpVersion);
     EXPECT_TRUE(linked.driverDeterminedByComposer);
 
     const FakeValetSite secure("tailwind", "test", true, "~/Code/tailwind/site", false, "Laravel (^9.0)", "");
     EXPECT_TRUE(secure.getListableSecured());
     EXPECT_EQ(secure.getListableKind(), "parked");
-    EXPECT_EQ(sourceName(secure.preferredPhpVersionSource), "unknown");
+    EXPECT_EQ(rawValue(secure.preferredPhpVersionSource), "unknown");
     EXPECT_EQ(secure.getListablePhpVersion(), "8.3");
 }
 
