@@ -4,7 +4,6 @@
 #include "foundation/KestrinError.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
-#include "foundation/VersionNumber.h"
 #include "homebrew/BrewPermissionFixer.h"
 #include "php/PhpEnvironments.h"
 
@@ -19,12 +18,10 @@ QString checkedName(const QString &name)
     return name;
 }
 
-// The service formula of a major.minor version; anything else is refused.
-HomebrewFormula phpFormula(const QString &version)
+// The service formula of a major.minor version.
+HomebrewFormula phpFormula(const PhpVersion &version)
 {
-    if (!VersionNumber::isMajorMinorText(version))
-        throw KestrinError(QStringLiteral("Refused the PHP version \"%1\": it must be major.minor digits.").arg(version));
-    return HomebrewFormula(PhpEnvironments::formulaFor(version), Privileges::administrator);
+    return HomebrewFormula(PhpEnvironments::formulaFor(version.text()), Privileges::administrator);
 }
 
 // The Cellar folder of each service the web stack runs: nginx, dnsmasq, then every available
@@ -33,7 +30,7 @@ QList<BrewPermissionFixer::DueOwnershipFormula> serviceCellarFolders()
 {
     QList<HomebrewFormula> formulae{HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()};
     for (const auto &version : PhpEnvironments::shared().availablePhpVersions())
-        formulae.append(phpFormula(version));
+        formulae.append(phpFormula(BrewServices::checkedPhpVersion(version)));
 
     QList<BrewPermissionFixer::DueOwnershipFormula> folders;
     for (const auto &formula : formulae) {
@@ -68,9 +65,17 @@ bool BrewServices::restartPhpFpm()
     return brewService(QStringLiteral("restart"), HomebrewFormula::php());
 }
 
-bool BrewServices::restartPhpFpm(const QString &version)
+bool BrewServices::restartPhpFpm(const PhpVersion &version)
 {
     return brewService(QStringLiteral("restart"), phpFormula(version));
+}
+
+PhpVersion BrewServices::checkedPhpVersion(const QString &version)
+{
+    auto checked = PhpVersion::from(version);
+    if (!checked)
+        throw KestrinError(QStringLiteral("Refused the PHP version \"%1\": it must be major.minor digits.").arg(version));
+    return *std::move(checked);
 }
 
 bool BrewServices::restartNginx()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/PhpVersion.h"
 #include "homebrew/HomebrewFormula.h"
 
 #include <QString>
@@ -24,7 +25,10 @@ public:
     // The service of the linked PHP ("php" when nothing is linked).
     static bool restartPhpFpm();
     // The service of a major.minor version.
-    static bool restartPhpFpm(const QString &version);
+    static bool restartPhpFpm(const PhpVersion &version);
+    // The checked form of a version text read for a service command; anything but major.minor
+    // digits throws KestrinError.
+    static PhpVersion checkedPhpVersion(const QString &version);
     static bool restartNginx();
     static bool restartDnsMasq();
     // dnsmasq's, PHP's and nginx's, in that order, each tried; returns the formula names of those

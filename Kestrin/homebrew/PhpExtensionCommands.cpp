@@ -59,7 +59,7 @@ void InstallPhpExtensionCommand::completed(const BrewCommandProgressHandler &onP
 {
     report(onProgress, 0.95, getCommandTitle(), text("phpman.steps.reloading"));
     if (!m_installing.isEmpty())
-        BrewServices::restartPhpFpm(m_installing.first().phpVersion);
+        BrewServices::restartPhpFpm(BrewServices::checkedPhpVersion(m_installing.first().phpVersion));
     reloadInstallations();
     rebuildMenuLater();
     report(onProgress, 1.0, text("phpman.steps.completed"), text("phpman.steps.success"));
@@ -101,7 +101,7 @@ void RemovePhpExtensionCommand::perform(const BrewCommandProgressHandler &onProg
     if (line)
         cleanUpIniEntry(*line);
     PhpEnvironments::shared().reloadPhpVersions();
-    BrewServices::restartPhpFpm(extension.phpVersion);
+    BrewServices::restartPhpFpm(BrewServices::checkedPhpVersion(extension.phpVersion));
     refreshLinkedInstallation();
     report(onProgress, 1.0, title, text("phpman.steps.success"));
 }

@@ -36,10 +36,10 @@ TEST_P(ServiceCommandTest, RunsExactlyItsQuotedCommandsWithAdministratorRights)
 INSTANTIATE_TEST_SUITE_P(
     BrewServices, ServiceCommandTest,
     testing::Values(ServiceCommandCase{"PHP-FPM of the linked PHP", [] { BrewServices::restartPhpFpm(); }, {sudoBrew + "restart php"}},
-                    ServiceCommandCase{"PHP-FPM of 8.2", [] { BrewServices::restartPhpFpm(QStringLiteral("8.2")); },
+                    ServiceCommandCase{"PHP-FPM of 8.2", [] { BrewServices::restartPhpFpm(PhpVersion::from(QStringLiteral("8.2")).value()); },
                                        {sudoBrew + "restart php@8.2"}},
                     ServiceCommandCase{"PHP-FPM of the plain formula's version",
-                                       [] { BrewServices::restartPhpFpm(QStringLiteral("8.3")); }, {sudoBrew + "restart php"}},
+                                       [] { BrewServices::restartPhpFpm(PhpVersion::from(QStringLiteral("8.3")).value()); }, {sudoBrew + "restart php"}},
                     ServiceCommandCase{"nginx", [] { BrewServices::restartNginx(); }, {sudoBrew + "restart nginx"}},
                     ServiceCommandCase{"dnsmasq", [] { BrewServices::restartDnsMasq(); }, {sudoBrew + "restart dnsmasq"}},
                     ServiceCommandCase{"stop", [] { BrewServices::stopValetServices(); },
@@ -73,7 +73,7 @@ TEST(BrewServicesTest, OnlyHomebrewNamesAndMajorMinorVersionsReachACommandLine)
     EXPECT_THROW(BrewServices::brewService(QStringLiteral("restart"), HomebrewFormula(QStringLiteral("x; touch ~/owned"), Privileges::administrator)),
                  KestrinError);
     for (const char *version : {"8", "8.2.1", "8.2; touch ~/owned", "../8.2", ""})
-        EXPECT_THROW(BrewServices::restartPhpFpm(QString::fromLatin1(version)), KestrinError) << version;
+        EXPECT_THROW(BrewServices::checkedPhpVersion(QString::fromLatin1(version)), KestrinError) << version;
     EXPECT_TRUE(machine.shell->lines().isEmpty());
 }
 
