@@ -719,7 +719,7 @@ void DomainListVC::isolateSite(const std::shared_ptr<ValetSite> &site, const QSt
 {
     auto copy = std::make_shared<ValetSite>(*site);
     try {
-        ValetInteractor::shared().isolate(*copy, version);
+        ValetInteractor::shared().isolate(*copy, ValetInteractor::checkedPhpVersion(version));
     } catch (const ValetInteractionError &error) {
         Async::post([command = error.command] { presentIsolationFailedAlert(command); });
         return;

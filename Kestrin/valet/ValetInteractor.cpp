@@ -3,7 +3,6 @@
 #include "foundation/ActiveShell.h"
 #include "foundation/Helpers.h"
 #include "foundation/Paths.h"
-#include "foundation/VersionNumber.h"
 #include "homebrew/BrewServices.h"
 #include "valet/ValetInteractionError.h"
 #include "valet/ValetProxy.h"
@@ -49,13 +48,6 @@ void requireProxyTarget(const QString &target)
         throw ValetInteractionError(QString(), QStringLiteral("Refused the proxy target \"%1\": it must be an http or https "
                                                               "address of a host, with at most a port.")
                                                    .arg(target));
-}
-
-void requireMajorMinor(const QString &version)
-{
-    if (!VersionNumber::isMajorMinorText(version))
-        throw ValetInteractionError(QString(), QStringLiteral("Refused the PHP version \"%1\": it must be major.minor digits.")
-                                                   .arg(version));
 }
 
 bool succeeds(const QString &line) { return ActiveShell::shared().pipe(line).succeeded(); }
@@ -166,11 +158,19 @@ void ValetInteractor::toggleSecure(ValetProxy &proxy)
     BrewServices::restartNginx();
 }
 
-void ValetInteractor::isolate(ValetSite &site, const QString &version)
+PhpVersion ValetInteractor::checkedPhpVersion(const QString &version)
+{
+    auto checked = PhpVersion::from(version);
+    if (!checked)
+        throw ValetInteractionError(QString(), QStringLiteral("Refused the PHP version \"%1\": it must be major.minor digits.")
+                                                   .arg(version));
+    return *std::move(checked);
+}
+
+void ValetInteractor::isolate(ValetSite &site, const PhpVersion &version)
 {
     requireHostName(site.name);
-    requireMajorMinor(version);
-    const auto line = QStringLiteral("sudo ") + Paths::valet() + QStringLiteral(" isolate ") + shellQuote(QStringLiteral("php@") + version)
+    const auto line = QStringLiteral("sudo ") + Paths::valet() + QStringLiteral(" isolate ") + shellQuote(QStringLiteral("php@") + version.text())
                       + QStringLiteral(" --site ") + shellQuote(site.name);
     const bool ran = succeeds(line);
     refreshIsolation(site);

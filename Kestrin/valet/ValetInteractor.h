@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/PhpVersion.h"
+
 #include <QString>
 
 class ValetProxy;
@@ -33,9 +35,12 @@ public:
     // Removes the proxy and creates it again with the other security. When the new one cannot
     // be created the proxy is created again as it was.
     virtual void toggleSecure(ValetProxy &proxy);
-    // `version` is major.minor. The site reads its isolation and PHP requirement again afterwards.
-    virtual void isolate(ValetSite &site, const QString &version);
+    // The site reads its isolation and PHP requirement again afterwards.
+    virtual void isolate(ValetSite &site, const PhpVersion &version);
     virtual void unIsolate(ValetSite &site);
+    // The checked form of a version text chosen for isolation; anything but major.minor digits
+    // throws ValetInteractionError and nothing runs.
+    static PhpVersion checkedPhpVersion(const QString &version);
 
     ValetInteractor(const ValetInteractor &) = delete;
     ValetInteractor &operator=(const ValetInteractor &) = delete;

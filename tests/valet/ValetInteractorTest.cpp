@@ -160,14 +160,14 @@ TEST_F(ValetInteractorTest, HostileNamesTargetsAndVersionsAreRefusedBeforeAnyCom
              auto p = proxy(hostile, mailpitTarget);
              interactor.toggleSecure(p);
          }},
-        {"isolate, hostile name", [&] { interactor.isolate(*named(QStringLiteral("--help")), QStringLiteral("8.2")); }},
+        {"isolate, hostile name", [&] { interactor.isolate(*named(QStringLiteral("--help")), PhpVersion::from(QStringLiteral("8.2")).value()); }},
         {"isolate, command in the version", [&] {
              auto s = site(QStringLiteral("blog"));
-             interactor.isolate(s, QStringLiteral("8.2; touch /tmp/owned"));
+             interactor.isolate(s, ValetInteractor::checkedPhpVersion(QStringLiteral("8.2; touch /tmp/owned")));
          }},
         {"isolate, major only", [&] {
              auto s = site(QStringLiteral("blog"));
-             interactor.isolate(s, QStringLiteral("8"));
+             interactor.isolate(s, ValetInteractor::checkedPhpVersion(QStringLiteral("8")));
          }},
         {"unisolate", [&] { interactor.unIsolate(*named(hostile)); }},
     };
@@ -301,7 +301,7 @@ TEST_F(ValetInteractorTest, IsolationSucceedsOnlyWhenTheNginxFileReadsBackChange
                 SitesMachine::text(nginx + c.name + QStringLiteral(".test"), QStringLiteral("server {\n}\n"));
         });
         try {
-            c.version ? interactor.isolate(subject, *c.version) : interactor.unIsolate(subject);
+            c.version ? interactor.isolate(subject, PhpVersion::from(*c.version).value()) : interactor.unIsolate(subject);
             EXPECT_FALSE(c.fails) << "reported as success";
         } catch (const ValetInteractionError &error) {
             EXPECT_TRUE(c.fails);
@@ -322,7 +322,7 @@ TEST_F(ValetInteractorTest, IsolationRefreshesWhetherTheServingVersionFitsThePro
     const auto line = isolateLine(QStringLiteral("shop"), QStringLiteral("8.1"));
     shell->script(line, 0, [] { isolateFile(QStringLiteral("shop"), QStringLiteral("8.1")); });
 
-    interactor.isolate(shop, QStringLiteral("8.1"));
+    interactor.isolate(shop, PhpVersion::from(QStringLiteral("8.1")).value());
 
     EXPECT_EQ(shop.preferredPhpVersion, QStringLiteral("^8.2"));
     EXPECT_FALSE(shop.isCompatibleWithPreferredPhpVersion);
