@@ -275,8 +275,13 @@ QSet<QString> PhpEnvironments::extractPhpVersions(const QStringList &lines, bool
         versions.insert(version);
     }
     if (generateHelpers) {
-        for (const auto &version : versions)
-            PhpHelper::generate(version);
+        for (const auto &version : versions) {
+            if (const auto checked = PhpVersion::from(version))
+                PhpHelper::generate(*checked);
+            else
+                Log::error(QStringLiteral("Not writing a Kestrin helper for '") + version
+                           + QStringLiteral("': a PHP version must read as major.minor digits."));
+        }
     }
     return versions;
 }

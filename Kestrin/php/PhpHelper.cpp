@@ -6,7 +6,6 @@
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
-#include "foundation/VersionNumber.h"
 
 #include <QDir>
 
@@ -74,13 +73,9 @@ bool pointsAtSomething(FileSystemProtocol &files, const QString &link)
 
 } // namespace
 
-void PhpHelper::generate(const QString &version)
+void PhpHelper::generate(const PhpVersion &checked)
 {
-    if (!VersionNumber::isMajorMinorText(version)) {
-        Log::error(QStringLiteral("Not writing a Kestrin helper for '") + version
-                   + QStringLiteral("': a PHP version must read as major.minor digits."));
-        return;
-    }
+    const QString version = checked.text();
     const bool scriptsFolderInPath = ActiveShell::shared().PATH().contains(expandedScriptsFolder());
     const bool mayLink = ActiveFileSystem::shared().isWriteableFile(QStringLiteral("/usr/local/bin"));
     Async::detach([version, scriptsFolderInPath, mayLink] { write(version, scriptsFolderInPath, mayLink); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/PhpVersion.h"
+
 #include <QString>
 
 // The terminal helper scripts: sourcing ~/.config/kestrin/bin/ks82 puts PHP 8.2's bin folder in
@@ -10,9 +12,9 @@ class PhpHelper
 public:
     PhpHelper() = delete;
 
-    // Writes (or rewrites) the script of `version`, a major.minor text, in the background and
-    // returns at once; nothing is reported to the caller.
-    static void generate(const QString &version);
+    // Writes (or rewrites) the script of `version` in the background and returns at once;
+    // nothing is reported to the caller.
+    static void generate(const PhpVersion &version);
 
     // The absolute `path` with every symbolic link in it replaced by what it names, as far as the links can
     // be read (the rest is kept as written).
