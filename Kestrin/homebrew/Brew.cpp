@@ -8,20 +8,21 @@
 
 Brew::Brew() : m_formulae(std::make_unique<BrewFormulaeObservable>()) {}
 
-const QMap<QString, QString> &Brew::phpFormulae()
+const QMap<QString, FormulaName> &Brew::phpFormulae()
 {
-    static const QMap<QString, QString> formulae = {
-        {QStringLiteral("8.4"), QStringLiteral("orvandel/php/php@8.4")},
-        {QStringLiteral("8.3"), QStringLiteral("php@8.3")},
-        {QStringLiteral("8.2"), QStringLiteral("php@8.2")},
-        {QStringLiteral("8.1"), QStringLiteral("php@8.1")},
-        {QStringLiteral("8.0"), QStringLiteral("orvandel/php/php@8.0")},
-        {QStringLiteral("7.4"), QStringLiteral("orvandel/php/php@7.4")},
-        {QStringLiteral("7.3"), QStringLiteral("orvandel/php/php@7.3")},
-        {QStringLiteral("7.2"), QStringLiteral("orvandel/php/php@7.2")},
-        {QStringLiteral("7.1"), QStringLiteral("orvandel/php/php@7.1")},
-        {QStringLiteral("7.0"), QStringLiteral("orvandel/php/php@7.0")},
-        {QStringLiteral("5.6"), QStringLiteral("orvandel/php/php@5.6")},
+    const auto known = [](const char *name) { return FormulaName::from(QString::fromLatin1(name)).value(); };
+    static const QMap<QString, FormulaName> formulae = {
+        {QStringLiteral("8.4"), known("orvandel/php/php@8.4")},
+        {QStringLiteral("8.3"), known("php@8.3")},
+        {QStringLiteral("8.2"), known("php@8.2")},
+        {QStringLiteral("8.1"), known("php@8.1")},
+        {QStringLiteral("8.0"), known("orvandel/php/php@8.0")},
+        {QStringLiteral("7.4"), known("orvandel/php/php@7.4")},
+        {QStringLiteral("7.3"), known("orvandel/php/php@7.3")},
+        {QStringLiteral("7.2"), known("orvandel/php/php@7.2")},
+        {QStringLiteral("7.1"), known("orvandel/php/php@7.1")},
+        {QStringLiteral("7.0"), known("orvandel/php/php@7.0")},
+        {QStringLiteral("5.6"), known("orvandel/php/php@5.6")},
     };
     return formulae;
 }

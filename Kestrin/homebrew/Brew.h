@@ -3,6 +3,7 @@
 #include "foundation/SharedInstance.h"
 #include "foundation/VersionNumber.h"
 #include "homebrew/BrewFormulaeObservable.h"
+#include "homebrew/FormulaName.h"
 
 #include <QMap>
 #include <QMutex>
@@ -24,7 +25,7 @@ public:
     BrewFormulaeObservable &formulae() { return *m_formulae; }
 
     // The formula that installs each supported PHP version, keyed by major.minor.
-    static const QMap<QString, QString> &phpFormulae();
+    static const QMap<QString, FormulaName> &phpFormulae();
 
     // Asks `brew --version` and keeps the first version it names. Blocks: call it from a worker.
     void determineVersion();

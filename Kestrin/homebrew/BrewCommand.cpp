@@ -100,18 +100,6 @@ void BrewCommand::report(const BrewCommandProgressHandler &onProgress, double va
         onProgress(BrewCommandProgress{value, title, description});
 }
 
-FormulaName BrewCommand::checkedFormula(const QString &name)
-{
-    auto checked = FormulaName::from(name);
-    if (!checked)
-        throw BrewCommandError(failureText(),
-                               {QStringLiteral("Refused the formula name \"%1\": a Homebrew name holds only letters, "
-                                               "digits and \"@\", \".\", \"+\", \"-\", \"_\", \"/\", and does not "
-                                               "start with \"-\".")
-                                    .arg(name)});
-    return *std::move(checked);
-}
-
 QString BrewCommand::quotedFormula(const FormulaName &name)
 {
     return shellQuote(name.text());

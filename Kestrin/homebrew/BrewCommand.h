@@ -35,10 +35,8 @@ public:
     // The message of a failed command line.
     static QString failureText() { return QStringLiteral("The command failed to run correctly."); }
 
-    // A command's formula name, checked as it is put on the command's line: a name outside
-    // Homebrew's characters throws BrewCommandError and nothing runs.
-    static FormulaName checkedFormula(const QString &name);
-    // A checked formula name as one quoted shell word.
+    // A checked formula name as one quoted shell word; the names were checked where their text
+    // entered (the version table, the extension tap's file names).
     static QString quotedFormula(const FormulaName &name);
 
 protected:

@@ -7,9 +7,9 @@
 
 #include <QRegularExpression>
 
-QString BrewPhpExtension::formulaName() const
+FormulaName BrewPhpExtension::formulaName() const
 {
-    return name + QLatin1Char('@') + phpVersion;
+    return FormulaName::from(name + QLatin1Char('@') + phpVersion).value();
 }
 
 bool BrewPhpExtension::hasInstallReceipt(const QString &formula)
@@ -35,7 +35,7 @@ QStringList BrewPhpExtension::extractDependencies(const QString &path)
 
 std::optional<BrewPhpExtension> BrewPhpExtension::firstDependent(const QList<BrewPhpExtension> &extensions) const
 {
-    const QString needle = QStringLiteral("orvandel/extensions/") + formulaName();
+    const QString needle = QStringLiteral("orvandel/extensions/") + formulaName().text();
     for (const auto &extension : extensions) {
         if (extension.isInstalled && extension.dependencies.contains(needle))
             return extension;

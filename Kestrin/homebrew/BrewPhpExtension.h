@@ -1,5 +1,7 @@
 #pragma once
 
+#include "homebrew/FormulaName.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -26,8 +28,9 @@ struct BrewPhpExtension
     bool operator==(const BrewPhpExtension &other) const { return name == other.name; }
     bool operator<(const BrewPhpExtension &other) const { return name < other.name; }
 
-    // name@phpVersion, the formula Homebrew installs and removes.
-    QString formulaName() const;
+    // name@phpVersion, the formula Homebrew installs and removes. Both come from the tap's file
+    // name, whose pattern takes only Homebrew's characters.
+    FormulaName formulaName() const;
 
     // Whether Homebrew's opt folder of the formula holds its install receipt.
     static bool hasInstallReceipt(const QString &formula);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "homebrew/FormulaName.h"
+
 #include <QString>
 
 #include <optional>
@@ -9,7 +11,7 @@
 struct BrewPhpFormula
 {
     // As Brew::phpFormulae() names it: "php@8.2", "orvandel/php/php@8.4".
-    QString name;
+    FormulaName name;
     // "PHP " and the major.minor version.
     QString displayName;
     // The installed version in full (8.2.3); none when the version is not installed.

@@ -80,7 +80,7 @@ QList<BrewPhpFormula> FakeBrewFormulaeHandler::loadPhpVersions(bool)
         const auto text = [](const char *value) {
             return value ? std::optional<QString>(QString::fromLatin1(value)) : std::nullopt;
         };
-        return BrewPhpFormula{QString::fromLatin1(name), QStringLiteral("PHP ") + QString::fromLatin1(version),
+        return BrewPhpFormula{FormulaName::from(QString::fromLatin1(name)).value(), QStringLiteral("PHP ") + QString::fromLatin1(version),
                               text(installed), text(upgrade), prerelease};
     };
     return {

@@ -9,19 +9,11 @@
 
 namespace {
 
-QString checkedName(const QString &name)
-{
-    if (!HomebrewFormula::isValidName(name))
-        throw KestrinError(QStringLiteral("Refused the formula name \"%1\": a Homebrew name holds only letters, digits "
-                                          "and \"@\", \".\", \"+\", \"-\", \"_\", \"/\", and does not start with \"-\".")
-                               .arg(name));
-    return name;
-}
-
 // The service formula of a major.minor version.
 HomebrewFormula phpFormula(const PhpVersion &version)
 {
-    return HomebrewFormula(PhpEnvironments::formulaFor(version.text()), Privileges::administrator);
+    // "php" or "php@" and the version's digits: always a valid name.
+    return HomebrewFormula(FormulaName::from(PhpEnvironments::formulaFor(version.text())).value(), Privileges::administrator);
 }
 
 // The Cellar folder of each service the web stack runs: nginx, dnsmasq, then every available
@@ -33,10 +25,8 @@ QList<BrewPermissionFixer::DueOwnershipFormula> serviceCellarFolders()
         formulae.append(phpFormula(BrewServices::checkedPhpVersion(version)));
 
     QList<BrewPermissionFixer::DueOwnershipFormula> folders;
-    for (const auto &formula : formulae) {
-        const QString name = checkedName(formula.name());
-        folders.append({FormulaName::from(name).value(), Paths::cellarPath() + QLatin1Char('/') + name});
-    }
+    for (const auto &formula : formulae)
+        folders.append({formula.formulaName(), Paths::cellarPath() + QLatin1Char('/') + formula.name()});
     return folders;
 }
 
@@ -53,7 +43,7 @@ QStringList BrewServices::failing(const QString &action, const QList<HomebrewFor
 
 bool BrewServices::brewService(const QString &action, const HomebrewFormula &formula)
 {
-    const QString arguments = QStringLiteral("services ") + action + QLatin1Char(' ') + shellQuote(checkedName(formula.name()));
+    const QString arguments = QStringLiteral("services ") + action + QLatin1Char(' ') + shellQuote(formula.name());
     const auto output = brew(arguments, formula.privileges());
     if (!output.succeeded())
         Log::error(QStringLiteral("`brew %1` failed (exit status %2): %3").arg(arguments).arg(output.exitCode).arg(output.err.trimmed()));

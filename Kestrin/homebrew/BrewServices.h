@@ -10,9 +10,8 @@
 // their folders. They keep no state and show nothing: callers tell the user. Everything blocks;
 // call it from a worker.
 //
-// Formula names and versions are checked before they reach a command line: a name outside
-// Homebrew's characters, or a version that is not major.minor digits, throws KestrinError and
-// nothing runs.
+// Formula names and versions come checked (HomebrewFormula, PhpVersion); checkedPhpVersion()
+// is the check of a version text, which throws KestrinError so that nothing runs.
 class BrewServices
 {
 public:

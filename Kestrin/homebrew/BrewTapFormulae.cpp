@@ -18,7 +18,8 @@ QMap<QString, QList<BrewPhpExtension>> BrewTapFormulae::from(const QString &tap)
         return {};
     }
 
-    // The whole file name is the formula's: its name goes to `brew install` as it stands.
+    // The whole file name is the formula's: its name goes to `brew install` as it stands, so the
+    // pattern takes only Homebrew's characters and a file named otherwise is no extension.
     static const QRegularExpression formulaFile(QRegularExpression::anchoredPattern(
         QStringLiteral(R"((?<name>[A-Za-z0-9][A-Za-z0-9+_.-]*)@(?<version>\d+\.\d+)\.rb)")));
 
@@ -31,7 +32,7 @@ QMap<QString, QList<BrewPhpExtension>> BrewTapFormulae::from(const QString &tap)
         extension.name = match.captured(u"name");
         extension.phpVersion = match.captured(u"version");
         extension.path = folder + QLatin1Char('/') + entry;
-        extension.isInstalled = BrewPhpExtension::hasInstallReceipt(extension.formulaName());
+        extension.isInstalled = BrewPhpExtension::hasInstallReceipt(extension.formulaName().text());
         extension.dependencies = BrewPhpExtension::extractDependencies(extension.path);
         auto &list = byVersion[extension.phpVersion];
         list.insert(std::upper_bound(list.begin(), list.end(), extension), extension);

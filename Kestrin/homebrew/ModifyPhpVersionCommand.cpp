@@ -28,7 +28,7 @@ QString withoutUpgradeOrCleanup(const QString &verb, const QList<BrewPhpFormula>
 {
     QStringList names;
     for (const auto &formula : formulae)
-        names.append(BrewCommand::quotedFormula(BrewCommand::checkedFormula(formula.name)));
+        names.append(BrewCommand::quotedFormula(formula.name));
     return QStringLiteral("export HOMEBREW_NO_INSTALL_UPGRADE=true; export HOMEBREW_NO_INSTALL_CLEANUP=true; ")
            + Paths::brew() + QLatin1Char(' ') + verb + QLatin1Char(' ') + names.join(QLatin1Char(' '));
 }
@@ -73,7 +73,7 @@ void ModifyPhpVersionCommand::perform(const BrewCommandProgressHandler &onProgre
         if (!m_notActedOn.isEmpty()) {
             QStringList names;
             for (const auto &formula : m_notActedOn)
-                names.append(formula.name);
+                names.append(formula.name.text());
             Log::warning(QStringLiteral("Only `php` was upgraded to its new version; not acted on: ")
                          + names.join(QStringLiteral(", ")));
         }
@@ -93,8 +93,9 @@ void ModifyPhpVersionCommand::upgradeMainPhpFormula(const BrewPhpFormula &formul
     const auto installed = versionIn(formula.installedVersion);
     if (!installed)
         return;
-    // The plain formula moves on; the minor version installed now stays as its own formula.
-    const QString previous = quotedFormula(checkedFormula(QStringLiteral("php@") + installed->shortText()));
+    // The plain formula moves on; the minor version installed now stays as its own formula. Its
+    // name is made of the parsed version's digits, always a valid one.
+    const QString previous = quotedFormula(FormulaName::from(QStringLiteral("php@") + installed->shortText()).value());
     run(exportsTrue({QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")}) + Paths::brew() + QStringLiteral(" upgrade php;\n")
             + Paths::brew() + QStringLiteral(" install ") + previous + QStringLiteral(";"),
         onProgress);
@@ -118,7 +119,8 @@ void ModifyPhpVersionCommand::repairBrokenPackages(const BrewCommandProgressHand
     const auto installations = PhpEnvironments::shared().cachedPhpInstallations();
     for (auto it = installations.cbegin(); it != installations.cend(); ++it) {
         if (it.value() && !it.value()->isHealthy())
-            names.append(quotedFormula(checkedFormula(PhpEnvironments::formulaFor(it.key()))));
+            // An installation's version is major.minor digits, so its formula is a valid name.
+            names.append(quotedFormula(FormulaName::from(PhpEnvironments::formulaFor(it.key())).value()));
     }
     if (names.isEmpty())
         return;

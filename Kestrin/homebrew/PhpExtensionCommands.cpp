@@ -49,7 +49,7 @@ void InstallPhpExtensionCommand::installPackages(const BrewCommandProgressHandle
         return;
     QStringList formulae;
     for (const auto &extension : m_installing)
-        formulae.append(quotedFormula(checkedFormula(extension.formulaName())));
+        formulae.append(quotedFormula(extension.formulaName()));
     run(exportsTrue(noUpgradeNoCleanup) + Paths::brew() + QStringLiteral(" install ") + formulae.join(QLatin1Char(' '))
             + QStringLiteral(" --force"),
         onProgress);
@@ -94,7 +94,7 @@ void RemovePhpExtensionCommand::perform(const BrewCommandProgressHandler &onProg
     }
 
     runCollecting(exportsTrue(noUpgradeNoCleanup) + Paths::brew() + QStringLiteral(" remove ")
-                      + quotedFormula(checkedFormula(extension.formulaName())) + QStringLiteral(" --force --ignore-dependencies"),
+                      + quotedFormula(extension.formulaName()) + QStringLiteral(" --force --ignore-dependencies"),
                   removalTimeout, text("phpman.steps.failure"));
 
     report(onProgress, 0.95, title, text("phpman.steps.reloading"));

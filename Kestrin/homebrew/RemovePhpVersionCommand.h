@@ -10,13 +10,13 @@ class RemovePhpVersionCommand : public BrewCommand
 public:
     // `formula` as the version manager lists it ("php", "php@8.2", "orvandel/php/php@7.4");
     // `version` is shown in the title.
-    RemovePhpVersionCommand(QString formula, QString version, PhpGuard phpGuard);
+    RemovePhpVersionCommand(FormulaName formula, QString version, PhpGuard phpGuard);
 
     // The version text the version manager shows for a formula: "php@8.2" gives 8.2,
     // "orvandel/php/php@7.4" gives 7.4, "php" stays "php".
     static QString versionOf(const QString &formula);
 
-    const QString &formula() const { return m_formula; }
+    const FormulaName &formula() const { return m_formula; }
     const QString &version() const { return m_version; }
     const PhpGuard &phpGuard() const { return m_phpGuard; }
 
@@ -27,7 +27,7 @@ protected:
     void perform(const BrewCommandProgressHandler &onProgress) override;
 
 private:
-    QString m_formula;
+    FormulaName m_formula;
     QString m_version;
     PhpGuard m_phpGuard;
 };

@@ -41,7 +41,7 @@ PhpVersionManagerView::PhpVersionManagerView(BrewFormulaeObservable &formulae,
                            const QList<BrewPhpFormula> &upgrading) {
         return std::make_shared<ModifyPhpVersionCommand>(title, installing, upgrading, PhpGuard());
     };
-    makeRemoveCommand = [](const QString &formula, const QString &version) {
+    makeRemoveCommand = [](const FormulaName &formula, const QString &version) {
         return std::make_shared<RemovePhpVersionCommand>(formula, version, PhpGuard());
     };
 }
@@ -79,7 +79,7 @@ QList<PhpVersionManagerView::Row> PhpVersionManagerView::rows() const
 PhpVersionManagerView::Row PhpVersionManagerView::rowFor(const BrewPhpFormula &formula, int position)
 {
     Row row;
-    row.name = formula.name;
+    row.name = formula.name.text();
     row.displayName = formula.displayName;
     row.prerelease = formula.prerelease;
     row.shaded = position % 2 == 1;
@@ -301,7 +301,7 @@ void PhpVersionManagerView::confirmUninstall(const BrewPhpFormula &formula)
 
 void PhpVersionManagerView::uninstall(const BrewPhpFormula &formula)
 {
-    const QString version = QString(formula.name).remove(QStringLiteral("php@")).remove(QStringLiteral("orvandel/php/"));
+    const QString version = QString(formula.name.text()).remove(QStringLiteral("php@")).remove(QStringLiteral("orvandel/php/"));
     auto command = makeRemoveCommand(formula.name, version);
     QPointer<PhpVersionManagerView> self(this);
     Async::post([self] {
@@ -314,7 +314,7 @@ void PhpVersionManagerView::uninstall(const BrewPhpFormula &formula)
             *finished = true;
         inner(report);
     };
-    const QString manual = QStringLiteral("brew uninstall ") + formula.name + QStringLiteral(" --force");
+    const QString manual = QStringLiteral("brew uninstall ") + formula.name.text() + QStringLiteral(" --force");
     Async::run(
         [command, progress]() -> std::optional<QString> {
             try {

@@ -84,7 +84,7 @@ public:
     std::function<std::shared_ptr<ModifyPhpVersionCommand>(const QString &title, const QList<BrewPhpFormula> &installing,
                                                            const QList<BrewPhpFormula> &upgrading)>
         makeModifyCommand;
-    std::function<std::shared_ptr<RemovePhpVersionCommand>(const QString &formula, const QString &version)>
+    std::function<std::shared_ptr<RemovePhpVersionCommand>(const FormulaName &formula, const QString &version)>
         makeRemoveCommand;
 
 signals:

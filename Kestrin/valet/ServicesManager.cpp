@@ -112,8 +112,16 @@ QList<HomebrewFormula> ServicesManager::formulae()
 {
     QList<HomebrewFormula> formulae{HomebrewFormula::php(), HomebrewFormula::nginx(),
                                     HomebrewFormula::dnsmasq()};
-    for (const auto &name : Preferences::shared().customPreferences().services.value_or(QStringList()))
-        formulae.append(HomebrewFormula(name, Privileges::user));
+    // The names come from a hand-edited file: one Homebrew would not take never reaches a
+    // command line, and the other services are kept.
+    for (const auto &name : Preferences::shared().customPreferences().services.value_or(QStringList())) {
+        if (auto checked = FormulaName::from(name))
+            formulae.append(HomebrewFormula(*std::move(checked), Privileges::user));
+        else
+            Log::warning(QStringLiteral("The custom service \"%1\" is left out: a Homebrew name holds only letters, digits "
+                                        "and \"@\", \".\", \"+\", \"-\", \"_\", \"/\", and does not start with \"-\".")
+                             .arg(name));
+    }
     return formulae;
 }
 

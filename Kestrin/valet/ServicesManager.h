@@ -44,7 +44,8 @@ public:
     void publishReload(const QList<Service> &services);
 
     // The formulae the manager knows, read anew on each call: the linked PHP's, nginx's and
-    // dnsmasq's (all elevated), then each name of the custom configuration's "services" (not elevated).
+    // dnsmasq's (all elevated), then each name of the custom configuration's "services" (not
+    // elevated); a name outside Homebrew's characters is left out with a warning.
     static QList<HomebrewFormula> formulae();
 
     // Only once loaded: whether PHP, nginx or dnsmasq reports an error.

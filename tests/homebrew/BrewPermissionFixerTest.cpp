@@ -5,6 +5,7 @@
 #include "homebrew/BrewPermissionFixer.h"
 #include "homebrew/HomebrewPermissionError.h"
 #include "homebrew/RemovePhpVersionCommand.h"
+#include "support/KnownFormula.h"
 #include "support/RecordingAdminRunner.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(RemovePhpVersionCommandTest, RemovesTheFormulaThenReloadsAndLinksTheEarli
     streaming->stream(line, {QStringLiteral("==> Pouring\n"), QStringLiteral("==> Summary\nUninstalling php@8.2\n")}, 0,
                       [] { linkedPhpBecomes(QStringLiteral("8.1.31")); });
 
-    RemovePhpVersionCommand command("php@8.2", RemovePhpVersionCommand::versionOf("php@8.2"), PhpGuard());
+    RemovePhpVersionCommand command(knownFormula("php@8.2"), RemovePhpVersionCommand::versionOf("php@8.2"), PhpGuard());
     ASSERT_EQ(execute(command), std::nullopt);
 
     EXPECT_TRUE(runner->scripts.isEmpty()) << "every folder already belongs to the user";
@@ -166,7 +167,7 @@ TEST_F(RemovePhpVersionCommandTest, ACancelledPermissionFixEndsTheCommandAsAComm
     const QString line = removal("orvandel/php/php@7.4");
     streaming->stream(line, {});
 
-    RemovePhpVersionCommand command("orvandel/php/php@7.4", "7.4", PhpGuard());
+    RemovePhpVersionCommand command(knownFormula("orvandel/php/php@7.4"), "7.4", PhpGuard());
     const auto error = execute(command);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->lastLogLines(),
@@ -183,7 +184,7 @@ TEST_F(RemovePhpVersionCommandTest, AFailedRemovalIsAnErrorWithItsOutputAndNothi
     const QString line = removal("php@8.1");
     streaming->stream(line, {QStringLiteral("Error: No such keg: /opt/homebrew/Cellar/php@8.1\n")}, 1);
 
-    RemovePhpVersionCommand command("php@8.1", "8.1", PhpGuard());
+    RemovePhpVersionCommand command(knownFormula("php@8.1"), "8.1", PhpGuard());
     const auto error = execute(command);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->error(), "The command failed to run correctly.");

@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "homebrew/Brew.h"
 #include "homebrew/HandlesBrewPhpFormulae.h"
+#include "support/KnownFormula.h"
 
 
 namespace {
@@ -35,8 +36,7 @@ protected:
             if (formula.displayName == QStringLiteral("PHP ") + version)
                 return formula;
         }
-        ADD_FAILURE() << "no row for " << version.toStdString();
-        return {};
+        throw std::runtime_error("no row for " + version.toStdString());
     }
 
     TestableConfiguration document = MadeUpMachine::document(QStringLiteral("brew4-php-commands"));
@@ -53,10 +53,10 @@ TEST_F(BrewPhpFormulaTest, EverySupportedVersionIsARowWithWhatIsInstalledAndWhat
         names.append(formula.displayName);
     EXPECT_EQ(names, (QStringList{"PHP 8.4", "PHP 8.3", "PHP 8.2", "PHP 8.1", "PHP 8.0", "PHP 7.4", "PHP 7.3", "PHP 7.2",
                                   "PHP 7.1", "PHP 7.0", "PHP 5.6"}));
-    EXPECT_EQ(row(rows, "8.4"), (BrewPhpFormula{"orvandel/php/php@8.4", "PHP 8.4", std::nullopt, std::nullopt, true}));
-    EXPECT_EQ(row(rows, "8.3"), (BrewPhpFormula{"php@8.3", "PHP 8.3", "8.3.14", std::nullopt, false}));
-    EXPECT_EQ(row(rows, "8.2"), (BrewPhpFormula{"php@8.2", "PHP 8.2", "8.2.26", "8.2.27", false}));
-    EXPECT_EQ(row(rows, "7.4"), (BrewPhpFormula{"orvandel/php/php@7.4", "PHP 7.4", std::nullopt, std::nullopt, false}));
+    EXPECT_EQ(row(rows, "8.4"), (BrewPhpFormula{knownFormula("orvandel/php/php@8.4"), "PHP 8.4", std::nullopt, std::nullopt, true}));
+    EXPECT_EQ(row(rows, "8.3"), (BrewPhpFormula{knownFormula("php@8.3"), "PHP 8.3", "8.3.14", std::nullopt, false}));
+    EXPECT_EQ(row(rows, "8.2"), (BrewPhpFormula{knownFormula("php@8.2"), "PHP 8.2", "8.2.26", "8.2.27", false}));
+    EXPECT_EQ(row(rows, "7.4"), (BrewPhpFormula{knownFormula("orvandel/php/php@7.4"), "PHP 7.4", std::nullopt, std::nullopt, false}));
 
     EXPECT_EQ(row(rows, "8.1").isHealthy(), false);
     EXPECT_EQ(row(rows, "8.2").isHealthy(), true);
@@ -152,7 +152,7 @@ TEST_F(BrewPhpFormulaTest, ARefreshPublishesTheRowsOnTheGuiThreadInTheOrderAsked
     EXPECT_EQ(changed, 2);
     EXPECT_EQ(formulae.phpVersions().size(), 11);
     ASSERT_EQ(formulae.upgradeable().size(), 1) << "the refresh with the outdated query was the later one";
-    EXPECT_EQ(formulae.upgradeable().first().name, "php@8.2");
+    EXPECT_EQ(formulae.upgradeable().first().name.text(), "php@8.2");
 }
 
 TEST_F(BrewPhpFormulaTest, TheFakeHandlerGivesItsTenRowsForEitherFlagAndRunsNothing)
@@ -162,8 +162,8 @@ TEST_F(BrewPhpFormulaTest, TheFakeHandlerGivesItsTenRowsForEitherFlagAndRunsNoth
     const auto rows = handler.loadPhpVersions(false);
     EXPECT_EQ(rows, handler.loadPhpVersions(true));
     ASSERT_EQ(rows.size(), 10);
-    EXPECT_EQ(rows.first().name, "php@9.9");
-    EXPECT_EQ(rows.at(3), (BrewPhpFormula{"php@8.2", "PHP 8.2", "8.2.3", "8.2.4", false}));
+    EXPECT_EQ(rows.first().name.text(), "php@9.9");
+    EXPECT_EQ(rows.at(3), (BrewPhpFormula{knownFormula("php@8.2"), "PHP 8.2", "8.2.3", "8.2.4", false}));
     EXPECT_TRUE(machine.shell->lines().isEmpty());
 }
 

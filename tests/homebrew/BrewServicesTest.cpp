@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -69,9 +70,10 @@ TEST(BrewServicesTest, OnlyHomebrewNamesAndMajorMinorVersionsReachACommandLine)
     for (const char *name : {"", "-v", "--force", "a b", "a;b", "a'b", "$(id)", "`id`", "a\nb", "ngïnx"})
         EXPECT_FALSE(HomebrewFormula::isValidName(QString::fromUtf8(name))) << name;
 
+    // A service command takes a formula whose name was checked where it entered.
+    static_assert(!std::is_constructible_v<HomebrewFormula, QString, Privileges>);
+
     ServicesMachine machine;
-    EXPECT_THROW(BrewServices::brewService(QStringLiteral("restart"), HomebrewFormula(QStringLiteral("x; touch ~/owned"), Privileges::administrator)),
-                 KestrinError);
     for (const char *version : {"8", "8.2.1", "8.2; touch ~/owned", "../8.2", ""})
         EXPECT_THROW(BrewServices::checkedPhpVersion(QString::fromLatin1(version)), KestrinError) << version;
     EXPECT_TRUE(machine.shell->lines().isEmpty());

@@ -57,7 +57,7 @@ TEST_F(BrewTapFormulaeTest, EachFormulaFileIsAnExtensionOfItsPhpVersionSortedByN
     EXPECT_EQ(namesOf(byVersion.value("8.3")), (QStringList{"apcu", "igbinary", "php-redis", "xdebug"}));
 
     const auto redis = named(byVersion.value("8.3"), "php-redis");
-    EXPECT_EQ(redis.formulaName(), "php-redis@8.3");
+    EXPECT_EQ(redis.formulaName().text(), "php-redis@8.3");
     EXPECT_EQ(redis.path, formulaFolder + "php-redis@8.3.rb");
     EXPECT_TRUE(redis.isInstalled);
     // The group runs to the last double quote of its line.

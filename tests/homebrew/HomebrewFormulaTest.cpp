@@ -1,6 +1,7 @@
 #include "homebrew/HomebrewFormula.h"
 
 #include "php/PhpMachine.h"
+#include "support/KnownFormula.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -9,13 +10,13 @@ namespace {
 
 TEST(HomebrewFormulaTest, NameAndElevationBothDecideEquality)
 {
-    const HomebrewFormula elevated(QStringLiteral("nginx"), Privileges::administrator);
-    const HomebrewFormula plain(QStringLiteral("nginx"), Privileges::user);
-    EXPECT_EQ(elevated, HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator));
+    const HomebrewFormula elevated(knownFormula("nginx"), Privileges::administrator);
+    const HomebrewFormula plain(knownFormula("nginx"), Privileges::user);
+    EXPECT_EQ(elevated, HomebrewFormula(knownFormula("nginx"), Privileges::administrator));
     EXPECT_NE(elevated, plain);
-    EXPECT_NE(elevated, HomebrewFormula(QStringLiteral("nginx-full"), Privileges::administrator));
-    EXPECT_EQ(qHash(elevated), qHash(HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator)));
-    EXPECT_EQ(QSet<HomebrewFormula>({elevated, plain, HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator)}).size(), 2);
+    EXPECT_NE(elevated, HomebrewFormula(knownFormula("nginx-full"), Privileges::administrator));
+    EXPECT_EQ(qHash(elevated), qHash(HomebrewFormula(knownFormula("nginx"), Privileges::administrator)));
+    EXPECT_EQ(QSet<HomebrewFormula>({elevated, plain, HomebrewFormula(knownFormula("nginx"), Privileges::administrator)}).size(), 2);
     EXPECT_EQ(plain.description(), "nginx");
 }
 

@@ -2,6 +2,9 @@
 
 #include "foundation/StringExtension.h"
 #include "homebrew/ModifyPhpVersionCommand.h"
+#include "support/KnownFormula.h"
+
+#include <type_traits>
 
 namespace {
 
@@ -26,7 +29,7 @@ QString upgradeLine(const QStringList &formulae)
 BrewPhpFormula formula(const char *name, const char *version, std::optional<QString> installed = {},
                        std::optional<QString> upgrade = {})
 {
-    return {QString::fromLatin1(name), QStringLiteral("PHP ") + QString::fromLatin1(version), installed, upgrade, false};
+    return {knownFormula(name), QStringLiteral("PHP ") + QString::fromLatin1(version), installed, upgrade, false};
 }
 
 using ModifyPhpVersionCommandTest = VersionCommandFixture;
@@ -158,15 +161,7 @@ TEST_F(ModifyPhpVersionCommandTest, AnUnhealthyVersionOfThePlainFormulaIsReinsta
     EXPECT_EQ(changes().filter(QStringLiteral("reinstall")), QStringList{line});
 }
 
-TEST_F(ModifyPhpVersionCommandTest, AFormulaNameThatIsNoHomebrewNameRunsNothing)
-{
-    onMachine();
-    streaming->stream(tapExtensions, {});
-    ModifyPhpVersionCommand command(QStringLiteral("Installing"), {formula("php@8.4; rm -rf ~", "8.4")}, {}, PhpGuard());
-    const auto error = execute(command);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->lastLogLines().contains(QStringLiteral("Refused the formula name")));
-    EXPECT_TRUE(changes().filter(QStringLiteral("install")).isEmpty());
-}
+// A version's formula was checked where its name entered: no text reaches the command as one.
+static_assert(!std::is_convertible_v<QString, decltype(BrewPhpFormula::name)>);
 
 } // namespace

@@ -120,8 +120,8 @@ TEST_F(PhpExtensionCommandsTest, ARemovalCleansUpTheExtensionsLineThenReloadsAnd
         SCOPED_TRACE(c.name);
         onTappedMachine();
         const auto chosen = extension(QString::fromLatin1(c.name), QString::fromLatin1(c.version));
-        const QString line = removal(chosen.formulaName());
-        streaming->stream(line, {QStringLiteral("Uninstalling ") + chosen.formulaName() + QStringLiteral("...\n")});
+        const QString line = removal(chosen.formulaName().text());
+        streaming->stream(line, {QStringLiteral("Uninstalling ") + chosen.formulaName().text() + QStringLiteral("...\n")});
         // What sed does to the file on the real machine.
         streaming->onRun = [](const QString &command) {
             if (!command.contains(QLatin1String("sed ")))
@@ -167,7 +167,7 @@ TEST_F(PhpExtensionCommandsTest, AFailedRemovalLeavesTheConfigurationAlone)
 {
     onTappedMachine();
     const auto chosen = extension("igbinary", "8.3");
-    streaming->stream(removal(chosen.formulaName()), {QStringLiteral("Error: No such keg\n")}, 1);
+    streaming->stream(removal(chosen.formulaName().text()), {QStringLiteral("Error: No such keg\n")}, 1);
     RemovePhpExtensionCommand command(chosen);
     const auto error = execute(command);
     ASSERT_TRUE(error.has_value());

@@ -5,6 +5,7 @@
 #include "foundation/StringExtension.h"
 #include "homebrew/Brew.h"
 #include "managers/PhpVersionManagerView.h"
+#include "support/KnownFormula.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ TEST_F(PhpVersionManagerFlowTest, UpdateAllTellsWhichVersionsItDidNotActOn)
     bool ended = false;
     QObject::connect(&view, &PhpVersionManagerView::operationFinished, [&] { ended = true; });
 
-    const BrewPhpFormula plain{QStringLiteral("php"), QStringLiteral("PHP 8.3"), QStringLiteral("8.3.14"), QStringLiteral("8.4.1")};
-    const BrewPhpFormula versioned{QStringLiteral("php@8.2"), QStringLiteral("PHP 8.2"), QStringLiteral("8.2.26"),
+    const BrewPhpFormula plain{knownFormula("php"), QStringLiteral("PHP 8.3"), QStringLiteral("8.3.14"), QStringLiteral("8.4.1")};
+    const BrewPhpFormula versioned{knownFormula("php@8.2"), QStringLiteral("PHP 8.2"), QStringLiteral("8.2.26"),
                                    QStringLiteral("8.2.27")};
     view.updateAll({versioned, plain});
     ASSERT_TRUE(serveUntil([&] { return ended; }, 10000));

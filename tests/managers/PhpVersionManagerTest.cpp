@@ -7,6 +7,7 @@
 #include "homebrew/RemovePhpVersionCommand.h"
 #include "managers/PhpVersionManagerView.h"
 #include "managers/PhpVersionManagerWidget.h"
+#include "support/KnownFormula.h"
 #include "views/BlockingOverlayView.h"
 
 #include <QPushButton>
@@ -21,7 +22,7 @@ QString text(const char *key)
 BrewPhpFormula formula(const char *name, const char *version, std::optional<QString> installed = {},
                        std::optional<QString> upgrade = {})
 {
-    return {QString::fromLatin1(name), QStringLiteral("PHP ") + QString::fromLatin1(version), installed, upgrade, false};
+    return {knownFormula(name), QStringLiteral("PHP ") + QString::fromLatin1(version), installed, upgrade, false};
 }
 
 // A version command whose steps are scripted: its reports, then an optional failure.
@@ -76,7 +77,7 @@ protected:
             lastUpgrading = upgrading;
             return command;
         };
-        view->makeRemoveCommand = [this](const QString &name, const QString &version) {
+        view->makeRemoveCommand = [this](const FormulaName &name, const QString &version) {
             auto command = std::make_shared<Scripted<RemovePhpVersionCommand>>(name, version, PhpGuard());
             command->reports = reports;
             command->failure = failure;

@@ -1,5 +1,7 @@
 #include "valet/Service.h"
 
+#include "support/KnownFormula.h"
+
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -16,12 +18,12 @@ TEST(ServiceTest, StatusesReadExactlyTheirFourWords)
 
 TEST(ServiceTest, ServicesAreEqualFieldByField)
 {
-    const Service nginx{HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator), Service::Status::active};
-    EXPECT_EQ(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator), Service::Status::active}));
-    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), Privileges::user), Service::Status::active}));
-    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator), Service::Status::error}));
-    EXPECT_NE(nginx, (Service{HomebrewFormula(QStringLiteral("nginx-full"), Privileges::administrator), Service::Status::active}));
-    EXPECT_EQ(QSet<Service>({nginx, nginx, Service{HomebrewFormula(QStringLiteral("nginx"), Privileges::administrator), Service::Status::missing}}).size(), 2);
+    const Service nginx{HomebrewFormula(knownFormula("nginx"), Privileges::administrator), Service::Status::active};
+    EXPECT_EQ(nginx, (Service{HomebrewFormula(knownFormula("nginx"), Privileges::administrator), Service::Status::active}));
+    EXPECT_NE(nginx, (Service{HomebrewFormula(knownFormula("nginx"), Privileges::user), Service::Status::active}));
+    EXPECT_NE(nginx, (Service{HomebrewFormula(knownFormula("nginx"), Privileges::administrator), Service::Status::error}));
+    EXPECT_NE(nginx, (Service{HomebrewFormula(knownFormula("nginx-full"), Privileges::administrator), Service::Status::active}));
+    EXPECT_EQ(QSet<Service>({nginx, nginx, Service{HomebrewFormula(knownFormula("nginx"), Privileges::administrator), Service::Status::missing}}).size(), 2);
 }
 
 } // namespace

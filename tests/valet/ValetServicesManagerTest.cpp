@@ -377,15 +377,31 @@ TEST(ValetServicesManagerTest, TogglingAnUnknownServiceRunsNothing)
     EXPECT_TRUE(log.lines().contains(QStringLiteral("[E] The wrapper for 'redis' is missing.")));
 }
 
-TEST(ValetServicesManagerTest, AHostileServiceNameIsRefusedBeforeAnythingRuns)
+// The custom services come from a hand-edited file: a name Homebrew would not take is left out
+// where the file's list is read, with a warning naming it, and never reaches a command line.
+TEST(ValetServicesManagerTest, AHostileCustomServiceNameIsLeftOutAndTheOtherServicesStillWork)
 {
     for (const char *name : {"-v", "x; touch ~/owned", "a'b", "$(id)"}) {
-        ServicesMachine machine(QStringLiteral("valet4-php-81-82-83"), {QString::fromLatin1(name)});
+        const QString hostile = QString::fromLatin1(name);
+        ServicesMachine machine(QStringLiteral("valet4-php-81-82-83"), {hostile, QStringLiteral("mailpit")});
+        LogCapture log;
         ValetServicesManager manager;
-        ASSERT_EQ(manager.services().size(), 4);
+        EXPECT_EQ(names(manager.services()), (QStringList{"php", "nginx", "dnsmasq", "mailpit"})) << name;
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("[W] The custom service \"%1\" is left out: a Homebrew name holds only "
+                                                        "letters, digits and \"@\", \".\", \"+\", \"-\", \"_\", \"/\", "
+                                                        "and does not start with \"-\".")
+                                             .arg(hostile)))
+            << name;
 
-        EXPECT_THROW(manager.toggleService(QString::fromLatin1(name)), KestrinError) << name;
+        manager.toggleService(hostile);
         EXPECT_TRUE(machine.shell->lines().isEmpty()) << name;
+
+        machine.answer(plainListing, listing({entry("mailpit", false)}));
+        manager.toggleService(QStringLiteral("mailpit"));
+        MadeUpMachine::finishBackgroundWork();
+        EXPECT_EQ(machine.shell->lines(),
+                  (QStringList{QStringLiteral("/opt/homebrew/bin/brew services start mailpit"), sudoListing, plainListing}))
+            << name;
     }
 }
 

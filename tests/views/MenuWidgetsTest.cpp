@@ -62,7 +62,7 @@ QList<Service> services(const QList<Service::Status> &statuses)
     QList<HomebrewFormula> formulae{HomebrewFormula::php(), HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()};
     QList<Service> list;
     for (qsizetype i = 0; i < statuses.size(); ++i)
-        list.append({i < 3 ? formulae.at(i) : HomebrewFormula(QStringLiteral("extra%1").arg(i), Privileges::user), statuses.at(i)});
+        list.append({i < 3 ? formulae.at(i) : HomebrewFormula(FormulaName::from(QStringLiteral("extra%1").arg(i)).value(), Privileges::user), statuses.at(i)});
     return list;
 }
 
