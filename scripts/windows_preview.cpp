@@ -46,7 +46,7 @@ int main(int argc, char **argv)
                     {{HomebrewFormula::php(), Service::Status::active},
                      {HomebrewFormula::nginx(), Service::Status::inactive},
                      {HomebrewFormula::dnsmasq(), Service::Status::error},
-                     {HomebrewFormula(QStringLiteral("mailpit"), Privileges::user), Service::Status::missing}});
+                     {HomebrewFormula(FormulaName::from(QStringLiteral("mailpit")).value(), Privileges::user), Service::Status::missing}});
             });
         } else if (what == QLatin1String("menu")) {
             // The menu as the status item opens it, without a tray: where the pointer is.
