@@ -46,7 +46,7 @@ void BrewPermissionFixer::determineBrokenFormulae()
     auto &files = ActiveFileSystem::shared();
     const auto installations = PhpEnvironments::shared().cachedPhpInstallations();
     for (auto it = installations.cbegin(); it != installations.cend(); ++it) {
-        const QString formula = PhpEnvironments::formulaFor(it.key());
+        const QString formula = PhpEnvironments::formulaFor(it.value()->phpVersion());
         const QString keg = Paths::optPath() + QLatin1Char('/') + formula;
         // A folder that is not there has no owner to fix; the script would only fail on it.
         QStringList paths;

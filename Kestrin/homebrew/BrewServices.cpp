@@ -21,7 +21,7 @@ QString checkedName(const QString &name)
 // The service formula of a major.minor version.
 HomebrewFormula phpFormula(const PhpVersion &version)
 {
-    return HomebrewFormula(PhpEnvironments::formulaFor(version.text()), Privileges::administrator);
+    return HomebrewFormula(PhpEnvironments::formulaFor(version), Privileges::administrator);
 }
 
 // The Cellar folder of each service the web stack runs: nginx, dnsmasq, then every available
@@ -30,7 +30,7 @@ QList<BrewPermissionFixer::DueOwnershipFormula> serviceCellarFolders()
 {
     QList<HomebrewFormula> formulae{HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()};
     for (const auto &version : PhpEnvironments::shared().availablePhpVersions())
-        formulae.append(phpFormula(BrewServices::checkedPhpVersion(version)));
+        formulae.append(phpFormula(version));
 
     QList<BrewPermissionFixer::DueOwnershipFormula> folders;
     for (const auto &formula : formulae) {

@@ -118,7 +118,7 @@ void ModifyPhpVersionCommand::repairBrokenPackages(const BrewCommandProgressHand
     const auto installations = PhpEnvironments::shared().cachedPhpInstallations();
     for (auto it = installations.cbegin(); it != installations.cend(); ++it) {
         if (it.value() && !it.value()->isHealthy())
-            names.append(quotedFormula(checkedFormula(PhpEnvironments::formulaFor(it.key()))));
+            names.append(quotedFormula(checkedFormula(PhpEnvironments::formulaFor(it.value()->phpVersion()))));
     }
     if (names.isEmpty())
         return;
