@@ -5,6 +5,7 @@
 #include "app/DemoMachine.h"
 #include "app/InterApp.h"
 #include "app/MainMenu.h"
+#include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "platform/OpenUrlEvents.h"
 #include "platform/Platform.h"
@@ -111,7 +112,9 @@ int main(int argc, char **argv)
     if (!commandLine.urls.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, urls = commandLine.urls] { delegate.openUrls(urls); });
     const int status = QApplication::exec();
-    // The menu and its tray icon go while the application they belong to still exists.
+    // A switch or a restart still running reaches the menu: it goes once they have ended, and
+    // with its tray icon while the application they belong to still exists.
+    Async::finishWorkers();
     MainMenu::resetShared();
     return status;
 }

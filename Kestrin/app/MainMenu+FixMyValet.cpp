@@ -17,7 +17,7 @@ void MainMenu::fixMyValet(MenuItem *)
         previous = install->version()->shortText();
 
     const QString alias = PhpEnvironments::brewPhpAlias();
-    if (!environments.availablePhpVersions().contains(alias)) {
+    if (!PhpVersion::texts(environments.availablePhpVersions()).contains(alias)) {
         QZAlert()
             .withInformation(localized(QStringLiteral("alert.php_formula_missing.title")),
                              localized(QStringLiteral("alert.php_formula_missing.info")), QString())

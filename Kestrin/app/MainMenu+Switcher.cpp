@@ -46,7 +46,7 @@ void MainMenu::switchToPhpVersion(const QString &version)
 
 void MainMenu::switchToAnyPhpVersion(const QString &version, SwitchQueue::Silence silence)
 {
-    if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
+    if (!PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions()).contains(version)) {
         onGuiThreadWhileAlive([version](MainMenu &) {
             QZAlert alert;
             alert.withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
@@ -75,7 +75,7 @@ void MainMenu::switchToPhpVersionAndWait(const QString &version)
 
 void MainMenu::switchToAnyPhpVersionAndWait(const QString &version, SwitchQueue::Silence silence)
 {
-    if (!PhpEnvironments::shared().availablePhpVersions().contains(version)) {
+    if (!PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions()).contains(version)) {
         Log::warning(QStringLiteral("This PHP version is currently unavailable, not switching!"));
         return;
     }

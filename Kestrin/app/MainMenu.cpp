@@ -240,7 +240,7 @@ void MainMenu::showIncompatiblePhpVersionsAlert(MenuItem *)
     onGuiThreadWhileAlive([](MainMenu &) {
         QStringList lines;
         for (const auto &version : PhpEnvironments::shared().incompatiblePhpVersions())
-            lines.append(QStringLiteral("• PHP ") + version);
+            lines.append(QStringLiteral("• PHP ") + version.text());
         showInformation(localized(QStringLiteral("startup.unsupported_versions_explanation.title")),
                         localized(QStringLiteral("startup.unsupported_versions_explanation.subtitle")).arg(lines.join(QLatin1Char('\n'))),
                         localized(QStringLiteral("startup.unsupported_versions_explanation.desc")));

@@ -269,15 +269,15 @@ void StatusMenu::addVersionSwitcher()
     QList<QAction *> items;
     for (qsizetype i = 0; i < available.size(); ++i) {
         const auto &version = available.at(i);
-        const auto cached = installations.value(version);
-        const QString shown = fullVersions && cached ? cached->versionNumber().text() : version;
+        const auto cached = installations.value(version.text());
+        const QString shown = fullVersions && cached ? cached->versionNumber().text() : version.text();
         const QString title = text("mi_php_switch") + QLatin1Char(' ') + shown + QStringLiteral(" (")
             + PhpEnvironments::formulaFor(version) + QLatin1Char(')');
         // Qt's shortcuts are one key each, so a tenth version and beyond go without.
         const QKeySequence key = i < 9 ? command(Qt::Key(Qt::Key_1 + i)) : QKeySequence();
-        auto *item = new PhpMenuItem(title, linkedVersion == version ? QByteArray() : QByteArrayLiteral("switchToPhpVersion"), key);
+        auto *item = new PhpMenuItem(title, linkedVersion == version.text() ? QByteArray() : QByteArrayLiteral("switchToPhpVersion"), key);
         item->setEnabled(!item->actionName().isEmpty());
-        item->version = version;
+        item->version = version.text();
         items.append(item);
     }
     add(this, items);

@@ -208,7 +208,7 @@ QList<VersionNumber> DomainListPhpCell::validPhpVersions(const ValetSite &site)
     const auto install = PhpEnvironments::shared().currentInstall();
     if (site.isolatedPhpVersion || !install || !install->version())
         return {};
-    const auto available = PhpVersionNumberCollection::make(PhpEnvironments::shared().availablePhpVersions());
+    const auto available = PhpVersionNumberCollection::make(PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions()));
     QList<VersionNumber> valid;
     for (const auto &piece : site.preferredPhpVersion.split(QLatin1Char('|'), Qt::SkipEmptyParts))
         valid += available.matching(piece.trimmed(), false);

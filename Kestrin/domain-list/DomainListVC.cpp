@@ -529,9 +529,9 @@ std::unique_ptr<QMenu> DomainListVC::contextMenu(const ValetSite &site)
         QList<QAction *> versions;
         const auto available = PhpEnvironments::shared().availablePhpVersions();
         for (auto it = available.crbegin(); it != available.crend(); ++it) {
-            auto *entry = new PhpMenuItem(text("domain_list.always_use_php").arg(*it), "isolateSiteViaMenuItem");
-            entry->version = *it;
-            if (site.isolatedPhpVersion && *it == site.isolatedPhpVersion->versionNumber().shortText()) {
+            auto *entry = new PhpMenuItem(text("domain_list.always_use_php").arg(it->text()), "isolateSiteViaMenuItem");
+            entry->version = it->text();
+            if (site.isolatedPhpVersion && it->text() == site.isolatedPhpVersion->versionNumber().shortText()) {
                 entry->setCheckable(true);
                 entry->setChecked(true);
                 entry->setActionName({});

@@ -103,6 +103,15 @@ bool Async::isMainThread()
     return app == nullptr || QThread::currentThread() == app->thread();
 }
 
+void Async::finishWorkers()
+{
+    auto *pool = QThreadPool::globalInstance();
+    // Short waits: a worker may be blocked on a step for this thread.
+    while (!pool->waitForDone(20))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+}
+
 void Async::sleep(double seconds)
 {
     if (seconds > 0)

@@ -55,6 +55,10 @@ public:
 
     static bool isMainThread();
 
+    // Waits on the GUI thread until every worker has ended, serving the steps they hand to it
+    // meanwhile, so that what a worker reaches is still there when it ends (on quitting).
+    static void finishWorkers();
+
     // Suspends the calling worker, standing in for a task's sleep.
     static void sleep(double seconds);
 

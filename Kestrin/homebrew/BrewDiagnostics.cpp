@@ -187,7 +187,7 @@ bool BrewDiagnostics::hasAliasConflict()
     Log::warning(QStringLiteral(
         "The `php` formula alias seems to be the different between the tap and core. This could be a problem!"));
     Log::info(QStringLiteral("Determining whether both of these versions are installed..."));
-    const auto available = PhpEnvironments::shared().availablePhpVersions();
+    const auto available = PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions());
     if (available.contains(*tapVersion) && available.contains(coreVersion)) {
         Log::warning(QStringLiteral("Both conflicting aliases seem to be installed, warning the user!"));
         return true;

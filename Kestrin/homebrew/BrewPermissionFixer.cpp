@@ -46,7 +46,7 @@ void BrewPermissionFixer::determineBrokenFormulae()
     auto &files = ActiveFileSystem::shared();
     const auto installations = PhpEnvironments::shared().cachedPhpInstallations();
     for (auto it = installations.cbegin(); it != installations.cend(); ++it) {
-        const QString formula = PhpEnvironments::formulaFor(it.key());
+        const QString formula = PhpEnvironments::formulaFor(it.value()->phpVersion());
         const QString keg = Paths::optPath() + QLatin1Char('/') + formula;
         // A folder that is not there has no owner to fix; the script would only fail on it.
         QStringList paths;
@@ -57,15 +57,11 @@ void BrewPermissionFixer::determineBrokenFormulae()
         }
         if (paths.isEmpty())
             continue;
-        // The name goes into the repair script: it is checked here, where it is read.
-        const auto name = FormulaName::from(formula);
-        if (!name)
-            throw KestrinError(QStringLiteral("Refused the formula name \"%1\": it holds characters Homebrew does not "
-                                              "use in names.")
-                                   .arg(formula));
+        // "php" or "php@" and the installation's major.minor digits: always a valid name.
+        const auto name = FormulaName::from(formula).value();
         QList<DueOwnershipFormula> found;
         for (const auto &path : paths)
-            found.append({*name, path});
+            found.append({name, path});
         Log::warning(it.key() + QStringLiteral(" is owned by root"));
         m_broken.append(found);
     }

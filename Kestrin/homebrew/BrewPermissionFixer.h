@@ -33,7 +33,7 @@ public:
     // HomebrewPermissionError when the script fails or the prompt is refused or cancelled.
     void fixPermissions();
     // Appends the existing bin, then sbin folder of every cached PHP installation that counts
-    // as owned by root. Throws KestrinError for a formula name outside Homebrew's characters.
+    // as owned by root.
     void determineBrokenFormulae();
     // The script for broken().
     QString buildShellScript() const;

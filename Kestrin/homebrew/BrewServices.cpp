@@ -13,7 +13,7 @@ namespace {
 HomebrewFormula phpFormula(const PhpVersion &version)
 {
     // "php" or "php@" and the version's digits: always a valid name.
-    return HomebrewFormula(FormulaName::from(PhpEnvironments::formulaFor(version.text())).value(), Privileges::administrator);
+    return HomebrewFormula(FormulaName::from(PhpEnvironments::formulaFor(version)).value(), Privileges::administrator);
 }
 
 // The Cellar folder of each service the web stack runs: nginx, dnsmasq, then every available
@@ -22,7 +22,7 @@ QList<BrewPermissionFixer::DueOwnershipFormula> serviceCellarFolders()
 {
     QList<HomebrewFormula> formulae{HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()};
     for (const auto &version : PhpEnvironments::shared().availablePhpVersions())
-        formulae.append(phpFormula(BrewServices::checkedPhpVersion(version)));
+        formulae.append(phpFormula(version));
 
     QList<BrewPermissionFixer::DueOwnershipFormula> folders;
     for (const auto &formula : formulae)

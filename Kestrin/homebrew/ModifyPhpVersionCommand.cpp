@@ -119,8 +119,8 @@ void ModifyPhpVersionCommand::repairBrokenPackages(const BrewCommandProgressHand
     const auto installations = PhpEnvironments::shared().cachedPhpInstallations();
     for (auto it = installations.cbegin(); it != installations.cend(); ++it) {
         if (it.value() && !it.value()->isHealthy())
-            // An installation's version is major.minor digits, so its formula is a valid name.
-            names.append(quotedFormula(FormulaName::from(PhpEnvironments::formulaFor(it.key())).value()));
+            // "php" or "php@" and the installation's major.minor digits: always a valid name.
+            names.append(quotedFormula(FormulaName::from(PhpEnvironments::formulaFor(it.value()->phpVersion())).value()));
     }
     if (names.isEmpty())
         return;

@@ -29,7 +29,7 @@ QString startVersion()
     if (const auto install = environments.currentInstall(); install && install->version())
         return install->version()->shortText();
     const auto available = environments.availablePhpVersions();
-    return available.isEmpty() ? QString() : available.first();
+    return available.isEmpty() ? QString() : available.first().text();
 }
 
 } // namespace

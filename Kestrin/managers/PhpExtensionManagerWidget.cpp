@@ -126,7 +126,7 @@ void PhpExtensionManagerWidget::fillPicker()
     const QSignalBlocker blocker(m_picker);
     m_picker->clear();
     for (const auto &version : PhpEnvironments::shared().availablePhpVersions())
-        m_picker->addItem(QStringLiteral("PHP ") + version, version);
+        m_picker->addItem(QStringLiteral("PHP ") + version.text(), version.text());
     m_picker->setCurrentIndex(m_picker->findData(m_view.manager().phpVersion()));
     m_picker->setEnabled(!m_view.status().busy());
 }

@@ -28,9 +28,11 @@ ActivePhpInstallation::ActivePhpInstallation()
 
 std::optional<QString> ActivePhpInstallation::formula() const
 {
-    if (!m_version)
+    // A version read as digits always has a major.minor form.
+    const auto version = m_version ? PhpVersion::from(m_version->shortText()) : std::nullopt;
+    if (!version)
         return std::nullopt;
-    return PhpEnvironments::formulaFor(m_version->shortText());
+    return PhpEnvironments::formulaFor(*version);
 }
 
 void ActivePhpInstallation::getVersion()

@@ -60,10 +60,9 @@ bool InternalSwitcher::performSwitch(const QString &version)
     QList<std::function<void()>> unlinks;
     for (const auto &each : PhpEnvironments::shared().availablePhpVersions()) {
         unlinks.append([&, each] {
-            if (const auto checkedEach = checked(each))
-                unlinkAndStop(*checkedEach);
+            unlinkAndStop(each);
             QMutexLocker lock(&finishedMutex);
-            finished.append(each);
+            finished.append(each.text());
         });
     }
     Async::together(unlinks);
@@ -129,7 +128,7 @@ QSet<QString> InternalSwitcher::versionsToStart(const QString &primary) const
 
 void InternalSwitcher::unlinkAndStop(const PhpVersion &version) const
 {
-    const QString formula = PhpEnvironments::formulaFor(version.text());
+    const QString formula = PhpEnvironments::formulaFor(version);
     const bool valet = Valet::shared().installed();
     // The service stops from its keg: it does not wait for the unlink. A version that was not
     // linked or whose service was not running fails here harmlessly.
@@ -145,7 +144,7 @@ void InternalSwitcher::unlinkAndStop(const PhpVersion &version) const
 
 void InternalSwitcher::linkAndStart(const PhpVersion &version, bool primary) const
 {
-    const QString formula = PhpEnvironments::formulaFor(version.text());
+    const QString formula = PhpEnvironments::formulaFor(version);
     QList<std::function<void()>> steps;
     if (primary) {
         Log::info(formula + QStringLiteral(" is the primary formula, linking..."));

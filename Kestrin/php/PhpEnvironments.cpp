@@ -32,14 +32,11 @@ void setAlias(const QString &version)
 
 // The version the package's first alias names (php@8.3 gives 8.3). Homebrew's answer is outside
 // input that goes into paths and command lines, so only major.minor digits count.
-std::optional<QString> aliasVersion(const HomebrewPackage &package)
+std::optional<PhpVersion> aliasVersion(const HomebrewPackage &package)
 {
     if (package.aliases.isEmpty())
         return std::nullopt;
-    const QString version = QString(package.aliases.first()).remove(QStringLiteral("php@"));
-    if (!VersionNumber::isMajorMinorText(version))
-        return std::nullopt;
-    return version;
+    return PhpVersion::from(QString(package.aliases.first()).remove(QStringLiteral("php@")));
 }
 
 std::optional<HomebrewPackage> readPhpPackage()
@@ -81,9 +78,9 @@ QString PhpEnvironments::brewPhpAlias()
     return alias;
 }
 
-QString PhpEnvironments::formulaFor(const QString &version)
+QString PhpEnvironments::formulaFor(const PhpVersion &version)
 {
-    return version == brewPhpAlias() ? QStringLiteral("php") : QStringLiteral("php@") + version;
+    return version.text() == brewPhpAlias() ? QStringLiteral("php") : QStringLiteral("php@") + version.text();
 }
 
 void PhpEnvironments::publish(const std::function<void()> &assign, void (PhpEnvironments::*changed)())
@@ -103,13 +100,13 @@ void PhpEnvironments::setBusy(bool busy)
     publish([&] { m_isBusy = busy; }, &PhpEnvironments::isBusyChanged);
 }
 
-QStringList PhpEnvironments::availablePhpVersions() const
+QList<PhpVersion> PhpEnvironments::availablePhpVersions() const
 {
     QMutexLocker lock(&m_mutex);
     return m_availablePhpVersions;
 }
 
-QStringList PhpEnvironments::incompatiblePhpVersions() const
+QList<PhpVersion> PhpEnvironments::incompatiblePhpVersions() const
 {
     QMutexLocker lock(&m_mutex);
     return m_incompatiblePhpVersions;
@@ -176,7 +173,8 @@ std::shared_ptr<ActivePhpInstallation> PhpEnvironments::linkedInstallation()
 void PhpEnvironments::determinePhpAlias()
 {
     const auto package = readPhpPackage();
-    std::optional<QString> version = package ? aliasVersion(*package) : std::nullopt;
+    const auto aliased = package ? aliasVersion(*package) : std::nullopt;
+    std::optional<QString> version = aliased ? std::optional(aliased->text()) : std::nullopt;
     if (version)
         Log::info(QStringLiteral("[BREW] On your system, the `php` formula means version ") + *version + QStringLiteral("."));
     else if (package)
@@ -204,16 +202,24 @@ void PhpEnvironments::determinePhpAlias()
     });
 }
 
-QSet<QString> PhpEnvironments::reloadPhpVersions()
+QSet<PhpVersion> PhpEnvironments::reloadPhpVersions()
 {
     const QString listing = ActiveShell::shared().pipe(QStringLiteral("ls ") + Paths::optPath() + QStringLiteral(" | grep php@")).out;
-    const QSet<QString> detected = extractPhpVersions(listing.split(QLatin1Char('\n')), true, true);
+    const QSet<PhpVersion> detected = extractPhpVersions(listing.split(QLatin1Char('\n')), true, true);
 
     auto &valet = Valet::shared();
     const auto valetVersion = valet.version();
     const QSet<QString> supported = valetVersion ? Constants::valetPhpVersionSupport().value(valetVersion->major())
                                                  : Constants::detectablePhpVersions();
-    QSet<QString> available = valet.installed() ? detected & supported : detected;
+    QSet<PhpVersion> available;
+    QSet<PhpVersion> unsupported;
+    for (const auto &version : detected) {
+        const bool isSupported = supported.contains(version.text());
+        if (isSupported || !valet.installed())
+            available.insert(version);
+        if (!isSupported)
+            unsupported.insert(version);
+    }
 
     // The plain `php` keg counts even when the listing does not name it, past Valet's filter:
     // the version Homebrew's `php` means is always offered.
@@ -229,10 +235,10 @@ QSet<QString> PhpEnvironments::reloadPhpVersions()
         }
     }
 
-    const QStringList availableVersions = newestFirst(available);
-    const QStringList incompatibleVersions = newestFirst(detected - supported);
-    Log::info(QStringLiteral("The PHP versions that were detected are: ") + describedList(availableVersions));
-    Log::info(QStringLiteral("The PHP versions that were unsupported are: ") + describedList(incompatibleVersions));
+    const QList<PhpVersion> availableVersions = newestFirst(available);
+    const QList<PhpVersion> incompatibleVersions = newestFirst(unsupported);
+    Log::info(QStringLiteral("The PHP versions that were detected are: ") + describedList(PhpVersion::texts(availableVersions)));
+    Log::info(QStringLiteral("The PHP versions that were unsupported are: ") + describedList(PhpVersion::texts(incompatibleVersions)));
 
     // The versions are read at the same time.
     Installations installations;
@@ -240,13 +246,13 @@ QSet<QString> PhpEnvironments::reloadPhpVersions()
     QList<std::function<void()>> reads;
     for (const auto &version : availableVersions) {
         if (aliasInstallation && version == *aliased) {
-            installations.insert(version, aliasInstallation);
+            installations.insert(version.text(), aliasInstallation);
             continue;
         }
         reads.append([&, version] {
             auto installation = std::make_shared<PhpInstallation>(version);
             QMutexLocker lock(&installationsMutex);
-            installations.insert(version, std::move(installation));
+            installations.insert(version.text(), std::move(installation));
         });
     }
     Async::together(reads);
@@ -259,38 +265,34 @@ QSet<QString> PhpEnvironments::reloadPhpVersions()
     return available;
 }
 
-QSet<QString> PhpEnvironments::extractPhpVersions(const QStringList &lines, bool checkBinaries, bool generateHelpers)
+QSet<PhpVersion> PhpEnvironments::extractPhpVersions(const QStringList &lines, bool checkBinaries, bool generateHelpers)
 {
-    QSet<QString> versions;
+    QSet<PhpVersion> versions;
     for (const auto &line : lines) {
         if (!line.startsWith(QLatin1String("php@")))
             continue;
-        const QString version = line.split(QStringLiteral("php@")).value(1);
-        // Only a detectable version, and so only major.minor digits, is put into a path.
-        if (versions.contains(version) || !Constants::detectablePhpVersions().contains(version))
+        const QString text = line.split(QStringLiteral("php@")).value(1);
+        // The listing is Homebrew's answer: its version is checked here, once, and only a
+        // detectable one is kept.
+        const auto version = PhpVersion::from(text);
+        if (!version || versions.contains(*version) || !Constants::detectablePhpVersions().contains(text))
             continue;
         if (checkBinaries
-            && !ActiveFileSystem::shared().fileExists(Paths::optPath() + QStringLiteral("/php@") + version + QStringLiteral("/bin/php")))
+            && !ActiveFileSystem::shared().fileExists(Paths::optPath() + QStringLiteral("/php@") + text + QStringLiteral("/bin/php")))
             continue;
-        versions.insert(version);
+        versions.insert(*version);
     }
     if (generateHelpers) {
-        for (const auto &version : versions) {
-            if (const auto checked = PhpVersion::from(version))
-                PhpHelper::generate(*checked);
-            else
-                Log::error(QStringLiteral("Not writing a Kestrin helper for '") + version
-                           + QStringLiteral("': a PHP version must read as major.minor digits."));
-        }
+        for (const auto &version : versions)
+            PhpHelper::generate(version);
     }
     return versions;
 }
 
-QStringList PhpEnvironments::newestFirst(const QSet<QString> &versions)
+QList<PhpVersion> PhpEnvironments::newestFirst(const QSet<PhpVersion> &versions)
 {
-    QStringList ordered(versions.begin(), versions.end());
-    std::sort(ordered.begin(), ordered.end(),
-              [](const QString &a, const QString &b) { return versionCompare(a, b) == std::strong_ordering::greater; });
+    QList<PhpVersion> ordered(versions.begin(), versions.end());
+    std::sort(ordered.begin(), ordered.end(), std::greater<>());
     return ordered;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/PhpVersion.h"
 #include "foundation/SharedInstance.h"
 #include "homebrew/HomebrewPackage.h"
 #include "php/ActivePhpInstallation.h"
@@ -40,7 +41,7 @@ public:
     // The version the plain `php` formula stands for; empty until determinePhpAlias() has run.
     static QString brewPhpAlias();
     // The Homebrew formula of a major.minor version: "php" for the alias, else "php@" + version.
-    static QString formulaFor(const QString &version);
+    static QString formulaFor(const PhpVersion &version);
 
     bool isBusy() const { return m_isBusy; }
     // Every assignment emits isBusyChanged, also of the value the flag already has.
@@ -50,8 +51,9 @@ public:
     PhpSwitcherDelegate *delegate() const { return m_delegate; }
     void setDelegate(PhpSwitcherDelegate *delegate) { m_delegate = delegate; }
 
-    QStringList availablePhpVersions() const;
-    QStringList incompatiblePhpVersions() const;
+    // Newest first; checked where Homebrew's listing was read.
+    QList<PhpVersion> availablePhpVersions() const;
+    QList<PhpVersion> incompatiblePhpVersions() const;
     Installations cachedPhpInstallations() const;
     std::shared_ptr<ActivePhpInstallation> currentInstall() const;
     // None when no PHP is linked.
@@ -72,13 +74,13 @@ public:
     void determinePhpAlias();
     // Lists the installed kegs and replaces the version lists and installation records whole.
     // Returns the switchable versions. Blocks: call it from a worker.
-    QSet<QString> reloadPhpVersions();
+    QSet<PhpVersion> reloadPhpVersions();
     // The detectable versions that lines of the opt folder's listing name ("php@8.2"), when
     // `checkBinaries` only those whose keg has bin/php; `generateHelpers` writes each one's
     // terminal helper script.
-    static QSet<QString> extractPhpVersions(const QStringList &lines, bool checkBinaries, bool generateHelpers);
+    static QSet<PhpVersion> extractPhpVersions(const QStringList &lines, bool checkBinaries, bool generateHelpers);
     // Newest first, component by component as numbers (8.10 before 8.9).
-    static QStringList newestFirst(const QSet<QString> &versions);
+    static QList<PhpVersion> newestFirst(const QSet<PhpVersion> &versions);
     // Whether the linked PHP is `version` after a switch; when it is, remembers it as the last
     // globally linked version.
     bool validateSwitch(const QString &version) const;
@@ -97,8 +99,8 @@ private:
     mutable QMutex m_mutex;
     std::atomic<bool> m_isBusy{false};
     std::atomic<PhpSwitcherDelegate *> m_delegate{nullptr};
-    QStringList m_availablePhpVersions;
-    QStringList m_incompatiblePhpVersions;
+    QList<PhpVersion> m_availablePhpVersions;
+    QList<PhpVersion> m_incompatiblePhpVersions;
     Installations m_cachedPhpInstallations;
     std::shared_ptr<ActivePhpInstallation> m_currentInstall;
     quint64 m_currentInstallCount = 0;

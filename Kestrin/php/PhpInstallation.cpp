@@ -11,20 +11,19 @@
 
 namespace {
 
-VersionNumber majorMinor(const QString &version)
+// Digits too many for a number are no version either.
+VersionNumber numberOf(const PhpVersion &version)
 {
-    if (!VersionNumber::isMajorMinorText(version))
-        throw VersionParseError();
-    if (const auto parsed = VersionNumber::parse(version))
+    if (const auto parsed = VersionNumber::parse(version.text()))
         return *parsed;
     throw VersionParseError();
 }
 
 } // namespace
 
-PhpInstallation::PhpInstallation(const QString &version) : m_versionNumber(majorMinor(version))
+PhpInstallation::PhpInstallation(const PhpVersion &version) : m_phpVersion(version), m_versionNumber(numberOf(version))
 {
-    const QString keg = Paths::optPath() + QStringLiteral("/php@") + version + QStringLiteral("/bin/");
+    const QString keg = Paths::optPath() + QStringLiteral("/php@") + version.text() + QStringLiteral("/bin/");
     // The three reads do not depend on each other; each fills its own members.
     Async::together({
         [&] { determineVersion(keg + QStringLiteral("php-config")); },
@@ -45,7 +44,8 @@ PhpInstallation::PhpInstallation(const QString &version) : m_versionNumber(major
 
 QString PhpInstallation::formula() const
 {
-    return PhpEnvironments::formulaFor(m_versionNumber.shortText());
+    // The formula follows the version the keg's tools report; read as digits, it is always major.minor.
+    return PhpEnvironments::formulaFor(PhpVersion::from(m_versionNumber.shortText()).value_or(m_phpVersion));
 }
 
 void PhpInstallation::determineVersion(const QString &phpConfig)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/PhpVersion.h"
 #include "foundation/VersionNumber.h"
 #include "php/PhpConfigurationFile.h"
 #include "php/PhpExtension.h"
@@ -17,11 +18,11 @@ class PhpInstallation
 public:
     using IniFiles = QList<std::shared_ptr<PhpConfigurationFile>>;
 
-    // `version` is the major.minor text of an installed keg. It goes into paths and command
-    // lines, so anything but major.minor digits throws VersionParseError. Blocks while the keg's
-    // tools run.
-    explicit PhpInstallation(const QString &version);
+    // `version` is the major.minor version of an installed keg. Blocks while the keg's tools run.
+    explicit PhpInstallation(const PhpVersion &version);
 
+    // The version of the keg it was read from.
+    const PhpVersion &phpVersion() const { return m_phpVersion; }
     const VersionNumber &versionNumber() const { return m_versionNumber; }
     const IniFiles &iniFiles() const { return m_iniFiles; }
     bool isMissingBinary() const { return m_isMissingBinary; }
@@ -40,6 +41,7 @@ private:
     void determineVersion(const QString &phpConfig);
     void determineHealth(const QString &php);
 
+    PhpVersion m_phpVersion;
     VersionNumber m_versionNumber;
     IniFiles m_iniFiles;
     bool m_isMissingBinary = false;

@@ -61,7 +61,7 @@ std::optional<QString> linkedVersion(const std::shared_ptr<ActivePhpInstallation
 
 void showUnavailableAlert(const QString &version)
 {
-    const QString available = PhpEnvironments::shared().availablePhpVersions().join(QStringLiteral(", "));
+    const QString available = PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions()).join(QStringLiteral(", "));
     Async::post([version, available] {
         QZAlert()
             .withInformation(text("alert.php_switch_unavailable.title"), text("alert.php_switch_unavailable.subtitle").arg(version),
@@ -205,8 +205,8 @@ void PresetHelper::apply(const Preset &preset, const Steps &steps)
         const auto linked = linkedVersion(environments.currentInstall());
         if (linked && *linked == *preset.version) {
             Log::info(QStringLiteral("The version we are supposed to switch to is already active."));
-        } else if (VersionNumber::isMajorMinorText(*preset.version)
-                   && environments.availablePhpVersions().contains(*preset.version)) {
+        } else if (const auto version = PhpVersion::from(*preset.version);
+                   version && environments.availablePhpVersions().contains(*version)) {
             switches = true;
         } else {
             showUnavailableAlert(*preset.version);

@@ -225,7 +225,7 @@ GlobalHotKey::Result GlobalHotKey::grab(quint32 id, int qtKey, bool keypad, quin
         return Result::unavailable;
     ungrab(id);
     const auto keysym = keysymOf(qtKey, keypad);
-    const auto keycode = keysym ? m_x->keycodeOf(keysym) : 0;
+    const quint8 keycode = keysym ? m_x->keycodeOf(keysym) : quint8{0};
     if (!keycode)
         return Result::failed;
     const auto mask = xMask(modifiers);

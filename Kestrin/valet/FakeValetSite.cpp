@@ -13,8 +13,13 @@ FakeValetSite::FakeValetSite(QString name, QString tld, bool secure, QString pat
     driverDeterminedByComposer = true;
     if (linked)
         aliasPath = path;
-    if (isolated)
-        isolatedPhpVersion = std::make_shared<PhpInstallation>(*isolated);
+    if (isolated) {
+        // The version goes into the keg's paths: anything but major.minor digits is refused here.
+        const auto version = PhpVersion::from(*isolated);
+        if (!version)
+            throw VersionParseError();
+        isolatedPhpVersion = std::make_shared<PhpInstallation>(*version);
+    }
     if (PhpEnvironments::shared().currentInstall())
         evaluateCompatibility();
 }

@@ -420,7 +420,7 @@ TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
     drain();
 
     EXPECT_EQ(PhpEnvironments::brewPhpAlias(), QStringLiteral("8.3"));
-    EXPECT_EQ(environments().availablePhpVersions(), (QStringList{QStringLiteral("8.3"), QStringLiteral("8.2"), QStringLiteral("8.1")}));
+    EXPECT_EQ(PhpVersion::texts(environments().availablePhpVersions()), (QStringList{QStringLiteral("8.3"), QStringLiteral("8.2"), QStringLiteral("8.1")}));
     ASSERT_TRUE(Valet::shared().config().has_value());
     EXPECT_EQ(Valet::shared().config()->tld, QStringLiteral("test"));
     EXPECT_FALSE(environments().isBusy());
@@ -455,7 +455,7 @@ TEST_F(MainMenuTest, TheIncompatibleVersionsAlertListsEachVersion)
 {
     auto &menu = on(QStringLiteral("valet2-php-81-82-83"));
     PhpMachine::loadVersions();
-    ASSERT_EQ(environments().incompatiblePhpVersions(), QStringList{QStringLiteral("8.3")});
+    ASSERT_EQ(PhpVersion::texts(environments().incompatiblePhpVersions()), QStringList{QStringLiteral("8.3")});
 
     menu.showIncompatiblePhpVersionsAlert();
     EXPECT_TRUE(alerts->alerts.isEmpty()) << "shown from a step of its own";

@@ -88,7 +88,7 @@ TEST_F(DomainListActionsTest, TheSiteMenuFollowsTheSiteAndWhatIsInstalled)
     EXPECT_EQ(indexOf(lines, text("domain_list.unlink")), -1);
     const auto versions = lines.filter(QStringLiteral(" -> isolateSiteViaMenuItem"));
     ASSERT_EQ(versions.size(), 3);
-    const auto available = PhpEnvironments::shared().availablePhpVersions();
+    const auto available = PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions());
     EXPECT_TRUE(versions.first().contains(text("domain_list.always_use_php").arg(available.last())));
     EXPECT_TRUE(versions.last().contains(text("domain_list.always_use_php").arg(available.first())));
     EXPECT_TRUE(lines.filter(QStringLiteral("[x]")).isEmpty() || lines.filter(QStringLiteral("[x]")).first().contains(QStringLiteral("(")))

@@ -71,4 +71,26 @@ TEST(AsyncTest, TogetherThrowsTheFirstErrorOnceEveryStepHasEnded)
     EXPECT_TRUE(slowEnded.load());
 }
 
+TEST(AsyncTest, FinishingWorkersServesTheirGuiStepsAndReturnsOnceAllHaveEnded)
+{
+    // A worker that waits for the GUI thread and one that posts to it after some work: waiting
+    // for the pool alone would never end the first, and would drop the second's step.
+    std::atomic<bool> servedWaiting{false};
+    std::atomic<bool> servedPosted{false};
+    std::atomic<int> ended{0};
+    Async::detach([&] {
+        Async::onMainAndWait([&] { servedWaiting = true; });
+        ++ended;
+    });
+    Async::detach([&] {
+        Async::sleep(0.1);
+        Async::post([&] { servedPosted = true; });
+        ++ended;
+    });
+    Async::finishWorkers();
+    EXPECT_EQ(ended.load(), 2);
+    EXPECT_TRUE(servedWaiting.load());
+    EXPECT_TRUE(servedPosted.load());
+}
+
 } // namespace

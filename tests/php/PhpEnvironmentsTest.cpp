@@ -53,9 +53,9 @@ TEST_P(PhpEnvironmentsValetTest, ValetDecidesWhichInstalledVersionsCanBeSwitched
     environments.determinePhpAlias();
     const auto returned = environments.reloadPhpVersions();
 
-    EXPECT_EQ(environments.availablePhpVersions(), c.available);
-    EXPECT_EQ(environments.incompatiblePhpVersions(), c.incompatible);
-    EXPECT_EQ(sorted(QStringList(returned.begin(), returned.end())), sorted(c.available));
+    EXPECT_EQ(PhpVersion::texts(environments.availablePhpVersions()), c.available);
+    EXPECT_EQ(PhpVersion::texts(environments.incompatiblePhpVersions()), c.incompatible);
+    EXPECT_EQ(sorted(PhpVersion::texts(returned)), sorted(c.available));
     EXPECT_EQ(sorted(keysOf(environments.cachedPhpInstallations())), sorted(c.available));
     for (const auto &[version, installation] : environments.cachedPhpInstallations().asKeyValueRange())
         EXPECT_EQ(installation->versionNumber().shortText(), version);
@@ -82,8 +82,8 @@ TEST(PhpEnvironmentsTest, AValetMajorWithoutARowLeavesOnlyThePhpAlias)
     Valet::shared().setVersion(VersionNumber(5, 0, 0));
     PhpMachine::loadVersions();
 
-    EXPECT_EQ(PhpMachine::environments().availablePhpVersions(), QStringList({"8.3"}));
-    EXPECT_EQ(PhpMachine::environments().incompatiblePhpVersions(), QStringList({"8.3", "8.2", "8.1"}));
+    EXPECT_EQ(PhpVersion::texts(PhpMachine::environments().availablePhpVersions()), QStringList({"8.3"}));
+    EXPECT_EQ(PhpVersion::texts(PhpMachine::environments().incompatiblePhpVersions()), QStringList({"8.3", "8.2", "8.1"}));
     EXPECT_EQ(keysOf(PhpMachine::environments().cachedPhpInstallations()), QStringList({"8.3"}));
 }
 
@@ -97,7 +97,7 @@ TEST(PhpEnvironmentsTest, ThePlainPhpKegCountsWhenTheListingDoesNotNameIt)
     const auto lines = log.lines();
 
     EXPECT_EQ(PhpEnvironments::brewPhpAlias(), "8.4");
-    EXPECT_EQ(PhpMachine::environments().availablePhpVersions(), QStringList({"8.4", "8.3", "8.2"}));
+    EXPECT_EQ(PhpVersion::texts(PhpMachine::environments().availablePhpVersions()), QStringList({"8.4", "8.3", "8.2"}));
     const auto installations = PhpMachine::environments().cachedPhpInstallations();
     ASSERT_TRUE(installations.contains("8.4"));
     EXPECT_EQ(installations.value("8.4")->versionNumber(), VersionNumber(8, 4, 2));
@@ -130,7 +130,7 @@ TEST(PhpEnvironmentsTest, ReloadingTwiceGivesTheSameListsAndEachReloadReplacesTh
     PhpMachine::loadVersions();
     const auto first = environments.cachedPhpInstallations();
     environments.reloadPhpVersions();
-    EXPECT_EQ(environments.availablePhpVersions(), QStringList({"8.3", "8.2", "8.1"}));
+    EXPECT_EQ(PhpVersion::texts(environments.availablePhpVersions()), QStringList({"8.3", "8.2", "8.1"}));
     EXPECT_TRUE(environments.incompatiblePhpVersions().isEmpty());
     const auto second = environments.cachedPhpInstallations();
     ASSERT_EQ(keysOf(second), keysOf(first));
@@ -147,7 +147,7 @@ TEST(PhpEnvironmentsTest, ReloadingTwiceGivesTheSameListsAndEachReloadReplacesTh
     MadeUpMachine::finishBackgroundWork();
     document.install(QString::fromLatin1(MadeUpMachine::home));
     environments.reloadPhpVersions();
-    EXPECT_EQ(environments.availablePhpVersions(), QStringList({"8.2"}));
+    EXPECT_EQ(PhpVersion::texts(environments.availablePhpVersions()), QStringList({"8.2"}));
     EXPECT_EQ(keysOf(environments.cachedPhpInstallations()), QStringList({"8.2"}));
 }
 
@@ -164,11 +164,11 @@ TEST(PhpEnvironmentsTest, AReloadOnAWorkerPublishesItsListsOnTheGuiThread)
             wasOnWorker = !Async::isMainThread();
             return environments.reloadPhpVersions();
         },
-        [&](const QSet<QString> &) { loop.quit(); });
+        [&](const QSet<PhpVersion> &) { loop.quit(); });
     loop.exec();
 
     EXPECT_TRUE(wasOnWorker);
-    EXPECT_EQ(environments.availablePhpVersions(), QStringList({"8.3", "8.2", "8.1"}));
+    EXPECT_EQ(PhpVersion::texts(environments.availablePhpVersions()), QStringList({"8.3", "8.2", "8.1"}));
     EXPECT_EQ(keysOf(environments.cachedPhpInstallations()), QStringList({"8.1", "8.2", "8.3"}));
 }
 
@@ -188,14 +188,17 @@ TEST(PhpEnvironmentsTest, OnlyDetectableVersionsWithABinaryAreExtracted)
     const QStringList lines{"php@8.2", "php@8.2", "php@9.9", "php@8.2-debug", "php@", "php", "node@20",
                             "php@8.4", " php@8.1", "php@8.3php@8.1", ""};
     const auto checked = PhpEnvironments::extractPhpVersions(lines, true, false);
-    EXPECT_EQ(checked, QSet<QString>({"8.2", "8.3"})) << "8.4 has no keg here";
+    EXPECT_EQ(sorted(PhpVersion::texts(checked)), QStringList({"8.2", "8.3"})) << "8.4 has no keg here";
     const auto unchecked = PhpEnvironments::extractPhpVersions(lines, false, false);
-    EXPECT_EQ(unchecked, QSet<QString>({"8.2", "8.3", "8.4"}));
+    EXPECT_EQ(sorted(PhpVersion::texts(unchecked)), QStringList({"8.2", "8.3", "8.4"}));
 }
 
 TEST(PhpEnvironmentsTest, VersionsAreOrderedNewestFirstByNumber)
 {
-    EXPECT_EQ(PhpEnvironments::newestFirst({"7.4", "8.10", "8.9", "5.6"}), QStringList({"8.10", "8.9", "7.4", "5.6"}));
+    QSet<PhpVersion> versions;
+    for (const char *text : {"7.4", "8.10", "8.9", "5.6"})
+        versions.insert(PhpVersion::from(QString::fromLatin1(text)).value());
+    EXPECT_EQ(PhpVersion::texts(PhpEnvironments::newestFirst(versions)), QStringList({"8.10", "8.9", "7.4", "5.6"}));
     EXPECT_TRUE(PhpEnvironments::newestFirst({}).isEmpty());
 }
 
@@ -261,7 +264,7 @@ TEST(PhpEnvironmentsTest, AnAliasThatIsNoMajorMinorTextAddsNoVersion)
               R"([{"full_name":"php","aliases":["php@8.3 && reboot"],"installed":[],"linked_keg":null}])");
     PhpMachine machine(document);
     PhpMachine::loadVersions();
-    EXPECT_EQ(PhpMachine::environments().availablePhpVersions(), QStringList({"8.2"}));
+    EXPECT_EQ(PhpVersion::texts(PhpMachine::environments().availablePhpVersions()), QStringList({"8.2"}));
     EXPECT_EQ(PhpMachine::environments().homebrewPackage()->aliases, QStringList({"php@8.3 && reboot"}));
 }
 
@@ -290,7 +293,7 @@ TEST(PhpEnvironmentsTest, TheLinkedPhpIsReadAsTheStartupReadsIt)
     PhpMachine machine(QStringLiteral("brew-php-unlinked"));
     EXPECT_EQ(PhpMachine::environments().currentInstall(), nullptr);
     PhpMachine::loadVersions();
-    EXPECT_EQ(PhpMachine::environments().availablePhpVersions(), QStringList({"8.3", "8.2", "8.1"}));
+    EXPECT_EQ(PhpVersion::texts(PhpMachine::environments().availablePhpVersions()), QStringList({"8.3", "8.2", "8.1"}));
     EXPECT_EQ(PhpMachine::environments().currentInstall(), nullptr) << "a reload leaves the linked PHP alone";
 }
 
@@ -425,7 +428,7 @@ TEST(PhpEnvironmentsTest, IndependentReadsOfTheInstallationsRunAtTheSameTime)
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
 
     EXPECT_TRUE(kegs.ranTogether());
-    EXPECT_EQ(available, QSet<QString>({"8.1", "8.2", "8.3"}));
+    EXPECT_EQ(sorted(PhpVersion::texts(available)), QStringList({"8.1", "8.2", "8.3"}));
     const auto installations = PhpMachine::environments().cachedPhpInstallations();
     ASSERT_EQ(keysOf(installations), QStringList({"8.1", "8.2", "8.3"}));
     EXPECT_EQ(installations.value("8.1")->versionNumber().text(), "8.1.31");

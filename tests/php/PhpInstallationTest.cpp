@@ -1,8 +1,15 @@
 #include "PhpMachine.h"
 
 #include "foundation/LogCapture.h"
+#include "support/RecordingShell.h"
+#include "valet/FakeValetSite.h"
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
+
+// A keg is named only by a checked version; its text is checked where it is read.
+static_assert(!std::is_constructible_v<PhpInstallation, QString>);
 
 namespace {
 
@@ -22,7 +29,7 @@ TEST(PhpInstallationTest, AKegIsDescribedByItsOwnTools)
     PhpMachine machine(QStringLiteral("brew-php-81-82-83"));
     PhpMachine::environments().determinePhpAlias();
     LogCapture log;
-    const PhpInstallation installation(QStringLiteral("8.2"));
+    const PhpInstallation installation(PhpVersion::from(QStringLiteral("8.2")).value());
     const auto lines = log.lines();
 
     EXPECT_EQ(installation.versionNumber(), VersionNumber(8, 2, 26));
@@ -33,7 +40,7 @@ TEST(PhpInstallationTest, AKegIsDescribedByItsOwnTools)
     ASSERT_EQ(installation.extensions().size(), 1);
     EXPECT_EQ(installation.extensions().first()->name(), "opcache");
     EXPECT_EQ(installation.formula(), "php@8.2");
-    EXPECT_EQ(PhpInstallation(QStringLiteral("8.3")).formula(), "php") << "the version the plain formula stands for";
+    EXPECT_EQ(PhpInstallation(PhpVersion::from(QStringLiteral("8.3")).value()).formula(), "php") << "the version the plain formula stands for";
     EXPECT_TRUE(lines.contains(R"(PHP 8.2 has the following extensions enabled: ["opcache"])")) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -71,7 +78,7 @@ TEST(PhpInstallationTest, WhatTheKegsToolsSayOrLackDecidesVersionAndHealth)
         auto document = MadeUpMachine::document(QStringLiteral("brew-php-81-82-83"));
         c.edit(document);
         PhpMachine machine(document);
-        const PhpInstallation installation(QStringLiteral("8.2"));
+        const PhpInstallation installation(PhpVersion::from(QStringLiteral("8.2")).value());
         EXPECT_EQ(installation.versionNumber(), c.version);
         EXPECT_EQ(installation.isMissingBinary(), c.missingBinary);
         EXPECT_EQ(installation.isHealthy(), c.healthy);
@@ -88,7 +95,7 @@ TEST(PhpInstallationTest, ExtensionsOfEveryFileAreListedWithoutMerging)
     printLine(document, MachineEdit::iniListing(kegBin("8.2") + "php"), etc + "php.ini\n" + etc + "conf.d/ext-xdebug.ini\n");
     PhpMachine machine(document);
     LogCapture log;
-    const auto extensions = PhpInstallation(QStringLiteral("8.2")).extensions();
+    const auto extensions = PhpInstallation(PhpVersion::from(QStringLiteral("8.2")).value()).extensions();
     const auto lines = log.lines();
 
     ASSERT_EQ(extensions.size(), 3);
@@ -101,10 +108,26 @@ TEST(PhpInstallationTest, ExtensionsOfEveryFileAreListedWithoutMerging)
 
 TEST(PhpInstallationTest, OnlyAMajorMinorTextNamesAKeg)
 {
-    PhpMachine machine(QStringLiteral("brew-php-81-82-83"));
     // Nothing is run for these: an unscripted command would stop the test program.
-    for (const char *text : {"8", "8.2.26", "8.2; reboot", "../8.2", "8.x", "", " 8.2"})
-        EXPECT_THROW(PhpInstallation{QString::fromLatin1(text)}, VersionParseError) << text;
+    for (const char *text : {"8", "8.2.26", "8.2; reboot", "../8.2", "8.x", "", " 8.2"}) {
+        SCOPED_TRACE(text);
+        const QString version = QString::fromLatin1(text);
+        // Homebrew's listing of its kegs names the version.
+        auto document = MadeUpMachine::document(QStringLiteral("brew-php-81-82-83"));
+        printLine(document, MachineEdit::listing, QStringLiteral("php@8.2\nphp@") + version + QLatin1Char('\n'));
+        PhpMachine machine(document);
+        const auto shell = RecordingShell::install();
+        PhpMachine::loadVersions();
+        EXPECT_EQ(PhpMachine::environments().cachedPhpInstallations().keys(), QStringList({"8.2", "8.3"}))
+            << "8.3 is the plain keg's";
+        for (const auto &line : shell->lines())
+            EXPECT_FALSE(line.contains(QStringLiteral("/php@") + version + QLatin1Char('/'))) << line.toStdString();
+
+        // A demonstration site names the version it is isolated with.
+        EXPECT_THROW(FakeValetSite(QStringLiteral("demo"), QStringLiteral("test"), false, QStringLiteral("~/Code/demo"), false,
+                                   QStringLiteral("Laravel"), QString(), version),
+                     VersionParseError);
+    }
 }
 
 } // namespace
