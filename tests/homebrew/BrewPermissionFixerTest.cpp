@@ -8,6 +8,8 @@
 #include "support/KnownFormula.h"
 #include "support/RecordingAdminRunner.h"
 
+#include <type_traits>
+
 namespace {
 
 using namespace CommandLines;
@@ -149,6 +151,9 @@ TEST_F(RemovePhpVersionCommandTest, RemovesTheFormulaThenReloadsAndLinksTheEarli
                                                               {0.95, title, localized("phpman.steps.reloading")},
                                                               {1.0, title, localized("phpman.steps.success")}}));
 }
+
+// The version manager hands over the checked name of its row; no text reaches the line as one.
+static_assert(!std::is_constructible_v<RemovePhpVersionCommand, QString, QString, PhpGuard>);
 
 TEST_F(RemovePhpVersionCommandTest, TheVersionShownIsTheFormulaWithoutItsPrefixes)
 {
