@@ -9,7 +9,7 @@
 
 FormulaName BrewPhpExtension::formulaName() const
 {
-    return FormulaName::from(name + QLatin1Char('@') + phpVersion).value();
+    return FormulaName::from(name + QLatin1Char('@') + phpVersion.text()).value();
 }
 
 bool BrewPhpExtension::hasInstallReceipt(const QString &formula)
@@ -45,7 +45,7 @@ std::optional<BrewPhpExtension> BrewPhpExtension::firstDependent(const QList<Bre
 
 bool BrewPhpExtension::hasAlternativeInstall() const
 {
-    const auto install = PhpEnvironments::shared().cachedPhpInstallations().value(phpVersion);
+    const auto install = PhpEnvironments::shared().cachedPhpInstallations().value(phpVersion.text());
     if (!install)
         return false;
     for (const auto &line : install->extensions()) {
@@ -59,7 +59,7 @@ size_t qHash(const BrewPhpExtension &extension, size_t seed)
 {
     QtPrivate::QHashCombine combine;
     seed = combine(seed, extension.name);
-    seed = combine(seed, extension.phpVersion);
+    seed = combine(seed, extension.phpVersion.text());
     seed = combine(seed, extension.isInstalled);
     seed = combine(seed, extension.path);
     seed = combine(seed, extension.dependencies.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/PhpVersion.h"
 #include "homebrew/FormulaName.h"
 
 #include <QHashFunctions>
@@ -15,8 +16,7 @@ struct BrewPhpExtension
 {
     // The whole name before "@" in the formula's file name (xdebug, php-redis).
     QString name;
-    // major.minor
-    QString phpVersion;
+    PhpVersion phpVersion;
     // Homebrew's install receipt of the formula exists.
     bool isInstalled = false;
     // The formula file in the tap folder.

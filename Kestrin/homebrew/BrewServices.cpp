@@ -1,7 +1,6 @@
 #include "homebrew/BrewServices.h"
 
 #include "foundation/Helpers.h"
-#include "foundation/KestrinError.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "homebrew/BrewPermissionFixer.h"
@@ -58,14 +57,6 @@ bool BrewServices::restartPhpFpm()
 bool BrewServices::restartPhpFpm(const PhpVersion &version)
 {
     return brewService(QStringLiteral("restart"), phpFormula(version));
-}
-
-PhpVersion BrewServices::checkedPhpVersion(const QString &version)
-{
-    auto checked = PhpVersion::from(version);
-    if (!checked)
-        throw KestrinError(QStringLiteral("Refused the PHP version \"%1\": it must be major.minor digits.").arg(version));
-    return *std::move(checked);
 }
 
 bool BrewServices::restartNginx()

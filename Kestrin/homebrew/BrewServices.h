@@ -10,8 +10,7 @@
 // their folders. They keep no state and show nothing: callers tell the user. Everything blocks;
 // call it from a worker.
 //
-// Formula names and versions come checked (HomebrewFormula, PhpVersion); checkedPhpVersion()
-// is the check of a version text, which throws KestrinError so that nothing runs.
+// Formula names and versions come checked (HomebrewFormula, PhpVersion).
 class BrewServices
 {
 public:
@@ -25,9 +24,6 @@ public:
     static bool restartPhpFpm();
     // The service of a major.minor version.
     static bool restartPhpFpm(const PhpVersion &version);
-    // The checked form of a version text read for a service command; anything but major.minor
-    // digits throws KestrinError.
-    static PhpVersion checkedPhpVersion(const QString &version);
     static bool restartNginx();
     static bool restartDnsMasq();
     // dnsmasq's, PHP's and nginx's, in that order, each tried; returns the formula names of those

@@ -28,13 +28,13 @@ QMap<QString, QList<BrewPhpExtension>> BrewTapFormulae::from(const QString &tap)
         const auto match = formulaFile.match(entry);
         if (!match.hasMatch())
             continue;
-        BrewPhpExtension extension;
-        extension.name = match.captured(u"name");
-        extension.phpVersion = match.captured(u"version");
-        extension.path = folder + QLatin1Char('/') + entry;
+        // The pattern's digits are ASCII ones, so every match is a major.minor version.
+        BrewPhpExtension extension{.name = match.captured(u"name"),
+                                   .phpVersion = PhpVersion::from(match.captured(u"version")).value(),
+                                   .path = folder + QLatin1Char('/') + entry};
         extension.isInstalled = BrewPhpExtension::hasInstallReceipt(extension.formulaName().text());
         extension.dependencies = BrewPhpExtension::extractDependencies(extension.path);
-        auto &list = byVersion[extension.phpVersion];
+        auto &list = byVersion[extension.phpVersion.text()];
         list.insert(std::upper_bound(list.begin(), list.end(), extension), extension);
     }
     return byVersion;

@@ -59,7 +59,7 @@ void InstallPhpExtensionCommand::completed(const BrewCommandProgressHandler &onP
 {
     report(onProgress, 0.95, getCommandTitle(), text("phpman.steps.reloading"));
     if (!m_installing.isEmpty())
-        BrewServices::restartPhpFpm(BrewServices::checkedPhpVersion(m_installing.first().phpVersion));
+        BrewServices::restartPhpFpm(m_installing.first().phpVersion);
     reloadInstallations();
     rebuildMenuLater();
     report(onProgress, 1.0, text("phpman.steps.completed"), text("phpman.steps.success"));
@@ -84,7 +84,7 @@ void RemovePhpExtensionCommand::perform(const BrewCommandProgressHandler &onProg
 
     // The line is found before Homebrew removes anything.
     std::shared_ptr<PhpExtension> line;
-    if (const auto install = PhpEnvironments::shared().cachedPhpInstallations().value(extension.phpVersion)) {
+    if (const auto install = PhpEnvironments::shared().cachedPhpInstallations().value(extension.phpVersion.text())) {
         for (const auto &candidate : install->extensions()) {
             if (candidate->name() == extension.name) {
                 line = candidate;
@@ -101,7 +101,7 @@ void RemovePhpExtensionCommand::perform(const BrewCommandProgressHandler &onProg
     if (line)
         cleanUpIniEntry(*line);
     PhpEnvironments::shared().reloadPhpVersions();
-    BrewServices::restartPhpFpm(BrewServices::checkedPhpVersion(extension.phpVersion));
+    BrewServices::restartPhpFpm(extension.phpVersion);
     refreshLinkedInstallation();
     report(onProgress, 1.0, title, text("phpman.steps.success"));
 }

@@ -76,7 +76,7 @@ QList<PhpExtensionManagerView::Row> PhpExtensionManagerView::rows() const
 
 QStringList PhpExtensionManagerView::shownDependencies(const BrewPhpExtension &extension)
 {
-    const QString ownVersion = QLatin1Char('@') + extension.phpVersion;
+    const QString ownVersion = QLatin1Char('@') + extension.phpVersion.text();
     QStringList shown;
     for (const auto &dependency : extension.dependencies) {
         if (dependency.contains(tapPrefix()) && dependency.contains(ownVersion))

@@ -72,11 +72,6 @@ TEST(BrewServicesTest, OnlyHomebrewNamesAndMajorMinorVersionsReachACommandLine)
 
     // A service command takes a formula whose name was checked where it entered.
     static_assert(!std::is_constructible_v<HomebrewFormula, QString, Privileges>);
-
-    ServicesMachine machine;
-    for (const char *version : {"8", "8.2.1", "8.2; touch ~/owned", "../8.2", ""})
-        EXPECT_THROW(BrewServices::checkedPhpVersion(QString::fromLatin1(version)), KestrinError) << version;
-    EXPECT_TRUE(machine.shell->lines().isEmpty());
 }
 
 class PermissionRepairTest : public testing::Test

@@ -4,6 +4,8 @@
 #include "homebrew/BrewExtensionsObservable.h"
 #include "homebrew/BrewTapFormulae.h"
 
+#include <stdexcept>
+
 namespace {
 
 const QString tap = QStringLiteral("orvandel/homebrew-extensions");
@@ -23,8 +25,7 @@ BrewPhpExtension named(const QList<BrewPhpExtension> &extensions, const QString 
         if (extension.name == name)
             return extension;
     }
-    ADD_FAILURE() << "no extension " << name.toStdString();
-    return {};
+    throw std::runtime_error("no extension " + name.toStdString());
 }
 
 void addFile(TestableConfiguration &document, const QString &path, FakeFileType type, std::optional<QString> content = {})
@@ -43,8 +44,8 @@ protected:
 TEST_F(BrewTapFormulaeTest, EachFormulaFileIsAnExtensionOfItsPhpVersionSortedByName)
 {
     // Files that are no extension formula of a version.
-    for (const auto name : {"redis@8.rb", "xdebug@8.3.rb.orig", "-x@8.3.rb"})
-        addFile(document, formulaFolder + QString::fromLatin1(name), FakeFileType::text, QString());
+    for (const auto name : {"redis@8.rb", "xdebug@8.3.rb.orig", "-x@8.3.rb", "apcu@\uFF18.\uFF13.rb"})
+        addFile(document, formulaFolder + QString::fromUtf8(name), FakeFileType::text, QString());
     addFile(document, formulaFolder + "Aliases", FakeFileType::directory);
     // An opt folder without a receipt is not an installation.
     addFile(document, QStringLiteral("/opt/homebrew/opt/apcu@8.3"), FakeFileType::directory);
@@ -88,7 +89,7 @@ TEST_F(BrewTapFormulaeTest, TheFirstInstalledDependentAndAnInstallFromElsewhere)
         extension.isInstalled = extension.name != QLatin1String("php-redis");
     EXPECT_FALSE(igbinary.firstDependent(list).has_value()) << "a dependent that is not installed does not count";
     BrewPhpExtension for82 = igbinary;
-    for82.phpVersion = QStringLiteral("8.2");
+    for82.phpVersion = PhpVersion::from(QStringLiteral("8.2")).value();
     EXPECT_FALSE(for82.firstDependent(BrewTapFormulae::from(tap).value("8.3")).has_value());
 
     // apcu's line is in the 8.3 php.ini (turned off) while the tap's apcu is not installed.
@@ -97,7 +98,7 @@ TEST_F(BrewTapFormulaeTest, TheFirstInstalledDependentAndAnInstallFromElsewhere)
     EXPECT_FALSE(named(BrewTapFormulae::from(tap).value("8.3"), "xdebug").hasAlternativeInstall()) << "installed";
     EXPECT_FALSE(named(BrewTapFormulae::from(tap).value("8.2"), "xdebug").hasAlternativeInstall()) << "no such line";
     BrewPhpExtension for74 = named(fresh, "apcu");
-    for74.phpVersion = QStringLiteral("7.4");
+    for74.phpVersion = PhpVersion::from(QStringLiteral("7.4")).value();
     EXPECT_FALSE(for74.hasAlternativeInstall()) << "PHP 7.4 is not installed";
     EXPECT_EQ(for74, named(fresh, "apcu")) << "the same name is the same extension";
 }

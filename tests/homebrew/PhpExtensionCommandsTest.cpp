@@ -5,6 +5,8 @@
 #include "homebrew/InstallPhpExtensionCommand.h"
 #include "homebrew/RemovePhpExtensionCommand.h"
 
+#include <stdexcept>
+
 namespace {
 
 using namespace CommandLines;
@@ -32,8 +34,7 @@ public:
             if (candidate.name == name)
                 return candidate;
         }
-        ADD_FAILURE() << "no extension " << name.toStdString();
-        return {};
+        throw std::runtime_error("no extension " + name.toStdString());
     }
 
     // Where in the recorded lines a line first, or last, appears.

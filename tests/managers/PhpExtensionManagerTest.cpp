@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <stdexcept>
+
 namespace {
 
 QString text(const char *key)
@@ -56,8 +58,7 @@ protected:
             if (extension.name == name)
                 return extension;
         }
-        ADD_FAILURE() << name.toStdString();
-        return {};
+        throw std::runtime_error("no extension " + name.toStdString());
     }
 
     // Runs an operation to its end; whether its completion ran.
