@@ -109,11 +109,12 @@ DelayedCommand::DelayedCommand(std::shared_ptr<CommandProtocol> machine, Command
 {
 }
 
-QString DelayedCommand::execute(const QString &path, const QStringList &arguments, bool trimNewlines, bool withStandardError)
+QString DelayedCommand::execute(const QString &path, const QStringList &arguments, Newlines newlines,
+                                StandardError standardError)
 {
     const double start = m_recorder.now();
     Async::sleep(m_delays.other);
-    const QString output = m_machine->execute(path, arguments, trimNewlines, withStandardError);
+    const QString output = m_machine->execute(path, arguments, newlines, standardError);
     m_recorder.record({path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')), false, start, m_recorder.now()});
     return output;
 }

@@ -76,7 +76,8 @@ public:
     DelayedCommand(std::shared_ptr<CommandProtocol> machine, CommandDelays delays, CommandRecorder &recorder);
 
     using CommandProtocol::execute;
-    QString execute(const QString &path, const QStringList &arguments, bool trimNewlines, bool withStandardError) override;
+    QString execute(const QString &path, const QStringList &arguments, Newlines newlines,
+                    StandardError standardError) override;
 
 private:
     std::shared_ptr<CommandProtocol> m_machine;

@@ -257,6 +257,7 @@ int main(int argc, char **argv)
         p.drawEllipse(QPointF(50, 14), 12, 12);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.drawEllipse(QPointF(50, 14), 8, 8);
+    });
     // The PHP management windows.
     const auto squareWith = [&](const QString &name, const std::function<void(QPainter &)> &cut) {
         save(folder, name, [cut](QPainter &p) {

@@ -49,7 +49,7 @@ void open(const QString &what)
                 return std::make_shared<SlowInstall>(title, installing, upgrading, PhpGuard());
             };
             QTimer::singleShot(4000, [view] {
-                view->install({QStringLiteral("orvandel/php/php@8.4"), QStringLiteral("PHP 8.4"), std::nullopt, std::nullopt, false});
+                view->install({FormulaName::from(QStringLiteral("orvandel/php/php@8.4")).value(), QStringLiteral("PHP 8.4"), std::nullopt, std::nullopt, false});
             });
         }
     } else if (what == QLatin1String("extensions")) {
