@@ -74,10 +74,6 @@ void everything()
 }
 
 // The actions whose handlers are written elsewhere: the items send them already.
-const QStringList actionsWithoutHandlerYet{
-    "checkForUpdates", "openPhpExtensionManager", "openPhpVersionManager",
-    "openWarnings", "updateGlobalComposerDependencies"};
-
 struct Machine
 {
     const char *name;
@@ -181,8 +177,7 @@ TEST_P(StatusMenuSnapshotTest, EveryItemSendsAKnownActionToTheController)
                 continue;
             const auto name = item->actionName();
             EXPECT_EQ(item->target(), &MainMenu::shared()) << name.constData();
-            const bool handled = MainMenu::staticMetaObject.indexOfMethod(name + "(MenuItem*)") >= 0;
-            EXPECT_TRUE(handled || actionsWithoutHandlerYet.contains(QString::fromLatin1(name))) << name.constData();
+            EXPECT_GE(MainMenu::staticMetaObject.indexOfMethod(name + "(MenuItem*)"), 0) << name.constData();
         }
     };
     check(menu());
