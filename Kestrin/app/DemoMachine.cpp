@@ -337,7 +337,9 @@ DemoMachine::DemoMachine(const TestableConfiguration &document) : m_state(std::m
         qFatal("The demo machine needs a temporary folder for its settings.");
     // Settings first: installing the machine writes its forced settings into the store.
     Preferences::resetShared(settingsFile());
-    document.install();
+    // Its home is the temporary folder too: what the program writes beside the shared file
+    // system (the preset revert snapshot) then goes there, never onto the user's own disk.
+    document.install(m_settingsFolder.path());
 
     // The machine's state goes on top of scripted doubles of its own.
     m_state->shell = std::make_shared<TestableShell>(document.shellOutput);

@@ -12,7 +12,8 @@ class ShellProtocol;
 
 // The made-up machine the program can run on instead of the real one: Homebrew with PHP 8.1,
 // 8.2 and 8.3 (8.3 linked) and Valet 4 with a few sites, shipped with the program. While it is
-// in place the settings live in a temporary file, never in the user's.
+// in place the settings live in a temporary folder, which is also the machine's home, never in
+// the user's.
 //
 // The machine follows its own commands: on top of the scripted shell and command runner of its
 // document sits the state that Homebrew's commands change (which keg is linked, which services

@@ -5,8 +5,12 @@
 #include "app/DemoMachine.h"
 #include "app/MenuBarImageGenerator.h"
 #include "foundation/Helpers.h"
+#include "foundation/Preset.h"
+#include "php/PresetHelper.h"
 #include "valet/ServicesManager.h"
 
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,6 +137,19 @@ TEST_F(DemoMachineTest, PhpInfoOpensAPageOfTheLinkedVersion)
     QFile onDisk(page);
     ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly)) << "the browser reads the page from the disk";
     EXPECT_TRUE(onDisk.readAll().contains("PHP Version 8.2.26"));
+}
+
+TEST_F(DemoMachineTest, APresetsRevertSnapshotGoesIntoTheDemosOwnFolder)
+{
+    // The snapshot is written to the real disk under the home the program reads: on the demo
+    // that home must be its temporary folder, not a made-up one on the user's disk.
+    started();
+    const QString folder = QFileInfo(demo->settingsFile()).path();
+    ASSERT_TRUE(PresetHelper::snapshotPath().startsWith(folder + QLatin1Char('/')));
+
+    const auto preset = Preset::fromJson(QJsonDocument::fromJson(R"({"name": "Older", "version": "8.2", "extensions": {}, "configuration": {}})").object());
+    ASSERT_TRUE(PresetHelper::persistRevert(preset));
+    EXPECT_TRUE(QFileInfo::exists(PresetHelper::snapshotPath()));
 }
 
 } // namespace
