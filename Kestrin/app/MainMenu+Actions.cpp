@@ -3,6 +3,7 @@
 #include "QZAlert/QZAlert.h"
 #include "app/AppUpdater.h"
 #include "app/ConfigFolders.h"
+#include "app/ErrorAlert.h"
 #include "app/ExtensionMenuItem.h"
 #include "app/LocalNotification.h"
 #include "app/PhpInfoPage.h"
@@ -16,6 +17,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "homebrew/BrewServices.h"
+#include "homebrew/HomebrewPermissionError.h"
 #include "php/PhpEnvironments.h"
 #include "php/Xdebug.h"
 #include "platform/Workspace.h"
@@ -91,8 +93,7 @@ void MainMenu::finishHomebrewPermissionFix(std::optional<KestrinError> error)
                    },
                    // The texts say what the user can do whatever the error was.
                    [](const KestrinError &) {
-                       showInformation(text("alert.errors.homebrew_permissions.applescript_returned_nil.title"),
-                                       text("alert.errors.homebrew_permissions.applescript_returned_nil.description"), QString());
+                       ErrorAlert::show(HomebrewPermissionError(HomebrewPermissionError::Kind::administratorScriptFailed));
                    });
 }
 

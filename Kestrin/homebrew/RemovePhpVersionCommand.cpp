@@ -36,9 +36,8 @@ void RemovePhpVersionCommand::perform(const BrewCommandProgressHandler &onProgre
 
     try {
         BrewPermissionFixer().fixPermissions();
-    } catch (const HomebrewPermissionError &) {
-        throw BrewCommandError(failureText(),
-                               {text("alert.errors.homebrew_permissions.applescript_returned_nil.description")});
+    } catch (const HomebrewPermissionError &error) {
+        throw BrewCommandError(failureText(), {localized(error.alertKey() + QStringLiteral(".description"))});
     }
 
     runCollecting(command, removalTimeout, failureText());

@@ -186,6 +186,13 @@ TEST_F(MainMenuActionsTest, ThePermissionFixAsksFirstThenRunsBusyAndTellsHowItWe
         if (c.lastAlert) {
             EXPECT_EQ(alerts->alerts.last().title, localized(QString::fromLatin1(c.lastAlert))) << c.name;
             EXPECT_EQ(alerts->alerts.last().primaryTitle, localized(QStringLiteral("generic.ok"))) << c.name;
+            EXPECT_TRUE(alerts->alerts.last().secondaryTitle.isEmpty()) << c.name;
+        }
+        if (!c.scriptSucceeds) {
+            // The permission error's own alert: its subtitle says what may have gone wrong.
+            EXPECT_EQ(alerts->alerts.last().subtitle,
+                      localized(QStringLiteral("alert.errors.homebrew_permissions.applescript_returned_nil.description")));
+            EXPECT_TRUE(alerts->alerts.last().description.isEmpty());
         }
         AdminRunner::reset();
     }

@@ -118,7 +118,7 @@ TEST_F(BrewPermissionFixerTest, ARefusedPromptIsAnError)
         FAIL() << "no error";
     } catch (const HomebrewPermissionError &error) {
         EXPECT_EQ(error.kind(), HomebrewPermissionError::Kind::administratorScriptFailed);
-        EXPECT_EQ(QStringLiteral("alert.errors.") + error.message(), "alert.errors.homebrew_permissions.applescript_returned_nil");
+        EXPECT_EQ(error.alertKey(), "alert.errors.homebrew_permissions.applescript_returned_nil");
     }
 
 }
