@@ -25,8 +25,16 @@ FakeDomainScanner::FakeDomainScanner()
     proxies = {std::make_shared<FakeValetProxy>(QStringLiteral("mailgun"), test, QStringLiteral("http://127.0.0.1:9999"))};
 }
 
-QList<std::shared_ptr<ValetSite>> FakeDomainScanner::resolveSitesFrom(const QStringList &) { return sites; }
+QList<std::shared_ptr<ValetSite>> FakeDomainScanner::resolveSitesFrom(const QStringList &)
+{
+    QMutexLocker lock(&listsMutex);
+    return sites;
+}
 
 std::shared_ptr<ValetSite> FakeDomainScanner::resolveSite(const QString &) { return nullptr; }
 
-QList<std::shared_ptr<ValetProxy>> FakeDomainScanner::resolveProxies(const QString &) { return proxies; }
+QList<std::shared_ptr<ValetProxy>> FakeDomainScanner::resolveProxies(const QString &)
+{
+    QMutexLocker lock(&listsMutex);
+    return proxies;
+}

@@ -2,6 +2,8 @@
 
 #include "valet/DomainScanner.h"
 
+#include <QMutex>
+
 // The demonstration scanner of marketing mode: six made-up sites and one proxy, the same
 // objects on every scan, whatever the folders asked for.
 class FakeDomainScanner : public DomainScanner
@@ -9,6 +11,9 @@ class FakeDomainScanner : public DomainScanner
 public:
     FakeDomainScanner();
 
+    // The demonstration interactor edits the lists on its worker while a scan may read them on
+    // another: both hold the lock.
+    QMutex listsMutex;
     QList<std::shared_ptr<ValetSite>> sites;
     QList<std::shared_ptr<ValetProxy>> proxies;
 

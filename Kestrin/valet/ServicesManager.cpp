@@ -21,10 +21,12 @@ std::shared_ptr<ServicesManager> &instance()
 
 } // namespace
 
-ServicesManager::ServicesManager()
+ServicesManager::ServicesManager() : ServicesManager(webStackFormulae()) {}
+
+ServicesManager::ServicesManager(const QList<HomebrewFormula> &formulae)
 {
     Log::info(QStringLiteral("The services manager will determine which Valet services exist on this system."));
-    for (const auto &formula : formulae())
+    for (const auto &formula : formulae)
         m_services.append(Service{formula, Service::Status::missing});
 }
 
@@ -108,19 +110,29 @@ void ServicesManager::setFirstRunComplete(bool complete)
     emit firstRunCompleteChanged();
 }
 
-QList<HomebrewFormula> ServicesManager::formulae()
+// Static, so that the constructor can use it before the object exists.
+QList<HomebrewFormula> ServicesManager::webStackFormulae()
 {
-    QList<HomebrewFormula> formulae{HomebrewFormula::php(), HomebrewFormula::nginx(),
-                                    HomebrewFormula::dnsmasq()};
+    QList<HomebrewFormula> formulae{HomebrewFormula::php(), HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()};
     // The names come from a hand-edited file: one Homebrew would not take never reaches a
     // command line, and the other services are kept.
-    for (const auto &name : Preferences::shared().customPreferences().services.value_or(QStringList())) {
+    formulae.append(unelevatedFormulae(Preferences::shared().customPreferences().services.value_or(QStringList()),
+                                       QStringLiteral("custom service")));
+    return formulae;
+}
+
+QList<HomebrewFormula> ServicesManager::formulae() const { return webStackFormulae(); }
+
+QList<HomebrewFormula> ServicesManager::unelevatedFormulae(const QStringList &names, const QString &kind)
+{
+    QList<HomebrewFormula> formulae;
+    for (const auto &name : names) {
         if (auto checked = FormulaName::from(name))
             formulae.append(HomebrewFormula(*std::move(checked), Privileges::user));
         else
-            Log::warning(QStringLiteral("The custom service \"%1\" is left out: a Homebrew name holds only letters, digits "
+            Log::warning(QStringLiteral("The %1 \"%2\" is left out: a Homebrew name holds only letters, digits "
                                         "and \"@\", \".\", \"+\", \"-\", \"_\", \"/\", and does not start with \"-\".")
-                             .arg(name));
+                             .arg(kind, name));
     }
     return formulae;
 }

@@ -46,7 +46,7 @@ public:
     // The formulae the manager knows, read anew on each call: the linked PHP's, nginx's and
     // dnsmasq's (all elevated), then each name of the custom configuration's "services" (not
     // elevated); a name outside Homebrew's characters is left out with a warning.
-    static QList<HomebrewFormula> formulae();
+    virtual QList<HomebrewFormula> formulae() const;
 
     // Only once loaded: whether PHP, nginx or dnsmasq reports an error.
     bool hasError() const;
@@ -65,9 +65,18 @@ signals:
     void firstRunCompleteChanged();
 
 protected:
+    // Every one of `formulae` starts as missing: a subclass passes its own, as the base cannot
+    // ask a subclass while it is being made.
+    explicit ServicesManager(const QList<HomebrewFormula> &formulae);
+
+    // One formula run without "sudo" per name, in order; a name outside Homebrew's characters is
+    // left out with a warning that calls it a `kind`.
+    static QList<HomebrewFormula> unelevatedFormulae(const QStringList &names, const QString &kind);
+
     mutable QMutex m_mutex;
 
 private:
+    static QList<HomebrewFormula> webStackFormulae();
     // The statuses the summary reads: those of the first three services.
     QList<Service::Status> summarized() const;
     bool isLoading() const;

@@ -52,7 +52,7 @@ void ValetServicesManager::reloadServicesStatus()
         return;
     }
 
-    const auto formulae = ServicesManager::formulae();
+    const auto formulae = this->formulae();
     auto listed = listing(Privileges::administrator, formulae);
     listed.append(listing(Privileges::user, formulae));
     QList<Service> services;

@@ -2,6 +2,7 @@
 
 #include "QZAlert/FakeAlertPresenter.h"
 #include "foundation/StringExtension.h"
+#include "valet/FakeServicesManager.h"
 #include "valet/ServicesManager.h"
 #include "views/HelpButton.h"
 #include "views/ServicesView.h"
@@ -48,14 +49,8 @@ TEST(StatsViewTest, OnlyThreeUnreadableValuesShowTheRepairSteps)
     }
 }
 
-// A manager whose statuses the test sets; toggles are only counted.
-class SetManager : public ServicesManager
-{
-public:
-    void reloadServicesStatus() override {}
-    void toggleService(const QString &name) override { toggled.append(name); }
-    QStringList toggled;
-};
+// The statuses of the tests' managers are set by each test; their toggles run no command.
+const QStringList webStack{QStringLiteral("php"), QStringLiteral("nginx"), QStringLiteral("dnsmasq")};
 
 QList<Service> services(const QList<Service::Status> &statuses)
 {
@@ -89,7 +84,7 @@ TEST_F(ServicesViewTest, RowsHoldFourCellsAndTheHeightFollowsThem)
 {
     for (const auto &[count, rows, height] : QList<std::tuple<int, QList<int>, double>>{
              {3, {3}, 68}, {5, {4, 1}, 116}, {8, {4, 4}, 116}, {0, {}, 20}}) {
-        SetManager manager;
+        FakeServicesManager manager(webStack, Service::Status::active);
         manager.setServices(services(QList<S>(count, S::active)));
         manager.setFirstRunComplete(true);
         ServicesView view(manager, 4);
@@ -118,7 +113,7 @@ TEST_F(ServicesViewTest, TheCellsAndTheStatusLineFollowTheStatuses)
          "phpman.services.all_ok"},
     };
     for (const auto &c : cases) {
-        SetManager manager;
+        FakeServicesManager manager(webStack, Service::Status::active);
         manager.setServices(services(c.statuses));
         manager.setFirstRunComplete(true);
         ServicesView view(manager, 4);
@@ -131,7 +126,7 @@ TEST_F(ServicesViewTest, TheCellsAndTheStatusLineFollowTheStatuses)
 
 TEST_F(ServicesViewTest, NoStatusShowsBeforeTheFirstReadAndEveryPublishedChangeRedraws)
 {
-    SetManager manager;
+    FakeServicesManager manager(webStack, Service::Status::active);
     // Statuses published before the manager has finished its first reload are not shown yet.
     manager.setServices(services({S::active, S::active, S::active}));
     ServicesView view(manager, 4);
@@ -151,7 +146,7 @@ TEST_F(ServicesViewTest, TheHelpButtonAndTheMissingServiceExplainWithoutChanging
     for (const auto &[statuses, stem] : QList<std::pair<QList<S>, QString>>{
              {{S::active, S::inactive, S::active}, QStringLiteral("key_service_not_running")},
              {{S::active, S::active, S::error}, QStringLiteral("key_service_has_error")}}) {
-        SetManager manager;
+        FakeServicesManager manager(webStack, Service::Status::active);
         manager.setServices(services(statuses));
         manager.setFirstRunComplete(true);
         ServicesView view(manager, 4);
@@ -162,7 +157,7 @@ TEST_F(ServicesViewTest, TheHelpButtonAndTheMissingServiceExplainWithoutChanging
         EXPECT_EQ(presenter->alerts.first().description, localized(QStringLiteral("alert.") + stem + QStringLiteral(".desc")));
     }
 
-    SetManager manager;
+    FakeServicesManager manager(webStack, Service::Status::active);
     manager.setServices(services({S::missing, S::active, S::active}));
     manager.setFirstRunComplete(true);
     ServicesView view(manager, 4);
@@ -171,7 +166,7 @@ TEST_F(ServicesViewTest, TheHelpButtonAndTheMissingServiceExplainWithoutChanging
     QCoreApplication::processEvents();
     ASSERT_EQ(presenter->alerts.size(), 1);
     EXPECT_EQ(presenter->alerts.first().title, localized(QStringLiteral("alert.warnings.service_missing.title")));
-    EXPECT_TRUE(manager.toggled.isEmpty());
+    EXPECT_EQ(manager.services(), services({S::missing, S::active, S::active}));
 }
 
 TEST_F(ServicesViewTest, AToggleShowsTheSpinnerOfItsOwnCellUntilTheManagerIsDone)
