@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/RunningInstances.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(KESTRIN_UPDATER_VERSION));
     QApplication::setWindowIcon(application.style()->standardIcon(QStyle::SP_MessageBoxCritical));
     QZAppUpdater::Executable::setBuild(QStringLiteral(KESTRIN_UPDATER_BUILD));
+    TerminationSignals::routeTo(QZAppUpdater::SelfUpdater::applicationWillTerminate);
     // Set only by Kestrin's own test program for the updater it starts; a user's TEST_MODE has no say.
     if (qEnvironmentVariable("KESTRIN_TEST_RUN") == QLatin1String("1"))
         markAsTestRun();

@@ -19,6 +19,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace QZAppUpdater {
 
 namespace {
@@ -110,6 +113,13 @@ SelfUpdater::SelfUpdater(QString appName, QStringList bundleIdentifiers, QString
     : appName(std::move(appName)), bundleIdentifiers(std::move(bundleIdentifiers)),
       selfUpdaterPath(std::move(selfUpdaterPath)), moveItem(moveAcrossFileSystems)
 {
+}
+
+void SelfUpdater::applicationWillTerminate()
+{
+    // At once: the install runs on a worker that nothing may wait for; the log is flushed first.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 int SelfUpdater::installUpdate()

@@ -29,6 +29,9 @@ class SelfUpdater
 public:
     SelfUpdater(QString appName, QStringList bundleIdentifiers, QString selfUpdaterPath);
 
+    // The system asks the updater to end (SIGTERM, SIGINT): it ends at once with status 1.
+    [[noreturn]] static void applicationWillTerminate();
+
     QString appName;
     // The programs asked to quit where the system names them by identifier.
     QStringList bundleIdentifiers;

@@ -18,7 +18,6 @@
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 
@@ -168,7 +167,9 @@ void MainMenu::notifyAboutVersionChange(const QString &version, SwitchQueue::Sil
                                    .arg(version, failedServices.join(QStringLiteral(", ")));
     LocalNotification::send(localized(QStringLiteral("notification.version_changed_title")).arg(version), body,
                             PreferenceName::notifyAboutVersionChange);
-    if (Valet::shared().installed())
+    if (!PhpEnvironments::shared().currentInstall())
+        Log::error(QStringLiteral("Cannot notify about version change if PHP is unlinked"));
+    else if (Valet::shared().installed())
         checkPhpFpmStatus();
     else
         Log::info(QStringLiteral("Skipping check for broken PHP-FPM version, Valet is not installed"));
@@ -218,15 +219,16 @@ void MainMenu::checkForPlatformIssues()
                              alert.close(QZAlertVC::FirstButton);
                              Log::info(QStringLiteral("The user has chosen to update global dependencies."));
                              std::make_shared<ComposerWindow>()->updateGlobalDependencies(true, [](bool succeeded) {
-                                 Log::info(succeeded ? QStringLiteral("The global Composer update succeeded.")
-                                                     : QStringLiteral("The global Composer update did not succeed."));
+                                 Log::info(QStringLiteral("Dependencies updated successfully: ")
+                                           + (succeeded ? QStringLiteral("true") : QStringLiteral("false")));
+                                 Log::info(QStringLiteral("Re-checking for platform issue(s)..."));
                                  Async::detach(checkForPlatformIssues);
                              });
                          })
             .withTertiary(localized(QStringLiteral("alert.global_composer_platform_issues.buttons.quit")),
                           [](QZAlertVC &alert) {
                               alert.close(1);
-                              QApplication::quit();
+                              App::quit();
                           })
             .show();
     });

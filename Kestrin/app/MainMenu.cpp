@@ -7,6 +7,7 @@
 #include "app/MenuItem.h"
 #include "app/StatusMenu.h"
 #include "foundation/Async.h"
+#include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
@@ -16,6 +17,7 @@
 #include "php/PhpExtensionEvents.h"
 #include "php/PresetHelper.h"
 #include "php/WarningManager.h"
+#include "platform/Workspace.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "valet/ValetAlerts.h"
@@ -269,6 +271,11 @@ void MainMenu::showWelcomeTour(MenuItem *)
 void MainMenu::terminateApp(MenuItem *)
 {
     App::quit();
+}
+
+void MainMenu::openDonate(MenuItem *)
+{
+    Workspace::shared().open(Constants::sponsorPageUrl());
 }
 
 void MainMenu::openAbout(MenuItem *)

@@ -82,6 +82,8 @@ public:
     Q_INVOKABLE void showWelcomeTour(MenuItem *sender = nullptr);
     // The program's About box: its name, version and icon. One at a time; it does not block.
     Q_INVOKABLE void openAbout(MenuItem *sender = nullptr);
+    // The sponsor page in the browser.
+    Q_INVOKABLE void openDonate(MenuItem *sender = nullptr);
 
     // Switching the linked PHP version. One switch or Valet repair runs at a time: a request
     // made while another runs waits for its turn, in the order of the requests, and the busy

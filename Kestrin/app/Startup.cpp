@@ -12,6 +12,7 @@
 #include "foundation/StringExtension.h"
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
+#include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "valet/Valet.h"
 
@@ -110,8 +111,7 @@ Startup::Startup(ExitProcess exitProcess)
                            QStringLiteral("php_binary"), std::nullopt, php),
                 errorCheck(
                     [php] {
-                        return run(shellQuote(php) + QStringLiteral(" -v"))
-                            .err.contains(QLatin1String("Library not loaded"));
+                        return Platform::reportsMissingLibrary(run(shellQuote(php) + QStringLiteral(" -v")).err);
                     },
                     QStringLiteral("no `dyld` issue (`Library not loaded`) detected"), QStringLiteral("dyld_library"),
                     opt),

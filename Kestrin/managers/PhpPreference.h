@@ -22,6 +22,24 @@ private:
     QString m_key;
 };
 
+// An on/off directive; no window edits one yet, so it is neither read nor written.
+class BoolPhpPreference : public PhpPreference
+{
+public:
+    using PhpPreference::PhpPreference;
+
+    bool value = false;
+};
+
+// A free-text directive; no window edits one yet, so it is neither read nor written.
+class StringPhpPreference : public PhpPreference
+{
+public:
+    using PhpPreference::PhpPreference;
+
+    QString value;
+};
+
 // A directive whose value is a size in PHP's shorthand: a number of kilobytes, megabytes or
 // gigabytes, or -1 for no limit.
 class BytePhpPreference : public PhpPreference

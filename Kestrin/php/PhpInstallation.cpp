@@ -8,6 +8,7 @@
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void PhpInstallation::determineHealth(const QString &php)
         return;
     const QString output = ActiveCommand::shared().execute(php, {QStringLiteral("-v")}, CommandProtocol::Newlines::keep,
                                                            CommandProtocol::StandardError::included).trimmed();
-    if (output.contains(QLatin1String("Library not loaded")) && output.contains(QLatin1String("dyld")))
+    if (Platform::reportsMissingLibrary(output))
         m_isHealthy = false;
 }
 

@@ -92,6 +92,12 @@ QString Platform::loginShellQuery()
     return QStringLiteral("getent passwd \"$(id -un)\" | cut -d: -f7");
 }
 
+bool Platform::reportsMissingLibrary(const QString &output)
+{
+    return (output.contains(QLatin1String("Library not loaded")) && output.contains(QLatin1String("dyld")))
+           || output.contains(QLatin1String("error while loading shared libraries"));
+}
+
 QString Platform::sedInPlaceFlag()
 {
     // GNU sed would otherwise replace a linked file by a plain copy.

@@ -31,4 +31,8 @@ public:
     static QString loginShellQuery();
     // The in-place flags of the system's sed: "-i --follow-symlinks" for GNU sed, "-i ''" for BSD sed.
     static QString sedInPlaceFlag();
+    // Whether what a program printed says that a shared library it needs could not be loaded:
+    // macOS's loader writes "dyld... Library not loaded", Linux's "error while loading shared
+    // libraries".
+    static bool reportsMissingLibrary(const QString &output);
 };

@@ -265,6 +265,16 @@ TEST_F(MainMenuActionsTest, TheConfigurationPlacesAreShownInTheFileManager)
     }
 }
 
+TEST_F(MainMenuActionsTest, TheSponsorPageOpensInTheBrowser)
+{
+    auto &menu = on(valetMachine);
+    workspace->opened.clear();
+    menu.openDonate();
+    ASSERT_EQ(workspace->opened.size(), 1);
+    EXPECT_EQ(workspace->opened.first().path(), "/sponsor");
+    EXPECT_EQ(workspace->opened.first().scheme(), "https");
+}
+
 TEST_F(MainMenuActionsTest, TheUnlinkedExplanationAndThePresetHelpAreAlerts)
 {
     auto &menu = on(QStringLiteral("brew-php-unlinked"));

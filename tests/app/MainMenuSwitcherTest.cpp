@@ -193,6 +193,22 @@ INSTANTIATE_TEST_SUITE_P(
                     0, 1}),
     [](const testing::TestParamInfo<SilenceCase> &info) { return std::string(info.param.name); });
 
+TEST_F(SwitchEntryPointsTest, WithNothingLinkedTheNotificationIsPostedAndNoPhpFpmCheckRuns)
+{
+    auto &menu = on(QStringLiteral("brew-php-unlinked"));
+    ASSERT_EQ(environments().currentInstall(), nullptr);
+    LogCapture log;
+
+    menu.notifyAboutVersionChange(QStringLiteral("8.2"));
+    settle();
+
+    EXPECT_EQ(notifications.posted(), (QList<QPair<QString, QString>>{versionChanged(QStringLiteral("8.2"))}));
+    const auto lines = log.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[E] Cannot notify about version change if PHP is unlinked")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Skipping check for broken PHP-FPM version, Valet is not installed")));
+    EXPECT_TRUE(alerts->alerts.isEmpty());
+}
+
 TEST_F(SwitchEntryPointsTest, AnUnavailableVersionShowsItsAlertAndLeavesTheBusyFlagAlone)
 {
     auto &menu = on(QStringLiteral("brew-php-81-82-83"));

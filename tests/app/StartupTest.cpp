@@ -244,6 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    "dyld[1234]: Library not loaded: /opt/homebrew/opt/icu4c/lib/libicuio.74.dylib\n");
                     },
                     opt},
+        FailureCase{"no `dyld` issue (`Library not loaded`) detected", "startup.errors.dyld_library",
+                    [](TestableConfiguration &machine) {
+                        printError(machine, phpVersion,
+                                   "php: error while loading shared libraries: libicuio.so.74: cannot open shared "
+                                   "object file: No such file or directory\n");
+                    },
+                    opt},
         // Valet was seen when the program started and has gone since.
         FailureCase{"`valet` binary exists", "startup.errors.valet_executable", [](TestableConfiguration &) {},
                     valetPath,

@@ -69,6 +69,12 @@ TEST(PhpInstallationTest, WhatTheKegsToolsSayOrLackDecidesVersionAndHealth)
         {"a library that does not load",
          [&](auto &m) { m.commandOutput.insert(bin + "php -v", "dyld[1]: Library not loaded: libicuio.74.dylib\n"); },
          VersionNumber(8, 2, 26), false, false, 2},
+        {"a library that Linux's loader cannot find",
+         [&](auto &m) {
+             m.commandOutput.insert(bin + "php -v", "php: error while loading shared libraries: libicuio.so.74: cannot "
+                                                    "open shared object file: No such file or directory\n");
+         },
+         VersionNumber(8, 2, 26), false, false, 2},
         {"a listed ini file that is not there",
          [&](auto &m) { m.filesystem.remove(QStringLiteral("/opt/homebrew/etc/php/8.2/php.ini")); },
          VersionNumber(8, 2, 26), false, true, 1},

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 void write(const QString &path, const QByteArray &content)
@@ -74,6 +76,42 @@ TEST(SelfUpdaterProgramTest, InstallsThePreparedUpdateAndEndsWithStatusZero)
     while (!QFileInfo::exists(installFolder + QStringLiteral("/Kestrin/started")) && clock.elapsed() < 5000)
         QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(installFolder + QStringLiteral("/Kestrin/started"))) << "the new Kestrin was not started";
+}
+
+// Whether the process has a handler of its own for SIGTERM (Linux's process status says so).
+bool catchesTermination(qint64 pid)
+{
+    const auto status = read(QStringLiteral("/proc/%1/status").arg(pid));
+    for (const auto &line : status.split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+TEST(SelfUpdaterProgramTest, AskedToEndByTheSystemItEndsAtOnceWithStatusOne)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess updater;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    updater.setProcessEnvironment(environment);
+    // Without its install folder it waits on the failure alert until it is told to end.
+    updater.start(QStringLiteral(SELF_UPDATER_PROGRAM), {});
+    ASSERT_TRUE(updater.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!catchesTermination(updater.processId()) && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_TRUE(catchesTermination(updater.processId())) << "the updater did not take SIGTERM";
+
+    ASSERT_EQ(updater.state(), QProcess::Running) << "the updater ended before it was asked to";
+    updater.terminate();
+    ASSERT_TRUE(updater.waitForFinished(10000)) << "the updater did not end";
+    EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(updater.exitCode(), 1);
 }
 
 } // namespace
