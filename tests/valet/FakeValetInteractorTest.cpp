@@ -19,14 +19,6 @@ namespace {
 
 const QString mailTarget = QStringLiteral("http://127.0.0.1:8025");
 
-QStringList names(const QList<std::shared_ptr<ValetSite>> &sites)
-{
-    QStringList names;
-    for (const auto &site : sites)
-        names.append(site->name);
-    return names;
-}
-
 QStringList domains(const QList<std::shared_ptr<ValetProxy>> &proxies)
 {
     QStringList domains;

@@ -6,6 +6,7 @@
 #include "php/ActivePhpInstallation.h"
 #include "php/PhpEnvironments.h"
 #include "valet/Valet.h"
+#include "valet/ValetSite.h"
 
 // The made-up machine valet4-sites with its PHP 8.1, 8.2 and 8.3 loaded, and `linked` as the
 // version the linked PHP reports (none: nothing is linked). Fresh PHP environments and Valet
@@ -52,3 +53,12 @@ private:
 
     MadeUpMachine m_machine;
 };
+
+// The sites' names, in order.
+inline QStringList names(const QList<std::shared_ptr<ValetSite>> &sites)
+{
+    QStringList result;
+    for (const auto &site : sites)
+        result.append(site->name);
+    return result;
+}

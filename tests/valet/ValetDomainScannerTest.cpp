@@ -34,14 +34,6 @@ QString sourceName(PhpVersionSource source)
     return QString::fromLatin1(names[int(source)]);
 }
 
-QStringList names(const QList<std::shared_ptr<ValetSite>> &sites)
-{
-    QStringList result;
-    for (const auto &site : sites)
-        result.append(site->name);
-    return result;
-}
-
 class ValetDomainScannerTest : public testing::Test
 {
 protected:
