@@ -6,12 +6,15 @@
 #include "foundation/Constants.h"
 #include "foundation/TestableShell.h"
 
+#include "PreviewTheme.h"
+
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    usePreviewTheme();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/images/StatusBarIconStatic.png")));
 
     const QString fetch = QStringLiteral("curl -s -f --proto =https --max-time 10 -- '")
