@@ -672,17 +672,6 @@ void DomainListVC::toggleFavorite(MenuItem *)
                });
 }
 
-namespace {
-QString listedName(const ValetSite &site)
-{
-    return site.name;
-}
-QString listedName(const ValetProxy &proxy)
-{
-    return proxy.domain;
-}
-} // namespace
-
 // A copy is secured and then published; the listed object is never changed by the worker.
 template <typename Row> void DomainListVC::toggleSecureOf(const std::shared_ptr<Row> &row)
 {
@@ -696,7 +685,7 @@ template <typename Row> void DomainListVC::toggleSecureOf(const std::shared_ptr<
                     if (!self)
                         return;
                     self->replaceRow(row, copy);
-                    postSecureStatusNotification(listedName(*copy), copy->secured);
+                    postSecureStatusNotification(copy->getListableName(), copy->secured);
                     self->reloadSelectedRow();
                 });
             } catch (const ValetInteractionError &error) {
