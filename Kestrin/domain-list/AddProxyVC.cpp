@@ -19,14 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString valetTld()
-{
-    const auto config = Valet::shared().config();
-    return config ? config->tld : QString();
-}
-} // namespace
-
 AddProxyVC::AddProxyVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addProxyWindow"));
@@ -131,7 +123,7 @@ void AddProxyVC::updatePreview()
 {
     const auto name = inputDomainName->text();
     const auto subject = inputProxySubject->text();
-    buttonSecure->setText(localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, valetTld()));
+    buttonSecure->setText(localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, DomainListVC::valetTld()));
     if (subject.isEmpty() || name.isEmpty()) {
         previewText->setText(localized(QStringLiteral("domain_list.add.empty_fields")));
         return;
@@ -139,7 +131,7 @@ void AddProxyVC::updatePreview()
     const auto key = subject.startsWith(QStringLiteral("https://")) ? QStringLiteral("domain_list.add.proxy_https_warning")
                                                                     : QStringLiteral("domain_list.add.proxy_available");
     previewText->setText(localized(key).arg(subject, buttonSecure->isChecked() ? QStringLiteral("https") : QStringLiteral("http"),
-                                            name, valetTld()));
+                                            name, DomainListVC::valetTld()));
 }
 
 void AddProxyVC::createProxy()

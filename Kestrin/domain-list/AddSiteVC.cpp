@@ -23,14 +23,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
-QString valetTld()
-{
-    const auto config = Valet::shared().config();
-    return config ? config->tld : QString();
-}
-} // namespace
-
 AddSiteVC::AddSiteVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addSiteWindow"));
@@ -118,11 +110,11 @@ void AddSiteVC::inputDidChange()
 void AddSiteVC::updatePreview()
 {
     const auto name = inputDomainName->text();
-    buttonSecure->setText(localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, valetTld()));
+    buttonSecure->setText(localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, DomainListVC::valetTld()));
     previewText->setText(name.isEmpty() ? localized(QStringLiteral("domain_list.add.empty_fields"))
                                         : localized(QStringLiteral("domain_list.add.folder_available"))
                                               .arg(buttonSecure->isChecked() ? QStringLiteral("https") : QStringLiteral("http"),
-                                                   name, valetTld()));
+                                                   name, DomainListVC::valetTld()));
 }
 
 void AddSiteVC::createLink()

@@ -70,13 +70,6 @@ void ok(QZAlertVC &alert)
     alert.close(1000);
 }
 
-std::optional<QString> tldOfValet()
-{
-    if (const auto config = Valet::shared().config())
-        return config->tld;
-    return std::nullopt;
-}
-
 } // namespace
 
 QMenu *KSTableView::menuForEvent(const QPoint &position)
@@ -94,6 +87,12 @@ void KSTableView::contextMenuEvent(QContextMenuEvent *event)
     if (auto *shown = menuForEvent(event->pos()))
         shown->exec(event->globalPos());
     event->accept();
+}
+
+QString DomainListVC::valetTld()
+{
+    const auto config = Valet::shared().config();
+    return config ? config->tld : QString();
 }
 
 const QList<DomainListVC::Column> &DomainListVC::columns()
@@ -846,7 +845,7 @@ void DomainListVC::postSecureStatusNotification(const QString &name, bool secure
 {
     LocalNotification::send(text("domain_list.alerts_status_changed.title"),
                             text("domain_list.alerts_status_changed.desc")
-                                .arg(name + QLatin1Char('.') + tldOfValet().value_or(QString()),
+                                .arg(name + QLatin1Char('.') + valetTld(),
                                      text(secured ? "domain_list.alerts_status_secure" : "domain_list.alerts_status_unsecure")),
                             PreferenceName::notifyAboutSecureToggle);
 }
