@@ -99,22 +99,13 @@ bool AddProxyVC::validate(const QString &domainName, const QString &proxySubject
         error = QStringLiteral("domain_list.add.errors.domain_invalid");
     else if (std::any_of(sites.begin(), sites.end(), [&](const auto &site) { return site->name == domainName; }))
         error = QStringLiteral("domain_list.add.errors.already_exists");
-    if (error.isEmpty()) {
-        textFieldError->hide();
-        return true;
-    }
-    textFieldError->setText(localized(error));
-    textFieldError->show();
-    return false;
+    return SheetParts::showError(textFieldError, error);
 }
 
 void AddProxyVC::inputsDidChange()
 {
-    for (auto *field : {inputDomainName, inputProxySubject}) {
-        const int cursor = field->cursorPosition();
-        field->setText(field->text().replace(QLatin1Char(' '), QLatin1Char('-')));
-        field->setCursorPosition(cursor);
-    }
+    for (auto *field : {inputDomainName, inputProxySubject})
+        SheetParts::hyphenateBlanks(field);
     buttonCreateProxy->setEnabled(validate(inputDomainName->text(), inputProxySubject->text()));
     updatePreview();
 }

@@ -89,20 +89,12 @@ bool AddSiteVC::validate(const QString &domainName)
         error = QStringLiteral("domain_list.add.errors.empty");
     else if (std::any_of(sites.begin(), sites.end(), [&](const auto &site) { return site->name == domainName; }))
         error = QStringLiteral("domain_list.add.errors.already_exists");
-    if (error.isEmpty()) {
-        textFieldError->hide();
-        return true;
-    }
-    textFieldError->setText(localized(error));
-    textFieldError->show();
-    return false;
+    return SheetParts::showError(textFieldError, error);
 }
 
 void AddSiteVC::inputDidChange()
 {
-    const int cursor = inputDomainName->cursorPosition();
-    inputDomainName->setText(inputDomainName->text().replace(QLatin1Char(' '), QLatin1Char('-')));
-    inputDomainName->setCursorPosition(cursor);
+    SheetParts::hyphenateBlanks(inputDomainName);
     buttonCreateLink->setEnabled(validate(inputDomainName->text()));
     updatePreview();
 }
