@@ -473,19 +473,14 @@ void DomainListVC::updateContextMenu()
         }
         return;
     }
-    auto menu = std::dynamic_pointer_cast<ValetSite>(selected) ? contextMenu(*std::dynamic_pointer_cast<ValetSite>(selected))
-                                                               : contextMenu(*std::dynamic_pointer_cast<ValetProxy>(selected));
+    const auto site = std::dynamic_pointer_cast<ValetSite>(selected);
+    const auto proxy = std::dynamic_pointer_cast<ValetProxy>(selected);
+    auto menu = site ? contextMenu(*site) : contextMenu(*proxy);
     tableView->setMenu(menu.get());
     if (actionsMenuItem) {
-        QString name, tld;
-        if (const auto site = std::dynamic_pointer_cast<ValetSite>(selected)) {
-            name = site->name;
-            tld = site->tld;
-        } else if (const auto proxy = std::dynamic_pointer_cast<ValetProxy>(selected)) {
-            name = proxy->domain;
-            tld = proxy->tld;
-        }
-        actionsMenuItem->setText(text("mm_actions") + QStringLiteral(" (") + name + QLatin1Char('.') + tld + QLatin1Char(')'));
+        const auto tld = site ? site->tld : proxy->tld;
+        actionsMenuItem->setText(text("mm_actions") + QStringLiteral(" (") + selected->getListableName() + QLatin1Char('.') + tld
+                                 + QLatin1Char(')'));
         actionsMenuItem->setMenu(menu.get());
         actionsMenuItem->setEnabled(true);
     }
