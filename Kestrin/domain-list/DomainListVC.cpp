@@ -553,8 +553,7 @@ std::unique_ptr<QMenu> DomainListVC::contextMenu(const ValetSite &site)
     const auto current = PhpEnvironments::shared().currentInstall();
     if (site.isolatedPhpVersion || current) {
         const auto extensions = site.isolatedPhpVersion ? site.isolatedPhpVersion->extensions() : current->extensions();
-        const auto version = site.isolatedPhpVersion ? site.isolatedPhpVersion->versionNumber().shortText()
-                                                     : (current->version() ? current->version()->shortText() : QStringLiteral("???"));
+        const auto version = DomainListPhpCell::servingPhpVersion(site);
         items << HeaderView::menuItem(text("mi_detected_extensions"), menu.get());
         QList<QAction *> entries{disabled(text("domain_list.applies_to").arg(version))};
         for (const auto &extension : extensions) {
