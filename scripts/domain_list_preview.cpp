@@ -16,37 +16,16 @@
 #include "valet/Valet.h"
 #include "valet/ValetSite.h"
 
+#include "PreviewTheme.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPalette>
 #include <QStyleFactory>
 #include <QTimer>
 
 namespace {
-
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(0x2b, 0x2b, 0x2e), base(0x1f, 0x1f, 0x22), text(0xe8, 0xe8, 0xea);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, QColor(0x27, 0x27, 0x2b));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::ToolTipBase, window);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0xa0));
-    p.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xde));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x84));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x84));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x84));
-    return p;
-}
 
 int rowOf(DomainListVC &list, const QString &name)
 {
@@ -63,8 +42,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     auto arguments = app.arguments().mid(1);
-    if (arguments.removeAll(QStringLiteral("--dark")) > 0)
-        QApplication::setPalette(darkPalette());
+    usePreviewTheme(arguments.removeAll(QStringLiteral("--dark")) > 0);
     const auto scene = arguments.value(0, QStringLiteral("list"));
 
     DemoMachine machine;

@@ -16,6 +16,8 @@
 #include "managers/PhpVersionManagerWindowController.h"
 #include "php/PhpEnvironments.h"
 
+#include "PreviewTheme.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -84,6 +86,7 @@ void open(const QString &what)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    usePreviewTheme();
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("versions");
     DemoMachine demo;
     // What the start-up reads before the menu offers these windows.

@@ -13,12 +13,15 @@
 #include "php/PresetHelper.h"
 #include "php/WarningManager.h"
 
+#include "PreviewTheme.h"
+
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    usePreviewTheme();
     DemoMachine demo;
     auto &files = dynamic_cast<TestableFileSystem &>(ActiveFileSystem::shared());
     files.files.insert(files.homeDirectory + QStringLiteral("/.config/kestrin/config.json"),

@@ -1,6 +1,8 @@
 // Shows one alert window with every part filled in, for a look at its layout.
 #include "QZAlert/QZAlert.h"
 
+#include "PreviewTheme.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -27,6 +29,7 @@ QIcon badge()
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    usePreviewTheme();
     QApplication::setWindowIcon(badge());
     const bool withDescription = !application.arguments().contains(QStringLiteral("--no-description"));
 

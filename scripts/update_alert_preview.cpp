@@ -7,13 +7,17 @@
 #include "foundation/Helpers.h"
 #include "foundation/TestableShell.h"
 
+#include "PreviewTheme.h"
+
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/images/StatusBarIconStatic.png")));
+    usePreviewTheme();
+    // The program's own icon, as Kestrin sets it.
+    QApplication::setWindowIcon(App::icon());
 
     const QString fetch = QStringLiteral("curl -s -f --proto =https --max-time 10 -- ")
         + shellQuote(Constants::caskFileUrl(App::bundleIdentifier()).toString(QUrl::FullyEncoded));

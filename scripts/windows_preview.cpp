@@ -9,6 +9,8 @@
 #include "views/OnboardingWindowController.h"
 #include "views/PreferencesWindowController.h"
 
+#include "PreviewTheme.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
@@ -18,6 +20,7 @@
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    usePreviewTheme();
     const auto arguments = QApplication::arguments();
     const QString what = arguments.value(1, QStringLiteral("prefs"));
     DemoMachine demo;
