@@ -11,6 +11,7 @@
 #include "domain-list/DomainListWindowController.h"
 #include "domain-list/VersionPopoverView.h"
 #include "foundation/ActiveFileSystem.h"
+#include "foundation/Paths.h"
 #include "foundation/TestableFileSystem.h"
 #include "php/PhpEnvironments.h"
 #include "valet/Valet.h"
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
         for (const auto &path : files.keys())
             if (path.contains(QStringLiteral("/.config/valet/Nginx/")))
                 files.remove(path);
-        files.insert(QStringLiteral("/Users/user/.config/valet/config.json"),
+        files.insert(Paths::homePath() + QStringLiteral("/.config/valet/config.json"),
                      std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("{\"tld\": \"test\", \"paths\": []}")));
     }
     valet.loadConfiguration();
@@ -93,7 +94,7 @@ int main(int argc, char **argv)
                 popover->showUnder(cell->buttonPhpVersion);
             }
         } else if (scene == QStringLiteral("add-site")) {
-            auto *sheet = controller.showAddSiteWindow(QStringLiteral("/Users/user/Code/My Project"));
+            auto *sheet = controller.showAddSiteWindow(Paths::homePath() + QStringLiteral("/Code/My Project"));
             sheet->buttonSecure->setChecked(true);
         } else if (scene == QStringLiteral("add-proxy")) {
             auto *sheet = controller.showAddProxyWindow();
