@@ -42,23 +42,22 @@ App::App() : warnings(WarningManager::shared())
 {
     // Windows cannot outlive the application object, which goes before this one at exit.
     qAddPostRoutine([] {
-        if (auto *app = existingShared()) {
-            app->m_preferencesWindowController.reset();
-            app->m_onboardingWindowController.reset();
-            app->domainListWindowController.reset();
-            app->phpVersionManagerWindowController.reset();
-            app->phpExtensionManagerWindowController.reset();
-            app->phpConfigManagerWindowController.reset();
-            app->phpDoctorWindowController.reset();
-        }
+        if (auto *app = existingShared())
+            app->releaseWindows();
     });
 }
 
 App::~App()
 {
     // The windows go first: their controllers still speak to the registry when they close.
+    releaseWindows();
+}
+
+void App::releaseWindows()
+{
     m_preferencesWindowController.reset();
     m_onboardingWindowController.reset();
+    domainListWindowController.reset();
     phpVersionManagerWindowController.reset();
     phpExtensionManagerWindowController.reset();
     phpConfigManagerWindowController.reset();

@@ -113,6 +113,8 @@ private:
     friend SharedInstance<App>;
     App();
     void applyActivationPolicy();
+    // Destroys every window controller this object keeps.
+    void releaseWindows();
 
     QStringList m_openWindows;
     std::unique_ptr<HotKey> m_shortcutHotkey;
