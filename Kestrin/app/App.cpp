@@ -165,8 +165,7 @@ void App::loadGlobalHotkey()
         setShortcutHotkey(nullptr);
         return;
     }
-    setShortcutHotkey(std::make_unique<HotKey>(KeyCombo(preference->keyCode, preference->carbonFlags)));
-    m_shortcutHotkey->keyDownHandler = openMenuAction();
+    setShortcutHotkey(std::make_unique<HotKey>(preference->keyCombo(), openMenuAction()));
 }
 
 void App::setPreferencesWindowController(std::unique_ptr<PreferencesWindowController> controller)
