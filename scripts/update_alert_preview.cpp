@@ -15,7 +15,8 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     usePreviewTheme();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/images/StatusBarIconStatic.png")));
+    // The program's own icon, as Kestrin sets it.
+    QApplication::setWindowIcon(App::icon());
 
     const QString fetch = QStringLiteral("curl -s -f --proto =https --max-time 10 -- '")
         + Constants::caskFileUrl(App::bundleIdentifier()).toString(QUrl::FullyEncoded) + QLatin1Char('\'');

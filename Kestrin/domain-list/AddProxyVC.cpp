@@ -19,14 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString valetTld()
-{
-    const auto config = Valet::shared().config();
-    return config ? config->tld : QString();
-}
-} // namespace
-
 AddProxyVC::AddProxyVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addProxyWindow"));
@@ -107,22 +99,13 @@ bool AddProxyVC::validate(const QString &domainName, const QString &proxySubject
         error = QStringLiteral("domain_list.add.errors.domain_invalid");
     else if (std::any_of(sites.begin(), sites.end(), [&](const auto &site) { return site->name == domainName; }))
         error = QStringLiteral("domain_list.add.errors.already_exists");
-    if (error.isEmpty()) {
-        textFieldError->hide();
-        return true;
-    }
-    textFieldError->setText(localized(error));
-    textFieldError->show();
-    return false;
+    return SheetParts::showError(textFieldError, error);
 }
 
 void AddProxyVC::inputsDidChange()
 {
-    for (auto *field : {inputDomainName, inputProxySubject}) {
-        const int cursor = field->cursorPosition();
-        field->setText(field->text().replace(QLatin1Char(' '), QLatin1Char('-')));
-        field->setCursorPosition(cursor);
-    }
+    for (auto *field : {inputDomainName, inputProxySubject})
+        SheetParts::hyphenateBlanks(field);
     buttonCreateProxy->setEnabled(validate(inputDomainName->text(), inputProxySubject->text()));
     updatePreview();
 }
@@ -131,7 +114,7 @@ void AddProxyVC::updatePreview()
 {
     const auto name = inputDomainName->text();
     const auto subject = inputProxySubject->text();
-    buttonSecure->setText(localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, valetTld()));
+    buttonSecure->setText(localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, DomainListVC::valetTld()));
     if (subject.isEmpty() || name.isEmpty()) {
         previewText->setText(localized(QStringLiteral("domain_list.add.empty_fields")));
         return;
@@ -139,7 +122,7 @@ void AddProxyVC::updatePreview()
     const auto key = subject.startsWith(QStringLiteral("https://")) ? QStringLiteral("domain_list.add.proxy_https_warning")
                                                                     : QStringLiteral("domain_list.add.proxy_available");
     previewText->setText(localized(key).arg(subject, buttonSecure->isChecked() ? QStringLiteral("https") : QStringLiteral("http"),
-                                            name, valetTld()));
+                                            name, DomainListVC::valetTld()));
 }
 
 void AddProxyVC::createProxy()

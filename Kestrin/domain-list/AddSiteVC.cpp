@@ -23,14 +23,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
-QString valetTld()
-{
-    const auto config = Valet::shared().config();
-    return config ? config->tld : QString();
-}
-} // namespace
-
 AddSiteVC::AddSiteVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addSiteWindow"));
@@ -97,20 +89,12 @@ bool AddSiteVC::validate(const QString &domainName)
         error = QStringLiteral("domain_list.add.errors.empty");
     else if (std::any_of(sites.begin(), sites.end(), [&](const auto &site) { return site->name == domainName; }))
         error = QStringLiteral("domain_list.add.errors.already_exists");
-    if (error.isEmpty()) {
-        textFieldError->hide();
-        return true;
-    }
-    textFieldError->setText(localized(error));
-    textFieldError->show();
-    return false;
+    return SheetParts::showError(textFieldError, error);
 }
 
 void AddSiteVC::inputDidChange()
 {
-    const int cursor = inputDomainName->cursorPosition();
-    inputDomainName->setText(inputDomainName->text().replace(QLatin1Char(' '), QLatin1Char('-')));
-    inputDomainName->setCursorPosition(cursor);
+    SheetParts::hyphenateBlanks(inputDomainName);
     buttonCreateLink->setEnabled(validate(inputDomainName->text()));
     updatePreview();
 }
@@ -118,11 +102,11 @@ void AddSiteVC::inputDidChange()
 void AddSiteVC::updatePreview()
 {
     const auto name = inputDomainName->text();
-    buttonSecure->setText(localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, valetTld()));
+    buttonSecure->setText(localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, DomainListVC::valetTld()));
     previewText->setText(name.isEmpty() ? localized(QStringLiteral("domain_list.add.empty_fields"))
                                         : localized(QStringLiteral("domain_list.add.folder_available"))
                                               .arg(buttonSecure->isChecked() ? QStringLiteral("https") : QStringLiteral("http"),
-                                                   name, valetTld()));
+                                                   name, DomainListVC::valetTld()));
 }
 
 void AddSiteVC::createLink()

@@ -176,12 +176,7 @@ void DomainListPhpCell::populateCell(const ValetSite &shown)
     buttonPhpVersion->show();
     imageViewPhpVersionOK->show();
 
-    QString version = QStringLiteral("???");
-    if (shown.isolatedPhpVersion)
-        version = shown.isolatedPhpVersion->versionNumber().shortText();
-    else if (const auto install = PhpEnvironments::shared().currentInstall(); install && install->version())
-        version = install->version()->shortText();
-    buttonPhpVersion->setText(QStringLiteral(" PHP ") + version);
+    buttonPhpVersion->setText(QStringLiteral(" PHP ") + servingPhpVersion(shown));
 
     imageViewPhpVersionOK->setToolTip(QString());
     imageViewPhpVersionOK->setTint(shown.isCompatibleWithPreferredPhpVersion ? green() : red());
@@ -201,6 +196,15 @@ void DomainListPhpCell::populateCell(const ValetProxy &)
 {
     buttonPhpVersion->hide();
     imageViewPhpVersionOK->hide();
+}
+
+QString DomainListPhpCell::servingPhpVersion(const ValetSite &site)
+{
+    if (site.isolatedPhpVersion)
+        return site.isolatedPhpVersion->versionNumber().shortText();
+    if (const auto install = PhpEnvironments::shared().currentInstall(); install && install->version())
+        return install->version()->shortText();
+    return QStringLiteral("???");
 }
 
 QList<VersionNumber> DomainListPhpCell::validPhpVersions(const ValetSite &site)

@@ -85,6 +85,10 @@ public:
     // Opens the popover of the site's requirement under the button; none without a site.
     VersionPopoverView *pressedPhpVersion();
 
+    // The version that serves the site as major.minor: its isolated one, else the linked one,
+    // else "???".
+    static QString servingPhpVersion(const ValetSite &site);
+
     // The installed versions that satisfy a site's requirement, once per alternative they
     // satisfy, without the linked one; none for an isolated site or while no PHP is linked.
     static QList<VersionNumber> validPhpVersions(const ValetSite &site);

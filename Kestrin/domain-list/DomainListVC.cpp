@@ -70,13 +70,6 @@ void ok(QZAlertVC &alert)
     alert.close(1000);
 }
 
-std::optional<QString> tldOfValet()
-{
-    if (const auto config = Valet::shared().config())
-        return config->tld;
-    return std::nullopt;
-}
-
 } // namespace
 
 QMenu *KSTableView::menuForEvent(const QPoint &position)
@@ -94,6 +87,12 @@ void KSTableView::contextMenuEvent(QContextMenuEvent *event)
     if (auto *shown = menuForEvent(event->pos()))
         shown->exec(event->globalPos());
     event->accept();
+}
+
+QString DomainListVC::valetTld()
+{
+    const auto config = Valet::shared().config();
+    return config ? config->tld : QString();
 }
 
 const QList<DomainListVC::Column> &DomainListVC::columns()
@@ -474,19 +473,14 @@ void DomainListVC::updateContextMenu()
         }
         return;
     }
-    auto menu = std::dynamic_pointer_cast<ValetSite>(selected) ? contextMenu(*std::dynamic_pointer_cast<ValetSite>(selected))
-                                                               : contextMenu(*std::dynamic_pointer_cast<ValetProxy>(selected));
+    const auto site = std::dynamic_pointer_cast<ValetSite>(selected);
+    const auto proxy = std::dynamic_pointer_cast<ValetProxy>(selected);
+    auto menu = site ? contextMenu(*site) : contextMenu(*proxy);
     tableView->setMenu(menu.get());
     if (actionsMenuItem) {
-        QString name, tld;
-        if (const auto site = std::dynamic_pointer_cast<ValetSite>(selected)) {
-            name = site->name;
-            tld = site->tld;
-        } else if (const auto proxy = std::dynamic_pointer_cast<ValetProxy>(selected)) {
-            name = proxy->domain;
-            tld = proxy->tld;
-        }
-        actionsMenuItem->setText(text("mm_actions") + QStringLiteral(" (") + name + QLatin1Char('.') + tld + QLatin1Char(')'));
+        const auto tld = site ? site->tld : proxy->tld;
+        actionsMenuItem->setText(text("mm_actions") + QStringLiteral(" (") + selected->getListableName() + QLatin1Char('.') + tld
+                                 + QLatin1Char(')'));
         actionsMenuItem->setMenu(menu.get());
         actionsMenuItem->setEnabled(true);
     }
@@ -559,8 +553,7 @@ std::unique_ptr<QMenu> DomainListVC::contextMenu(const ValetSite &site)
     const auto current = PhpEnvironments::shared().currentInstall();
     if (site.isolatedPhpVersion || current) {
         const auto extensions = site.isolatedPhpVersion ? site.isolatedPhpVersion->extensions() : current->extensions();
-        const auto version = site.isolatedPhpVersion ? site.isolatedPhpVersion->versionNumber().shortText()
-                                                     : (current->version() ? current->version()->shortText() : QStringLiteral("???"));
+        const auto version = DomainListPhpCell::servingPhpVersion(site);
         items << HeaderView::menuItem(text("mi_detected_extensions"), menu.get());
         QList<QAction *> entries{disabled(text("domain_list.applies_to").arg(version))};
         for (const auto &extension : extensions) {
@@ -672,17 +665,6 @@ void DomainListVC::toggleFavorite(MenuItem *)
                });
 }
 
-namespace {
-QString listedName(const ValetSite &site)
-{
-    return site.name;
-}
-QString listedName(const ValetProxy &proxy)
-{
-    return proxy.domain;
-}
-} // namespace
-
 // A copy is secured and then published; the listed object is never changed by the worker.
 template <typename Row> void DomainListVC::toggleSecureOf(const std::shared_ptr<Row> &row)
 {
@@ -696,7 +678,7 @@ template <typename Row> void DomainListVC::toggleSecureOf(const std::shared_ptr<
                     if (!self)
                         return;
                     self->replaceRow(row, copy);
-                    postSecureStatusNotification(listedName(*copy), copy->secured);
+                    postSecureStatusNotification(copy->getListableName(), copy->secured);
                     self->reloadSelectedRow();
                 });
             } catch (const ValetInteractionError &error) {
@@ -857,7 +839,7 @@ void DomainListVC::postSecureStatusNotification(const QString &name, bool secure
 {
     LocalNotification::send(text("domain_list.alerts_status_changed.title"),
                             text("domain_list.alerts_status_changed.desc")
-                                .arg(name + QLatin1Char('.') + tldOfValet().value_or(QString()),
+                                .arg(name + QLatin1Char('.') + valetTld(),
                                      text(secured ? "domain_list.alerts_status_secure" : "domain_list.alerts_status_unsecure")),
                             PreferenceName::notifyAboutSecureToggle);
 }

@@ -137,6 +137,9 @@ public:
     void removeIsolation(const std::shared_ptr<ValetSite> &site);
     void reloadSelectedRow();
 
+    // The top-level domain Valet serves now; empty before its configuration was read.
+    static QString valetTld();
+
     static void postSecureStatusNotification(const QString &name, bool secured);
     static void presentStatusNotChangedAlert(const QString &command);
     static void presentIsolationFailedAlert(const QString &command);

@@ -2,8 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include "foundation/StringExtension.h"
 #include "views/Palette.h"
 
 // The pieces the domain list's sheets share, so that they look alike.
@@ -31,6 +33,26 @@ inline QLabel *errorLine(QWidget *sheet)
     label->setPalette(palette);
     label->hide();
     return label;
+}
+
+// The error line shows the text of `key`, or hides for an empty key; true when it hides.
+inline bool showError(QLabel *line, const QString &key)
+{
+    if (key.isEmpty()) {
+        line->hide();
+        return true;
+    }
+    line->setText(localized(key));
+    line->show();
+    return false;
+}
+
+// Blanks typed into a name field become hyphens; the cursor stays where it was.
+inline void hyphenateBlanks(QLineEdit *field)
+{
+    const int cursor = field->cursorPosition();
+    field->setText(field->text().replace(QLatin1Char(' '), QLatin1Char('-')));
+    field->setCursorPosition(cursor);
 }
 
 // Cancel on the left, the sheet's other buttons on the right, the last of them the default.

@@ -10,7 +10,6 @@
 #include "php/ActivePhpInstallation.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpInstallation.h"
-#include "valet/Valet.h"
 #include "valet/ValetSite.h"
 #include "views/ImageSet.h"
 #include "views/Palette.h"
@@ -118,7 +117,7 @@ QString VersionPopoverView::title() const
 {
     if (site->preferredPhpVersionSource == PhpVersionSource::unknown)
         return localized(QStringLiteral("alert.composer_php_requirement.unable_to_determine"));
-    const auto tld = isRunningTests() ? QStringLiteral("test") : (Valet::shared().config() ? Valet::shared().config()->tld : QString());
+    const auto tld = isRunningTests() ? QStringLiteral("test") : DomainListVC::valetTld();
     return localized(QStringLiteral("alert.composer_php_requirement.title"))
         .arg(site->name + QLatin1Char('.') + tld, site->preferredPhpVersion);
 }

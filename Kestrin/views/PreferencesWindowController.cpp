@@ -15,8 +15,7 @@
 
 const QList<PreferencesWindowController::PrefTabView> &PreferencesWindowController::tabVCs()
 {
-    if (!m_tabsBuilt) {
-        m_tabsBuilt = true;
+    if (m_tabVCs.isEmpty()) {
         m_tabVCs = {
             {GeneralPreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.general")), QStringLiteral("gearshape")},
             {AppearancePreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.appearance")), QStringLiteral("paintbrush")},

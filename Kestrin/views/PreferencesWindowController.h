@@ -43,6 +43,5 @@ protected:
 
 private:
     QList<PrefTabView> m_tabVCs;
-    bool m_tabsBuilt = false;
     QTabWidget *m_tabs = nullptr;
 };

@@ -246,13 +246,8 @@ void ServicesView::refresh()
     }
     for (auto *cell : cells)
         m_gridLayout->removeWidget(cell);
-    m_rows.clear();
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (i % m_perRow == 0)
-            m_rows.append(QList<ServiceView *>());
-        m_rows.last().append(cells.at(i));
+    for (qsizetype i = 0; i < cells.size(); ++i)
         m_gridLayout->addWidget(cells.at(i), int(i / m_perRow), int(i % m_perRow), Qt::AlignCenter);
-    }
     m_cells = cells;
 
     m_statusColor = m_manager->statusColor();
@@ -264,8 +259,13 @@ void ServicesView::refresh()
 QList<int> ServicesView::rowSizes() const
 {
     QList<int> sizes;
-    for (const auto &row : m_rows)
-        sizes.append(int(row.size()));
+    for (auto *cell : m_cells) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_gridLayout->getItemPosition(m_gridLayout->indexOf(cell), &row, &column, &rowSpan, &columnSpan);
+        if (row >= sizes.size())
+            sizes.resize(row + 1);
+        ++sizes[row];
+    }
     return sizes;
 }
 

@@ -87,7 +87,6 @@ private:
     int m_perRow;
     int m_rowCount;
     QList<ServiceView *> m_cells;
-    QList<QList<ServiceView *>> m_rows;
     QWidget *m_grid;
     QGridLayout *m_gridLayout;
     QWidget *m_dot;
