@@ -25,15 +25,14 @@ class PreferencesWindowController;
 class WarningManager;
 
 // The program-wide state: the names of the open windows, which decide whether the program shows
-// a Dock icon, and the program's own build information.
+// a Dock icon, and the program's own build information. `App::shared()` creates it on first use,
+// on the main thread.
 class App : public QObject, public SharedInstance<App>
 {
     Q_OBJECT
 
 public:
     ~App() override;
-
-    // Created on first use, on the main thread.
 
     static QString bundleIdentifier();
     static QString shortVersion();
