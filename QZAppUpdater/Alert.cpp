@@ -24,15 +24,19 @@ void setCurrentAppName(const QString &name)
     appName = name;
 }
 
-void Alert::upgradeFailure(const QString &description)
+void Alert::notice(const QString &title, const QString &description)
 {
-    const QString title = currentAppName() + QStringLiteral(" could not be updated.");
     Async::onMainAndWait([&] {
         QZAlert alert;
         alert.withInformation(title, description, QString())
             .withPrimary(QStringLiteral("OK"), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
         alert.show();
     });
+}
+
+void Alert::upgradeFailure(const QString &description)
+{
+    notice(currentAppName() + QStringLiteral(" could not be updated."), description);
 }
 
 } // namespace QZAppUpdater

@@ -8,12 +8,15 @@ namespace QZAppUpdater {
 QString currentAppName();
 void setCurrentAppName(const QString &name);
 
-// The update package's only window.
+// The update package's windows.
 class Alert
 {
 public:
-    // "<app> could not be updated." with the description and one OK button, run modally on the
-    // GUI thread (from any thread: the caller waits). The caller ends the program afterwards.
+    // An information alert with one OK button, run modally on the GUI thread (from any thread:
+    // the caller waits).
+    static void notice(const QString &title, const QString &description);
+    // The notice "<app> could not be updated." with the description. The caller ends the program
+    // afterwards.
     static void upgradeFailure(const QString &description);
 };
 

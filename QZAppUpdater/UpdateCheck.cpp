@@ -1,6 +1,7 @@
 #include "QZAppUpdater/UpdateCheck.h"
 
 #include "QZAlert/QZAlert.h"
+#include "QZAppUpdater/Alert.h"
 #include "QZAppUpdater/Executable.h"
 #include "QZAppUpdater/Log.h"
 #include "QZAppUpdater/ReleaseManifest.h"
@@ -18,16 +19,6 @@
 namespace QZAppUpdater {
 
 namespace {
-
-void showNotice(const QString &title, const QString &description)
-{
-    Async::onMainAndWait([&] {
-        QZAlert alert;
-        alert.withInformation(title, description, QString())
-            .withPrimary(QStringLiteral("OK"), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
-        alert.show();
-    });
-}
 
 QString versionLine(const AppVersion &version)
 {
@@ -83,15 +74,15 @@ void UpdateCheck::showCouldNotFetchAlert(bool userInitiated)
 {
     Log::text(QStringLiteral("Could not retrieve update manifest!"));
     if (userInitiated)
-        showNotice(translations().couldNotFetchTitle, translations().couldNotFetchDescription);
+        Alert::notice(translations().couldNotFetchTitle, translations().couldNotFetchDescription);
 }
 
 void UpdateCheck::showUpToDateAlert(bool userInitiated)
 {
     Log::text(QStringLiteral("Version is up-to-date!"));
     if (userInitiated)
-        showNotice(QString(translations().upToDateTitle).replace(QStringLiteral("%@"), Executable::name()),
-                   translations().upToDateDescription);
+        Alert::notice(QString(translations().upToDateTitle).replace(QStringLiteral("%@"), Executable::name()),
+                      translations().upToDateDescription);
 }
 
 void UpdateCheck::showNewerVersionAlert()

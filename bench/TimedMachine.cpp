@@ -1,6 +1,7 @@
 #include "TimedMachine.h"
 
 #include "foundation/Async.h"
+#include "foundation/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -68,14 +69,7 @@ template <typename Run> auto DelayedShell::timed(const QString &command, Run run
     const bool brew = isBrewLine(command);
     const double start = m_recorder.now();
     Async::sleep(brew ? m_delays.brew : m_delays.other);
-    struct Recorded
-    {
-        DelayedShell &shell;
-        const QString &command;
-        bool brew;
-        double start;
-        ~Recorded() { shell.m_recorder.record({command, brew, start, shell.m_recorder.now()}); }
-    } recorded{*this, command, brew, start};
+    const ScopeGuard recorded([&] { m_recorder.record({command, brew, start, m_recorder.now()}); });
     return run();
 }
 

@@ -3,30 +3,14 @@
 # the requirement popover, the selection sheet and both add sheets. Not part of the test run.
 # Usage: scripts/capture-domain-list.sh [folder]   (default: ./domain-list-pictures)
 set -eu
+. "$(dirname "$0")/capture-common.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
 out=${1:-$root/domain-list-pictures}
 mkdir -p "$out"
 
-for tool in Xvfb import; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "Missing $tool: install the Debian packages xvfb and imagemagick" >&2
-        exit 1
-    fi
-done
-
-[ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
-cmake --build "$build" --target domain_list_preview
-
-# A free display: Xvfb picks one and prints its number.
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 1 -screen 0 1100x720x24 >"$fifo" 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$fifo"' EXIT INT TERM
-read -r display <"$fifo"
-export DISPLAY=":$display"
+needs "xvfb imagemagick" Xvfb import
+build_targets domain_list_preview
+start_screen 1100x720x24
 
 for theme in light dark; do
     flag=""
@@ -34,6 +18,7 @@ for theme in light dark; do
     for scene in list menu popover popover-suggestions selection add-site add-proxy add-proxy-invalid empty; do
         QT_QPA_PLATFORM=xcb "$build/scripts/domain_list_preview" $flag "$scene" >/dev/null 2>&1 &
         preview=$!
+        pids="$preview $pids"
         sleep 2.5
         import -window root "$out/$scene-$theme.png"
         kill "$preview" 2>/dev/null || true

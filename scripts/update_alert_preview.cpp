@@ -4,6 +4,7 @@
 #include "foundation/ActiveShell.h"
 #include "foundation/Async.h"
 #include "foundation/Constants.h"
+#include "foundation/Helpers.h"
 #include "foundation/TestableShell.h"
 
 #include "PreviewTheme.h"
@@ -18,8 +19,8 @@ int main(int argc, char **argv)
     // The program's own icon, as Kestrin sets it.
     QApplication::setWindowIcon(App::icon());
 
-    const QString fetch = QStringLiteral("curl -s -f --proto =https --max-time 10 -- '")
-        + Constants::caskFileUrl(App::bundleIdentifier()).toString(QUrl::FullyEncoded) + QLatin1Char('\'');
+    const QString fetch = QStringLiteral("curl -s -f --proto =https --max-time 10 -- ")
+        + shellQuote(Constants::caskFileUrl(App::bundleIdentifier()).toString(QUrl::FullyEncoded));
     const QString cask = QStringLiteral("cask 'kestrin' do\n  version '7.2,1840'\n  sha256 '%1'\n"
                                         "  url 'https://github.com/maelstrand/kestrin/releases/download/v7.2_1840/Kestrin.zip'\n"
                                         "  name 'Kestrin'\nend\n")

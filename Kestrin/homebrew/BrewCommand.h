@@ -38,6 +38,8 @@ public:
     // A checked formula name as one quoted shell word; the names were checked where their text
     // entered (the version table, the extension tap's file names).
     static QString quotedFormula(const FormulaName &name);
+    // "export NAME=true; " for each variable, in order.
+    static QString exportsTrue(const QStringList &variables);
 
 protected:
     // The command's own steps; execute() turns what they throw into a BrewCommandError.
@@ -67,9 +69,6 @@ protected:
     static void switchBackTo(const std::optional<QString> &version);
     // Queues a rebuild of the status menu without waiting for it.
     static void rebuildMenuLater();
-
-    // "export NAME=true; " for each variable, in order.
-    static QString exportsTrue(const QStringList &variables);
 
 private:
     static void runStreamed(const QString &command, double timeout, const QString &failure,

@@ -46,22 +46,17 @@ void BrewPermissionFixer::determineBrokenFormulae()
     auto &files = ActiveFileSystem::shared();
     const auto installations = PhpEnvironments::shared().cachedPhpInstallations();
     for (auto it = installations.cbegin(); it != installations.cend(); ++it) {
-        const QString formula = PhpEnvironments::formulaFor(it.value()->phpVersion());
-        const QString keg = Paths::optPath() + QLatin1Char('/') + formula;
+        const auto formula = PhpEnvironments::formulaNameFor(it.value()->phpVersion());
+        const QString keg = Paths::optPath() + QLatin1Char('/') + formula.text();
         // A folder that is not there has no owner to fix; the script would only fail on it.
-        QStringList paths;
+        QList<DueOwnershipFormula> found;
         for (const auto folder : {QStringLiteral("/bin"), QStringLiteral("/sbin")}) {
             const QString path = keg + folder;
             if (files.directoryExists(path) && isOwnedByRoot(path))
-                paths.append(path);
+                found.append({formula, path});
         }
-        if (paths.isEmpty())
+        if (found.isEmpty())
             continue;
-        // "php" or "php@" and the installation's major.minor digits: always a valid name.
-        const auto name = FormulaName::from(formula).value();
-        QList<DueOwnershipFormula> found;
-        for (const auto &path : paths)
-            found.append({name, path});
         Log::warning(it.key() + QStringLiteral(" is owned by root"));
         m_broken.append(found);
     }

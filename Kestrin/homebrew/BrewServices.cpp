@@ -11,8 +11,7 @@ namespace {
 // The service formula of a major.minor version.
 HomebrewFormula phpFormula(const PhpVersion &version)
 {
-    // "php" or "php@" and the version's digits: always a valid name.
-    return HomebrewFormula(FormulaName::from(PhpEnvironments::formulaFor(version)).value(), Privileges::administrator);
+    return HomebrewFormula(PhpEnvironments::formulaNameFor(version), Privileges::administrator);
 }
 
 // The Cellar folder of each service the web stack runs: nginx, dnsmasq, then every available

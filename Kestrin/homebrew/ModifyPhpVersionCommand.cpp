@@ -29,7 +29,7 @@ QString withoutUpgradeOrCleanup(const QString &verb, const QList<BrewPhpFormula>
     QStringList names;
     for (const auto &formula : formulae)
         names.append(BrewCommand::quotedFormula(formula.name));
-    return QStringLiteral("export HOMEBREW_NO_INSTALL_UPGRADE=true; export HOMEBREW_NO_INSTALL_CLEANUP=true; ")
+    return BrewCommand::exportsTrue({QStringLiteral("HOMEBREW_NO_INSTALL_UPGRADE"), QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")})
            + Paths::brew() + QLatin1Char(' ') + verb + QLatin1Char(' ') + names.join(QLatin1Char(' '));
 }
 
@@ -119,8 +119,7 @@ void ModifyPhpVersionCommand::repairBrokenPackages(const BrewCommandProgressHand
     const auto installations = PhpEnvironments::shared().cachedPhpInstallations();
     for (auto it = installations.cbegin(); it != installations.cend(); ++it) {
         if (it.value() && !it.value()->isHealthy())
-            // "php" or "php@" and the installation's major.minor digits: always a valid name.
-            names.append(quotedFormula(FormulaName::from(PhpEnvironments::formulaFor(it.value()->phpVersion())).value()));
+            names.append(quotedFormula(PhpEnvironments::formulaNameFor(it.value()->phpVersion())));
     }
     if (names.isEmpty())
         return;

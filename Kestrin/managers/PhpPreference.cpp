@@ -1,8 +1,6 @@
 #include "managers/PhpPreference.h"
 
-#include "foundation/ActiveCommand.h"
 #include "foundation/Log.h"
-#include "foundation/Paths.h"
 #include "php/PhpConfigurationFile.h"
 #include "php/PhpEnvironments.h"
 
@@ -33,8 +31,7 @@ std::optional<BytePhpPreference::UnitOption> BytePhpPreference::unitFrom(const Q
 BytePhpPreference::BytePhpPreference(const QString &key) : PhpPreference(key)
 {
     installation = PhpEnvironments::shared().currentInstall();
-    const QString code = QStringLiteral("echo ini_get('") + key + QStringLiteral("');");
-    internalValue = ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-r"), code}, CommandProtocol::Newlines::keep);
+    internalValue = ActivePhpInstallation::iniValue(key);
     if (const auto parsed = parseByteValue(internalValue)) {
         unit = parsed->first;
         value = parsed->second;

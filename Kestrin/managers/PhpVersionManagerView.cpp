@@ -301,8 +301,7 @@ void PhpVersionManagerView::confirmUninstall(const BrewPhpFormula &formula)
 
 void PhpVersionManagerView::uninstall(const BrewPhpFormula &formula)
 {
-    const QString version = QString(formula.name.text()).remove(QStringLiteral("php@")).remove(QStringLiteral("orvandel/php/"));
-    auto command = makeRemoveCommand(formula.name, version);
+    auto command = makeRemoveCommand(formula.name, RemovePhpVersionCommand::versionOf(formula.name.text()));
     QPointer<PhpVersionManagerView> self(this);
     Async::post([self] {
         if (self)

@@ -46,10 +46,15 @@ void ActivePhpInstallation::getVersion()
     }
 }
 
-QString ActivePhpInstallation::getByteCount(const QString &key)
+QString ActivePhpInstallation::iniValue(const QString &key)
 {
     const QString code = QStringLiteral("echo ini_get('") + key + QStringLiteral("');");
-    const QString output = ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-r"), code}, CommandProtocol::Newlines::keep);
+    return ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-r"), code}, CommandProtocol::Newlines::keep);
+}
+
+QString ActivePhpInstallation::getByteCount(const QString &key)
+{
+    const QString output = iniValue(key);
     if (output == QLatin1String("-1"))
         return QStringLiteral("\u221E");
     // Anchored at the very ends, so that a line end or a warning around the value is no size.

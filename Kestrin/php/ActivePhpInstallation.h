@@ -36,6 +36,8 @@ public:
     // None while the version is unknown: there is then no formula to name.
     std::optional<QString> formula() const;
 
+    // What the linked PHP answers for the php.ini key `key`, as it printed it. Blocks while it runs.
+    static QString iniValue(const QString &key);
     // The display text of the linked PHP's value of the php.ini key `key`.
     static QString getByteCount(const QString &key);
 

@@ -83,6 +83,11 @@ QString PhpEnvironments::formulaFor(const PhpVersion &version)
     return version.text() == brewPhpAlias() ? QStringLiteral("php") : QStringLiteral("php@") + version.text();
 }
 
+FormulaName PhpEnvironments::formulaNameFor(const PhpVersion &version)
+{
+    return FormulaName::from(formulaFor(version)).value();
+}
+
 void PhpEnvironments::publish(const std::function<void()> &assign, void (PhpEnvironments::*changed)())
 {
     Async::onMainAndWait([&] {

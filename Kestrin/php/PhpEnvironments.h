@@ -2,6 +2,7 @@
 
 #include "foundation/PhpVersion.h"
 #include "foundation/SharedInstance.h"
+#include "homebrew/FormulaName.h"
 #include "homebrew/HomebrewPackage.h"
 #include "php/ActivePhpInstallation.h"
 #include "php/PhpInstallation.h"
@@ -42,6 +43,8 @@ public:
     static QString brewPhpAlias();
     // The Homebrew formula of a major.minor version: "php" for the alias, else "php@" + version.
     static QString formulaFor(const PhpVersion &version);
+    // The same formula as a name for command lines: made of the version's digits, always valid.
+    static FormulaName formulaNameFor(const PhpVersion &version);
 
     bool isBusy() const { return m_isBusy; }
     // Every assignment emits isBusyChanged, also of the value the flag already has.
