@@ -42,23 +42,22 @@ App::App() : warnings(WarningManager::shared())
 {
     // Windows cannot outlive the application object, which goes before this one at exit.
     qAddPostRoutine([] {
-        if (auto *app = existingShared()) {
-            app->m_preferencesWindowController.reset();
-            app->m_onboardingWindowController.reset();
-            app->domainListWindowController.reset();
-            app->phpVersionManagerWindowController.reset();
-            app->phpExtensionManagerWindowController.reset();
-            app->phpConfigManagerWindowController.reset();
-            app->phpDoctorWindowController.reset();
-        }
+        if (auto *app = existingShared())
+            app->releaseWindows();
     });
 }
 
 App::~App()
 {
     // The windows go first: their controllers still speak to the registry when they close.
+    releaseWindows();
+}
+
+void App::releaseWindows()
+{
     m_preferencesWindowController.reset();
     m_onboardingWindowController.reset();
+    domainListWindowController.reset();
     phpVersionManagerWindowController.reset();
     phpExtensionManagerWindowController.reset();
     phpConfigManagerWindowController.reset();
@@ -166,8 +165,7 @@ void App::loadGlobalHotkey()
         setShortcutHotkey(nullptr);
         return;
     }
-    setShortcutHotkey(std::make_unique<HotKey>(KeyCombo(preference->keyCode, preference->carbonFlags)));
-    m_shortcutHotkey->keyDownHandler = openMenuAction();
+    setShortcutHotkey(std::make_unique<HotKey>(preference->keyCombo(), openMenuAction()));
 }
 
 void App::setPreferencesWindowController(std::unique_ptr<PreferencesWindowController> controller)

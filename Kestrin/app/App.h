@@ -25,15 +25,14 @@ class PreferencesWindowController;
 class WarningManager;
 
 // The program-wide state: the names of the open windows, which decide whether the program shows
-// a Dock icon, and the program's own build information.
+// a Dock icon, and the program's own build information. `App::shared()` creates it on first use,
+// on the main thread.
 class App : public QObject, public SharedInstance<App>
 {
     Q_OBJECT
 
 public:
     ~App() override;
-
-    // Created on first use, on the main thread.
 
     static QString bundleIdentifier();
     static QString shortVersion();
@@ -113,6 +112,8 @@ private:
     friend SharedInstance<App>;
     App();
     void applyActivationPolicy();
+    // Destroys every window controller this object keeps.
+    void releaseWindows();
 
     QStringList m_openWindows;
     std::unique_ptr<HotKey> m_shortcutHotkey;

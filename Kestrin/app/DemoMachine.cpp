@@ -105,17 +105,13 @@ struct DemoMachine::State
         else
             linked = kegs.key(linkedVersion);
 
-        const auto scripted = shell->sync(servicesListing(true));
+        // Homebrew lists the root services only to root.
+        const auto scripted = shell->sync(QStringLiteral("sudo ") + Paths::brew() + QStringLiteral(" services info --all --json"));
         listing = QJsonDocument::fromJson(scripted.out.toUtf8()).array();
         for (const auto &entry : listing) {
             const auto object = entry.toObject();
             services.insert(object.value(QStringLiteral("name")).toString(), object.value(QStringLiteral("running")).toBool());
         }
-    }
-
-    static QString servicesListing(bool sudo)
-    {
-        return (sudo ? QStringLiteral("sudo ") : QString()) + Paths::brew() + QStringLiteral(" services info --all --json");
     }
 
     QString listingText() const

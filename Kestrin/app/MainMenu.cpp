@@ -24,7 +24,6 @@
 #include "views/OnboardingWindowController.h"
 #include "views/PreferencesWindowController.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -288,9 +287,7 @@ void MainMenu::openAbout(MenuItem *)
         open->setTextFormat(Qt::RichText);
         open->setText(QStringLiteral("<b>Kestrin</b>"));
         open->setInformativeText(localized(QStringLiteral("about.version")).arg(App::version()));
-        const QIcon icon = QApplication::windowIcon();
-        open->setIconPixmap(icon.isNull() ? QPixmap::fromImage(asset(QStringLiteral("StatusBarIcon"))).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                          : icon.pixmap(64, 64));
+        open->setIconPixmap(App::icon().pixmap(64, 64));
         open->setStandardButtons(QMessageBox::Ok);
     }
     open->show();

@@ -6,6 +6,8 @@
 #include "app/PhpMenuItem.h"
 #include "app/PresetMenuItem.h"
 #include "app/XdebugMenuItem.h"
+#include "foundation/Async.h"
+#include "foundation/Log.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "php/PhpEnvironments.h"
@@ -17,14 +19,10 @@
 #include "views/ServicesView.h"
 #include "views/StatsView.h"
 
-#include "foundation/Async.h"
-#include "foundation/Log.h"
-
-#include <QWidgetAction>
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QProxyStyle>
+#include <QWidgetAction>
 
 namespace {
 
@@ -344,10 +342,7 @@ void StatusMenu::addLimits()
         return;
     auto *item = new QWidgetAction(this);
     auto *view = new StatsView(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize, [] {
-        Async::post([] {
-            if (!QMetaObject::invokeMethod(&MainMenu::shared(), "openConfigGUI", Qt::DirectConnection, Q_ARG(MenuItem *, nullptr)))
-                Log::warning(QStringLiteral("The menu action openConfigGUI has no handler in its target."));
-        });
+        Async::post([] { MainMenu::shared().openConfigGUI(); });
     });
     view->setFixedHeight(55);
     item->setDefaultWidget(view);
