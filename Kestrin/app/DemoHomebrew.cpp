@@ -169,6 +169,9 @@ std::optional<DemoAnswer> DemoHomebrew::services(const QStringList &arguments, b
     }
     if ((action == QLatin1String("start") || action == QLatin1String("stop") || action == QLatin1String("restart"))
         && arguments.size() == 2) {
+        // A PHP formula without a keg has no service to run.
+        if (arguments[1].startsWith(QLatin1String("php")) && !m_kegs.contains(arguments[1]))
+            return DemoAnswer::failed(QStringLiteral("Error: No available formula with the name \"%1\".").arg(arguments[1]));
         m_services.insert(arguments[1], action != QLatin1String("stop"));
         return DemoAnswer::done();
     }
