@@ -7,6 +7,8 @@
 #include "domain-list/DomainListWindowController.h"
 #include "domain-list/SelectionVC.h"
 #include "foundation/ActiveFileSystem.h"
+#include "foundation/ActiveShell.h"
+#include "foundation/Helpers.h"
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
 #include "valet/Valet.h"
@@ -233,6 +235,35 @@ TEST_F(DemoValetTest, ASiteValetDoesNotKnowFailsAsOnARealMachine)
     // A version that is not installed cannot be isolated to either.
     auto legacy = *site(QStringLiteral("legacy"));
     EXPECT_THROW(ValetInteractor::shared().isolate(legacy, *PhpVersion::from(QStringLiteral("7.4"))), ValetInteractionError);
+}
+
+// Valet's lines carry a site's name as one word however `shellQuote` writes it, bare or quoted
+// with blanks, quotes or underscores in it; the demo takes each as the same name.
+TEST_F(DemoValetTest, ANameIsOneWordBareOrQuoted)
+{
+    started();
+    const QString folder = FileSystemProtocol::expandTilde(QStringLiteral("~/Projects/docs"), Paths::homePath());
+    const QString valet = Paths::valet();
+    for (const auto &name : {QStringLiteral("docs_site"), QStringLiteral("my docs"), QStringLiteral("it's")}) {
+        SCOPED_TRACE(name.toStdString());
+        auto &shell = ActiveShell::shared();
+        const QString word = shellQuote(name);
+        ASSERT_TRUE(shell.pipe(QStringLiteral("cd -- ") + shellQuote(folder) + QStringLiteral(" && ") + valet + QStringLiteral(" link ") + word
+                               + QStringLiteral(" && ") + valet + QStringLiteral(" links"))
+                        .succeeded());
+        EXPECT_EQ(ActiveFileSystem::shared().getDestinationOfSymlink(QStringLiteral("~/.config/valet/Sites/") + name), folder);
+        ASSERT_TRUE(shell.pipe(QStringLiteral("sudo ") + valet + QStringLiteral(" isolate php@8.2 --site ") + word).succeeded());
+        EXPECT_TRUE(ActiveFileSystem::shared()
+                        .getStringFromFile(QStringLiteral("~/.config/valet/Nginx/") + name + QStringLiteral(".test"))
+                        .contains(QStringLiteral("ISOLATED_PHP_VERSION=php@8.2")));
+        ASSERT_TRUE(shell.pipe(QStringLiteral("cd -- ") + shellQuote(folder) + QStringLiteral(" && sudo ") + valet + QStringLiteral(" secure && exit"))
+                        .succeeded());
+        EXPECT_TRUE(Valet::hasCertificate(name, QStringLiteral("test")));
+        ASSERT_TRUE(shell.pipe(valet + QStringLiteral(" unlink ") + word).succeeded());
+        EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("~/.config/valet/Sites/") + name));
+        EXPECT_FALSE(Valet::hasCertificate(name, QStringLiteral("test")));
+        EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("~/.config/valet/Nginx/") + name + QStringLiteral(".test")));
+    }
 }
 
 } // namespace
