@@ -22,6 +22,12 @@ QString kegPath(const QString &formula) { return Paths::optPath() + QLatin1Char(
 
 FileSystemProtocol &disk() { return ActiveFileSystem::shared(); }
 
+// The extension tap's file of the formula ("xdebug@8.3").
+QString recipePath(const QString &formula)
+{
+    return Paths::tapPath() + QStringLiteral("/orvandel/homebrew-extensions/Formula/") + formula + QStringLiteral(".rb");
+}
+
 // The made-up disk's writes refuse to replace a file: a command that rewrites one removes it first.
 void put(const QString &path, const QString &content)
 {
@@ -119,7 +125,7 @@ QString DemoHomebrew::kegName(const QString &formula) const
 
 bool DemoHomebrew::isExtension(const QString &formula) const
 {
-    return disk().fileExists(Paths::tapPath() + QStringLiteral("/orvandel/homebrew-extensions/Formula/") + formula + QStringLiteral(".rb"));
+    return disk().fileExists(recipePath(formula));
 }
 
 std::optional<DemoAnswer> DemoHomebrew::brew(const QStringList &arguments, bool sudo)
@@ -197,8 +203,7 @@ DemoAnswer DemoHomebrew::install(const QStringList &formulae)
         const QString formula = kegName(requested);
         if (isExtension(formula)) {
             // Its extensions of the tap first, as Homebrew installs a formula's dependencies.
-            const auto recipe = disk().getStringFromFile(Paths::tapPath() + QStringLiteral("/orvandel/homebrew-extensions/Formula/")
-                                                         + formula + QStringLiteral(".rb"));
+            const auto recipe = disk().getStringFromFile(recipePath(formula));
             static const QRegularExpression dependency(QStringLiteral(R"re(depends_on "orvandel/extensions/([^"]+)")re"));
             for (auto matches = dependency.globalMatch(recipe); matches.hasNext();) {
                 const QString needed = matches.next().captured(1);
@@ -220,36 +225,39 @@ DemoAnswer DemoHomebrew::install(const QStringList &formulae)
     return answer;
 }
 
-DemoAnswer DemoHomebrew::upgrade(const QStringList &formulae)
+DemoAnswer DemoHomebrew::eachKeg(const QStringList &formulae, const std::function<void(DemoAnswer &, const QString &)> &act) const
 {
     DemoAnswer answer;
     for (const auto &requested : formulae) {
         const QString formula = kegName(requested);
+        // The first formula without a keg ends the command, as it ends Homebrew's.
         if (!m_kegs.contains(formula))
-            return DemoAnswer::failed(QStringLiteral("Error: ") + requested + QStringLiteral(" not installed"));
+            return DemoAnswer::failed(QStringLiteral("Error: ") + requested + QStringLiteral(" is not installed."));
+        act(answer, formula);
+    }
+    return answer;
+}
+
+DemoAnswer DemoHomebrew::upgrade(const QStringList &formulae)
+{
+    return eachKeg(formulae, [this](DemoAnswer &answer, const QString &formula) {
         if (!m_outdated.contains(formula)) {
             answer.print(QStringLiteral("Warning: ") + formula + QLatin1Char(' ') + m_kegs.value(formula) + QStringLiteral(" already installed"));
-            continue;
+            return;
         }
         const QString version = m_outdated.take(formula);
         answer.print(QStringLiteral("==> Upgrading ") + formula, stepPause);
         answer.print(QStringLiteral("  ") + m_kegs.value(formula) + QStringLiteral(" -> ") + version);
         pour(answer, formula, version, QStringLiteral("Installing"));
         putKeg(formula, version);
-    }
-    return answer;
+    });
 }
 
 DemoAnswer DemoHomebrew::reinstall(const QStringList &formulae)
 {
-    DemoAnswer answer;
-    for (const auto &requested : formulae) {
-        const QString formula = kegName(requested);
-        if (!m_kegs.contains(formula))
-            return DemoAnswer::failed(QStringLiteral("Error: ") + requested + QStringLiteral(" is not installed."));
+    return eachKeg(formulae, [this](DemoAnswer &answer, const QString &formula) {
         pour(answer, formula, m_kegs.value(formula), QStringLiteral("Reinstalling"));
-    }
-    return answer;
+    });
 }
 
 DemoAnswer DemoHomebrew::remove(const QStringList &formulae)
@@ -404,7 +412,7 @@ QString DemoHomebrew::outdatedText() const
                                     {QStringLiteral("pinned_version"), QJsonValue()}});
     }
     const QJsonObject answer{{QStringLiteral("formulae"), formulae}, {QStringLiteral("casks"), QJsonArray()}};
-    return QString::fromUtf8(QJsonDocument(answer).toJson()) ;
+    return QString::fromUtf8(QJsonDocument(answer).toJson());
 }
 
 QString DemoHomebrew::phpInfoText() const

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,8 @@ private:
     static QString shortVersion(const QString &version);
     bool isExtension(const QString &formula) const;
 
+    // Runs `act` for each formula's keg in order.
+    DemoAnswer eachKeg(const QStringList &formulae, const std::function<void(DemoAnswer &, const QString &formula)> &act) const;
     DemoAnswer install(const QStringList &formulae);
     DemoAnswer upgrade(const QStringList &formulae);
     DemoAnswer reinstall(const QStringList &formulae);

@@ -22,13 +22,13 @@
 struct DemoMachine::State
 {
     mutable QRecursiveMutex mutex;
+    // The document's scripted shell, which answers the lines the state does not know.
     std::shared_ptr<TestableShell> shell;
-    std::shared_ptr<TestableCommand> command;
     DemoHomebrew homebrew;
     DemoValet valet{homebrew};
 
-    State(std::shared_ptr<TestableShell> scriptedShell, std::shared_ptr<TestableCommand> scriptedCommand)
-        : shell(scriptedShell), command(scriptedCommand), homebrew(std::move(scriptedShell), std::move(scriptedCommand))
+    State(const std::shared_ptr<TestableShell> &scriptedShell, std::shared_ptr<TestableCommand> scriptedCommand)
+        : shell(scriptedShell), homebrew(scriptedShell, std::move(scriptedCommand))
     {
     }
 
