@@ -383,16 +383,19 @@ QString DemoHomebrew::listingText() const
 {
     QJsonArray result;
     QMap<QString, bool> unlisted = m_services;
+    // A removed version's service is no longer listed.
+    const auto removed = [this](const QString &name) { return name.startsWith(QLatin1String("php")) && !m_kegs.contains(name); };
     for (const auto &entry : m_listing) {
         auto object = entry.toObject();
         const QString name = object.value(QStringLiteral("name")).toString();
         unlisted.remove(name);
+        if (removed(name))
+            continue;
         describe(object, name, m_services.value(name));
         result.append(object);
     }
     for (auto it = unlisted.cbegin(); it != unlisted.cend(); ++it) {
-        // A removed version's service is no longer listed.
-        if (it.key().startsWith(QLatin1String("php")) && !m_kegs.contains(it.key()))
+        if (removed(it.key()))
             continue;
         QJsonObject object;
         describe(object, it.key(), it.value());

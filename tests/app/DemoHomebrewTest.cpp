@@ -103,6 +103,7 @@ TEST_F(DemoHomebrewTest, TheVersionManagerInstallsUpgradesAndRemovesVersions)
     EXPECT_EQ(formula(view, QStringLiteral("8.1"))->installedVersion, std::nullopt);
     EXPECT_FALSE(PhpEnvironments::shared().cachedPhpInstallations().contains(QStringLiteral("8.1")));
     EXPECT_FALSE(demo->serviceRuns(QStringLiteral("php@8.1")));
+    EXPECT_FALSE(ActiveShell::shared().pipe(QStringLiteral("sudo /opt/homebrew/bin/brew services info --all --json")).out.contains(QStringLiteral("php@8.1")));
 
     EXPECT_EQ(linkedVersion(), QStringLiteral("8.3"));
     // Only the notice every window shows past the date Homebrew was last checked against.
