@@ -32,47 +32,49 @@ struct DemoMachine::State
     {
     }
 
-    // The answer for a line whose first command depends on the machine's state, its commands run
-    // one after the other as far as they succeed; none for other lines.
+    // The answer for a line whose commands depend on the machine's state, run one after the
+    // other as far as they succeed; none for a line without such a command.
     std::optional<DemoAnswer> answer(const QString &line)
     {
         QMutexLocker lock(&mutex);
         QString directory = Paths::homePath();
-        std::optional<DemoAnswer> result;
+        DemoAnswer result;
+        bool known = false;
         for (auto words : DemoLine::read(line).commands) {
             // Output sent nowhere is not printed.
             const bool silent = words.removeAll(QStringLiteral(">/dev/null")) > 0;
-            const bool sudo = words.first() == QLatin1String("sudo");
+            const bool sudo = words.value(0) == QLatin1String("sudo");
             if (sudo)
                 words.removeFirst();
             if (words.isEmpty())
                 continue;
-            std::optional<DemoAnswer> next;
             const QString program = words.first();
+            std::optional<DemoAnswer> next;
             if (program == QLatin1String("export") || program == QLatin1String("exit")) {
                 next = DemoAnswer::done();
             } else if (program == QLatin1String("cd")) {
                 words.removeAll(QStringLiteral("--"));
                 directory = FileSystemProtocol::expandTilde(words.value(1), Paths::homePath());
-                next = ActiveFileSystem::shared().directoryExists(directory) ? DemoAnswer::done()
-                                           : DemoAnswer::failed(QStringLiteral("cd: ") + words.value(1) + QStringLiteral(": No such file or directory"));
+                if (!ActiveFileSystem::shared().directoryExists(directory))
+                    next = DemoAnswer::failed(QStringLiteral("cd: ") + words.value(1) + QStringLiteral(": No such file or directory"));
+                else
+                    next = DemoAnswer::done();
+            } else if ((next = run(words, sudo, directory, line))) {
+                known = true;
+            } else if (!known) {
+                // A line the state does not know keeps the document's scripted answer.
+                return std::nullopt;
             } else {
-                next = run(words, sudo, directory, line);
-            }
-            if (!next) {
-                // A line the state does not know at all keeps the document's scripted answer.
-                if (!result)
-                    return std::nullopt;
                 next = DemoAnswer::failed(program + QStringLiteral(": command not found"), 127);
             }
             if (silent)
                 next->chunks.clear();
-            if (!result)
-                result = DemoAnswer();
-            result->append(*next);
-            if (result->exitCode != 0)
+            result.append(*next);
+            if (result.exitCode != 0)
                 break;
         }
+        if (!known && result.exitCode == 0)
+            return std::nullopt;
         return result;
     }
 
