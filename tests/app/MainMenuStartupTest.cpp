@@ -19,6 +19,7 @@
 #include "homebrew/Brew.h"
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
+#include "platform/Platform.h"
 #include "valet/Valet.h"
 
 #include <QElapsedTimer>
@@ -234,6 +235,24 @@ TEST_F(MainMenuStartupTest, APassingStartUpRunsEveryStepInOrderAndEndsWithTheVer
     EXPECT_EQ(timesLaunched(), 1);
     EXPECT_TRUE(alerts->alerts.isEmpty());
     EXPECT_TRUE(exits.isEmpty());
+}
+
+TEST_F(MainMenuStartupTest, OnLinuxHomebrewUnderItsOwnPrefixStartsTheProgram)
+{
+    if (Platform::isMacOS())
+        GTEST_SKIP() << "Homebrew's Linux prefix is looked in on Linux only";
+    // An Intel machine whose processor's prefix, /usr/local, holds no Homebrew.
+    auto &menu = launch(MadeUpMachine::movedTo(demoDocument(), QStringLiteral("/home/linuxbrew/.linuxbrew"), QStringLiteral("x86_64")));
+    LogCapture log;
+
+    menu.startup();
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+    const auto lines = log.lines();
+
+    EXPECT_TRUE(checkLines(lines).contains(QStringLiteral("[PASS] `/home/linuxbrew/.linuxbrew/bin/brew` exists")));
+    EXPECT_TRUE(lines.contains(readyLine));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
 }
 
 TEST_F(MainMenuStartupTest, AFailingCheckOffersToRetryOrToQuit)
