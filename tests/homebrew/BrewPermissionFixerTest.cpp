@@ -7,6 +7,9 @@
 #include "homebrew/RemovePhpVersionCommand.h"
 #include "support/KnownFormula.h"
 #include "support/RecordingAdminRunner.h"
+#include "platform/Platform.h"
+
+#include <QProcess>
 
 #include <type_traits>
 
@@ -34,7 +37,7 @@ public:
 QString piece(const QString &formula, const QString &path)
 {
     return shellQuote(brewPath) + QStringLiteral(" services stop ") + shellQuote(formula) + QStringLiteral(" && chown -R ")
-           + shellQuote(Paths::shared().userName + QStringLiteral(":admin")) + QLatin1Char(' ') + shellQuote(path);
+           + shellQuote(Paths::shared().userName + QLatin1Char(':') + Platform::ownershipGroup()) + QLatin1Char(' ') + shellQuote(path);
 }
 
 // The bin and sbin folders of the three kegs, but 8.1 has no sbin folder.
@@ -84,6 +87,32 @@ TEST_F(BrewPermissionFixerTest, TakesBackTheRootOwnedFoldersThatExistInOneQuoted
     EXPECT_EQ(runner->scripts, QStringList{script});
     EXPECT_TRUE(lines.contains(QStringLiteral("Ownership was taken of the folder(s) at: ") + opt + "php@8.2/bin, " + opt
                                + "php@8.2/sbin, " + opt + "php/sbin"));
+}
+
+// What this machine's user database names as the user's primary group.
+QString primaryGroupOfTheUser()
+{
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-gn")});
+    id.waitForFinished(5000);
+    return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+}
+
+TEST_F(BrewPermissionFixerTest, TheFoldersGoBackToTheUserAndTheGroupThisSystemHas)
+{
+    onMachine(withKegFolders());
+    Owners owners({{opt + "php@8.2/bin", "root"}});
+    BrewPermissionFixer fixer;
+    fixer.fixPermissions();
+    // macOS has the admin group; Linux has none, so the user's own primary group stands in.
+    const QString group = Platform::isMacOS() ? QStringLiteral("admin") : primaryGroupOfTheUser();
+    ASSERT_FALSE(group.isEmpty());
+    ASSERT_EQ(runner->scripts.size(), 1);
+    EXPECT_TRUE(runner->scripts.first().contains(QStringLiteral(" && chown -R ") + shellQuote(Paths::shared().userName + ':' + group)
+                                                 + ' ' + shellQuote(opt + "php@8.2/bin")))
+        << runner->scripts.first().toStdString();
+    if (!Platform::isMacOS())
+        EXPECT_FALSE(runner->scripts.first().contains(QStringLiteral(":admin")));
 }
 
 TEST_F(BrewPermissionFixerTest, FoldersOfTheUserOrAnotherAccountNeedNoPrompt)
