@@ -134,7 +134,7 @@ void AddSiteVC::createLink()
             try {
                 ValetInteractor::shared().link(path, name);
             } catch (const ValetInteractionError &error) {
-                Async::post([command = error.command] { DomainListVC::presentCommandFailedAlert(command); });
+                Async::post([error] { DomainListVC::presentInteractionError(error, &DomainListVC::presentCommandFailedAlert); });
             }
         },
         [self, name, secure] {

@@ -181,7 +181,8 @@ TEST_F(DomainListSheetsTest, TheAddProxySheetChecksTheWholeAddressAndTheDomainBe
         {"http://127.0.0.1:8080/path", "app", "domain_list.add.errors.subject_invalid"},
         {"http://:8080", "app", "domain_list.add.errors.subject_invalid"},
         {"http://127.0.0.1:8080", "", "domain_list.add.errors.empty"},
-        {"http://127.0.0.1:8080", "a;b", "domain_list.add.errors.domain_invalid"},
+        // Any other character reaches Valet inside one quoted word.
+        {"http://127.0.0.1:8080", "a;b", nullptr},
         {"http://127.0.0.1:8080", "-x", "domain_list.add.errors.domain_invalid"},
         {"http://127.0.0.1:8080", "blog", "domain_list.add.errors.already_exists"},
         {"http://127.0.0.1:8080", "mailpit", nullptr},
