@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -33,6 +34,16 @@ QStringList rawArguments(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
+}
+
+// The demo machine of this run. Qt's X11 plugin ends the process with exit() when the display
+// is lost; no object of main() is destroyed then, so its folder is removed at exit instead.
+DemoMachine *runningDemo = nullptr;
+
+void removeDemoFolderAtExit()
+{
+    if (runningDemo)
+        runningDemo->removeFolder();
 }
 
 } // namespace
@@ -84,8 +95,11 @@ int main(int argc, char **argv)
     }
 
     std::unique_ptr<DemoMachine> demo;
-    if (demoRequested)
+    if (demoRequested) {
         demo = std::make_unique<DemoMachine>();
+        runningDemo = demo.get();
+        std::atexit(removeDemoFolderAtExit);
+    }
 
     AppDelegate delegate(arguments);
     if (!instance.isListening())
@@ -116,5 +130,7 @@ int main(int argc, char **argv)
     // with its tray icon while the application they belong to still exists.
     Async::finishWorkers();
     MainMenu::resetShared();
+    // The demo goes with main()'s objects, after everything that may still write its settings.
+    runningDemo = nullptr;
     return status;
 }

@@ -208,4 +208,30 @@ TEST(KestrinProgramTest, QuittingFromTheStartUpAlertEndsWithStatusOne)
     EXPECT_EQ(kestrin.process.exitCode(), 1) << printed.toStdString();
 }
 
+// A display that goes away (a logout, a server that dies) ends the program as Qt ends it, not in
+// a crash, and the demo's temporary folder goes with it.
+TEST(KestrinProgramTest, ADisplayThatGoesAwayEndsTheProgramWithoutACrash)
+{
+    VirtualDisplay display;
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    QTemporaryDir place;
+    KestrinProcess kestrin(place);
+    kestrin.with(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    kestrin.with(QStringLiteral("DISPLAY"), display.name);
+    kestrin.start({QStringLiteral("--demo"), QStringLiteral("--v")});
+    ASSERT_TRUE(kestrin.prints(QStringLiteral("Kestrin is ready to serve!"))) << kestrin.out.toStdString();
+    // A window of the program is open when the display goes.
+    EXPECT_EQ(KestrinProcess(place).run({QStringLiteral("--demo"), QStringLiteral("kestrin://list")}), 0);
+    ASSERT_TRUE(kestrin.prints(QStringLiteral("handed over \"kestrin://list\"")));
+    QThread::msleep(1000);
+
+    display.end();
+    ASSERT_TRUE(kestrin.process.waitForFinished(15000));
+    const QString printed = QString::fromLocal8Bit(kestrin.process.readAllStandardError());
+    EXPECT_EQ(kestrin.process.exitStatus(), QProcess::NormalExit) << "the program crashed: " << printed.toStdString();
+    EXPECT_TRUE(QDir(place.filePath(QStringLiteral("tmp"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << QDir(place.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+}
+
 } // namespace
