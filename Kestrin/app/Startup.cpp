@@ -230,7 +230,10 @@ void Startup::presentAlert(const EnvironmentCheck &check)
     QZAlert alert;
     alert.withInformation(check.titleText, check.subtitleText, check.descriptionText);
     if (check.requiresAppRestart)
-        alert.withPrimary(check.buttonText, [this](QZAlertVC &) { m_exitProcess(1); });
+        alert.withPrimary(check.buttonText, [this](QZAlertVC &) {
+            m_quitChosen = true;
+            m_exitProcess(1);
+        });
     else
         alert.withPrimary(localized(QStringLiteral("generic.ok")),
                           [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });

@@ -296,6 +296,21 @@ TEST_F(MainMenuStartupTest, AFailingCheckOffersToRetryOrToQuit)
     EXPECT_TRUE(busyStores.isEmpty());
 }
 
+TEST_F(MainMenuStartupTest, QuitOnTheHomebrewAlertEndsTheProgramAndShowsNothingMore)
+{
+    auto document = demoDocument();
+    document.filesystem.remove(QStringLiteral("/opt/homebrew/bin/brew"));
+    auto &menu = launch(document, {Button::Primary});
+
+    menu.startup();
+    runUntil([&] { return !exits.isEmpty(); });
+    drain();
+
+    EXPECT_EQ(exits, QList<int>{1});
+    ASSERT_EQ(alerts->alerts.size(), 1) << alerts->alerts.last().title.toStdString();
+    EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.homebrew_missing.title")));
+}
+
 TEST_F(MainMenuStartupTest, ARetryAfterTheProblemWasFixedStartsNormally)
 {
     auto document = demoDocument();
