@@ -5,6 +5,8 @@
 #include "homebrew/BrewPermissionFixer.h"
 #include "homebrew/HomebrewPermissionError.h"
 #include "homebrew/RemovePhpVersionCommand.h"
+#include "php/PhpInstallation.h"
+#include "valet/ValetSite.h"
 #include "support/KnownFormula.h"
 #include "support/RecordingAdminRunner.h"
 #include "platform/Platform.h"
@@ -153,6 +155,36 @@ TEST_F(BrewPermissionFixerTest, ARefusedPromptIsAnError)
 }
 
 using RemovePhpVersionCommandTest = BrewPermissionFixerTest;
+
+// The site isolated to the removed version is read again, so the switch back starts no service
+// of a version that is gone.
+TEST_F(RemovePhpVersionCommandTest, AfterARemovalTheSitesAreReadAgainAndTheSwitchBackStartsNothingOfIt)
+{
+    onMachine(QStringLiteral("valet4-php-81-82-83"));
+    PhpMachine::loadVersionsAndValet();
+    servicesAnswer();
+    const auto isolatedTo = [](const char *name) {
+        for (const auto &site : Valet::shared().sites())
+            if (site->name == QLatin1String(name))
+                return site->isolatedPhpVersion ? site->isolatedPhpVersion->versionNumber().shortText() : QString();
+        return QStringLiteral("(no site)");
+    };
+    ASSERT_EQ(isolatedTo("legacy"), "8.1");
+    Owners owners({});
+    const QString line = removal("php@8.1");
+    streaming->stream(line, {QStringLiteral("==> Summary\nUninstalling php@8.1\n")}, 0, [shell = streaming] {
+        shell->expectations.insert(MachineEdit::listing,
+                                   BatchFakeShellOutput{{FakeShellOutput{0, QStringLiteral("php@8.2\nphp@8.3\n"), ShellStream::stdOut}}});
+    });
+
+    RemovePhpVersionCommand command(knownFormula("php@8.1"), RemovePhpVersionCommand::versionOf("php@8.1"), PhpGuard());
+    ASSERT_EQ(execute(command), std::nullopt);
+
+    EXPECT_EQ(isolatedTo("legacy"), QString());
+    EXPECT_TRUE(streaming->lines().contains(SwitchLines::link("php"))) << "the switch back ran";
+    EXPECT_FALSE(streaming->lines().contains(SwitchLines::sudoBrew + QStringLiteral("services start php@8.1")))
+        << streaming->lines().join('\n').toStdString();
+}
 
 TEST_F(RemovePhpVersionCommandTest, RemovesTheFormulaThenReloadsAndLinksTheEarlierVersionAgain)
 {
