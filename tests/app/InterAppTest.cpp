@@ -149,13 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InterAppTest, HostileUnknownAndMalformedCommandsOnlyLeaveALogLine)
 {
     const char *urls[] = {
-        "kestrin://switch/php/8.3;id",
-        "kestrin://switch/php/<b>x</b>",
-        "kestrin://switch/php/8.3 && id",
-        "kestrin://switch/php/../../8.3x",
-        // Without a version the last piece is "php", which is no version either.
-        "kestrin://switch/php/",
-        "kestrin://switch/php/8.3\n[E] forged",
         "kestrin://LIST",
         "kestrin://services/restart",
         "kestrin://",
@@ -169,6 +162,29 @@ TEST_F(InterAppTest, HostileUnknownAndMalformedCommandsOnlyLeaveALogLine)
         const auto lines = log.lines();
         ASSERT_EQ(lines.size(), 1) << raw << ": " << lines.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(lines.first().startsWith(QStringLiteral("[W] Ignored kestrin://"))) << lines.first().toStdString();
+    }
+}
+
+TEST_F(InterAppTest, ASwitchToWhatIsNoVersionRunsNothingAndShowsTheUnavailableAlert)
+{
+    const char *urls[] = {
+        "kestrin://switch/php/8.3;id",
+        "kestrin://switch/php/<b>x</b>",
+        "kestrin://switch/php/8.3 && id",
+        "kestrin://switch/php/../../8.3x",
+        "kestrin://switch/php/latest",
+        // Without a version the last piece is "php", which is no version either.
+        "kestrin://switch/php/",
+        "kestrin://switch/php/8.3\n[E] forged",
+    };
+    for (const char *raw : urls) {
+        const QString url = QString::fromUtf8(raw);
+        prepare(valetMachine);
+        LogCapture log(Log::Verbosity::warning);
+        EXPECT_EQ(act({url}), QStringList{alerted("alert.php_switch_unavailable.title")}) << raw;
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 1) << raw << ": " << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("[W] Ignored kestrin://switch/php/"))) << lines.first().toStdString();
     }
 }
 
