@@ -5,6 +5,7 @@
 #include "app/DemoMachine.h"
 #include "app/InterApp.h"
 #include "app/MainMenu.h"
+#include "app/PhpInfoPage.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "platform/OpenUrlEvents.h"
@@ -37,11 +38,13 @@ QStringList rawArguments(int argc, char **argv)
 }
 
 // The demo machine of this run. Qt's X11 plugin ends the process with exit() when the display
-// is lost; no object of main() is destroyed then, so its folder is removed at exit instead.
+// is lost; no object of main() is destroyed then, so what the run leaves in the temporary
+// folder is removed at exit instead.
 DemoMachine *runningDemo = nullptr;
 
-void removeDemoFolderAtExit()
+void tidyUpAtExit()
 {
+    PhpInfoPage::removePages();
     if (runningDemo)
         runningDemo->removeFolder();
 }
@@ -104,8 +107,8 @@ int main(int argc, char **argv)
     if (demoRequested) {
         demo = std::make_unique<DemoMachine>();
         runningDemo = demo.get();
-        std::atexit(removeDemoFolderAtExit);
     }
+    std::atexit(tidyUpAtExit);
 
     AppDelegate delegate(arguments);
     if (!instance.isListening())
@@ -139,6 +142,7 @@ int main(int argc, char **argv)
     // with its tray icon while the application they belong to still exists.
     Async::finishWorkers();
     MainMenu::resetShared();
+    PhpInfoPage::removePages();
     // The demo goes with main()'s objects, after everything that may still write its settings.
     runningDemo = nullptr;
     return status;
