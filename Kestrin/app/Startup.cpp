@@ -77,7 +77,7 @@ QString homebrewMissingInfo(const QString &brew)
     QStringList places;
     for (const auto dir : Paths::searchedDirs(App::architecture()))
         places.append(HomebrewDirs::rawValue(dir) + QStringLiteral("/bin/brew"));
-    return localized(QStringLiteral("alert.homebrew_missing.info_linux")).arg(places.join(QStringLiteral(", ")));
+    return localized(QStringLiteral("alert.homebrew_missing.info_linux")).arg(places.join(QLatin1Char('\n')));
 }
 
 } // namespace

@@ -422,7 +422,7 @@ TEST_F(StartupTest, OnIntelTheTextsNameTheIntelPaths)
     EXPECT_EQ(outcome.alerts.first().description,
               Platform::isMacOS() ? localized("alert.homebrew_missing.info").arg("Intel", "/usr/local/bin/brew")
                                   : localized("alert.homebrew_missing.info_linux")
-                                        .arg("/usr/local/bin/brew, /home/linuxbrew/.linuxbrew/bin/brew, "
+                                        .arg("/usr/local/bin/brew\n/home/linuxbrew/.linuxbrew/bin/brew\n"
                                              "/Users/user/.linuxbrew/bin/brew"));
     EXPECT_EQ(outcome.checkLines(), QStringList{"[FAIL] `/usr/local/bin/brew` exists"});
 }
