@@ -23,6 +23,14 @@ ActiveHolder<Paths> &holder()
 QMutex composerMutex;
 std::optional<QString> composerPath;
 
+// Homebrew's own prefixes on Linux, looked in after the processor's; macOS has none.
+QList<HomebrewDir> platformDirs()
+{
+    if (Platform::isMacOS())
+        return {};
+    return {HomebrewDir::linuxbrew, HomebrewDir::home_linuxbrew};
+}
+
 } // namespace
 
 namespace HomebrewDirs {
@@ -46,10 +54,7 @@ QString rawValue(HomebrewDir dir)
 
 std::optional<HomebrewDir> fromRawValue(const QString &rawValue)
 {
-    QList<HomebrewDir> dirs{HomebrewDir::opt, HomebrewDir::usr, HomebrewDir::usr_hb};
-    if (!Platform::isMacOS())
-        dirs << HomebrewDir::linuxbrew << HomebrewDir::home_linuxbrew;
-    for (auto dir : dirs)
+    for (auto dir : QList<HomebrewDir>{HomebrewDir::opt, HomebrewDir::usr, HomebrewDir::usr_hb} + platformDirs())
         if (HomebrewDirs::rawValue(dir) == rawValue)
             return dir;
     return std::nullopt;
@@ -67,9 +72,7 @@ QList<HomebrewDir> Paths::searchedDirs(const QString &architecture)
             && !files.directoryExists(QStringLiteral("/usr/local/Cellar")))
             dirs = {HomebrewDir::usr_hb};
     }
-    if (!Platform::isMacOS())
-        dirs << HomebrewDir::linuxbrew << HomebrewDir::home_linuxbrew;
-    return dirs;
+    return dirs + platformDirs();
 }
 
 Paths::Paths(const QString &architecture)

@@ -119,9 +119,7 @@ QSet<QString> InternalSwitcher::versionsToStart(const QString &primary) const
     QSet<QString> versions{primary};
     if (!valetIsolatesSites())
         return versions;
-    QStringList installed;
-    for (const auto &version : PhpEnvironments::shared().availablePhpVersions())
-        installed.append(version.text());
+    const QStringList installed = PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions());
     // A site read before its version was removed still names it; that service cannot start.
     QSet<QString> missing;
     for (const auto &site : Valet::shared().sites()) {
