@@ -106,6 +106,17 @@ TEST_F(DomainListSheetsTest, TheAddSiteSheetRefusesEmptyAndTakenNamesAndTurnsBla
     sheet->inputDomainName->clear();
     type(sheet->inputDomainName, QStringLiteral("mailpit"));
     EXPECT_TRUE(sheet->buttonCreateLink->isEnabled());
+
+    // Valet takes any name as one word, but one that it would read as an option.
+    for (const auto &[name, accepted] : QList<QPair<QString, bool>>{
+             {QStringLiteral("my_app"), true}, {QStringLiteral("a'b"), true}, {QStringLiteral("café"), true}, {QStringLiteral("-rf"), false}}) {
+        sheet->inputDomainName->clear();
+        type(sheet->inputDomainName, name);
+        EXPECT_EQ(sheet->buttonCreateLink->isEnabled(), accepted) << name.toStdString();
+        EXPECT_EQ(sheet->textFieldError->isHidden(), accepted) << name.toStdString();
+        if (!accepted)
+            EXPECT_EQ(sheet->textFieldError->text(), text("domain_list.add.errors.domain_invalid"));
+    }
 }
 
 TEST_F(DomainListSheetsTest, LinkingAFolderSelectsAndSecuresTheNewSiteOrReportsAMissingFolder)
