@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 const QString joiner = QStringLiteral(" && ");
@@ -29,14 +31,22 @@ bool isHostName(const QString &text)
     throw ValetInteractionError(QString(), reason);
 }
 
-// A name is one quoted word whatever it holds; only an empty one, one Valet would read as an
-// option, or one that a line break or NUL cuts in two would change what the command does.
+// A name is one quoted word whatever it holds; only these would change what the command does.
+std::optional<QString> nameProblem(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("Refused an empty site name or domain.");
+    if (name.startsWith(QLatin1Char('-')))
+        return QStringLiteral("Refused the name \"%1\": Valet would read a name that starts with \"-\" as an option.").arg(name);
+    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) || name.contains(QChar(0)))
+        return QStringLiteral("Refused the name \"%1\": a line break or NUL character would cut the command in two.").arg(name);
+    return std::nullopt;
+}
+
 void requireName(const QString &name)
 {
-    if (!ValetInteractor::acceptsName(name))
-        refuse(QStringLiteral("Refused the name \"%1\": a site name or domain is not empty, does not start with \"-\" "
-                              "and holds no line break or NUL character.")
-                   .arg(name));
+    if (const auto problem = nameProblem(name))
+        refuse(*problem);
 }
 
 // An http or https address of a host, with a port at most.
@@ -87,8 +97,7 @@ void refreshIsolation(ValetSite &site)
 
 bool ValetInteractor::acceptsName(const QString &name)
 {
-    return !name.isEmpty() && !name.startsWith(QLatin1Char('-')) && !name.contains(QLatin1Char('\n'))
-           && !name.contains(QLatin1Char('\r')) && !name.contains(QChar(0));
+    return !nameProblem(name);
 }
 
 bool ValetInteractor::acceptsProxyTarget(const QString &target)

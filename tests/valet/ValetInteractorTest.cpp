@@ -206,8 +206,8 @@ TEST_F(ValetInteractorTest, ANameThatWouldChangeTheCommandIsRefusedWithItsReason
                 ADD_FAILURE() << "not refused";
             } catch (const ValetInteractionError &error) {
                 EXPECT_TRUE(error.command.isEmpty());
-                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Refused the name"))) << error.message().toStdString();
-                EXPECT_TRUE(log.lines().join('\n').contains(QStringLiteral("[W] Refused the name")));
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Refused "))) << error.message().toStdString();
+                EXPECT_TRUE(log.lines().join('\n').contains(QStringLiteral("[W] ") + error.message()));
             }
             EXPECT_TRUE(shell->lines().isEmpty()) << shell->lines().join(QStringLiteral(" | ")).toStdString();
         }
