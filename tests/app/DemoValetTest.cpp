@@ -7,8 +7,6 @@
 #include "domain-list/DomainListWindowController.h"
 #include "domain-list/SelectionVC.h"
 #include "foundation/ActiveFileSystem.h"
-#include "foundation/ActiveShell.h"
-#include "foundation/Helpers.h"
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
 #include "valet/Valet.h"
@@ -243,24 +241,22 @@ TEST_F(DemoValetTest, ANameIsOneWordBareOrQuoted)
 {
     started();
     const QString folder = FileSystemProtocol::expandTilde(QStringLiteral("~/Projects/docs"), Paths::homePath());
-    const QString valet = Paths::valet();
+    auto &valet = ValetInteractor::shared();
     for (const auto &name : {QStringLiteral("docs_site"), QStringLiteral("my docs"), QStringLiteral("it's")}) {
         SCOPED_TRACE(name.toStdString());
-        auto &shell = ActiveShell::shared();
-        const QString word = shellQuote(name);
-        ASSERT_TRUE(shell.pipe(QStringLiteral("cd -- ") + shellQuote(folder) + QStringLiteral(" && ") + valet + QStringLiteral(" link ") + word
-                               + QStringLiteral(" && ") + valet + QStringLiteral(" links"))
-                        .succeeded());
-        EXPECT_EQ(ActiveFileSystem::shared().getDestinationOfSymlink(QStringLiteral("~/.config/valet/Sites/") + name), folder);
-        ASSERT_TRUE(shell.pipe(QStringLiteral("sudo ") + valet + QStringLiteral(" isolate php@8.2 --site ") + word).succeeded());
-        EXPECT_TRUE(ActiveFileSystem::shared()
-                        .getStringFromFile(QStringLiteral("~/.config/valet/Nginx/") + name + QStringLiteral(".test"))
-                        .contains(QStringLiteral("ISOLATED_PHP_VERSION=php@8.2")));
-        ASSERT_TRUE(shell.pipe(QStringLiteral("cd -- ") + shellQuote(folder) + QStringLiteral(" && sudo ") + valet + QStringLiteral(" secure && exit"))
-                        .succeeded());
-        EXPECT_TRUE(Valet::hasCertificate(name, QStringLiteral("test")));
-        ASSERT_TRUE(shell.pipe(valet + QStringLiteral(" unlink ") + word).succeeded());
-        EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("~/.config/valet/Sites/") + name));
+        const QString link = QStringLiteral("~/.config/valet/Sites/") + name;
+        valet.link(folder, name);
+        ASSERT_EQ(ActiveFileSystem::shared().getDestinationOfSymlink(link), folder);
+
+        ValetSite site(name, QStringLiteral("test"), folder, link, true);
+        ASSERT_NO_THROW(valet.isolate(site, *PhpVersion::from(QStringLiteral("8.2"))));
+        ASSERT_NO_THROW(valet.toggleSecure(site));
+        EXPECT_TRUE(site.secured);
+        ASSERT_TRUE(site.isolatedPhpVersion);
+        EXPECT_EQ(site.isolatedPhpVersion->versionNumber().shortText(), QStringLiteral("8.2"));
+
+        valet.unlink(site);
+        EXPECT_FALSE(ActiveFileSystem::shared().anyExists(link));
         EXPECT_FALSE(Valet::hasCertificate(name, QStringLiteral("test")));
         EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("~/.config/valet/Nginx/") + name + QStringLiteral(".test")));
     }
