@@ -96,7 +96,7 @@ std::optional<QString> DemoValet::isolatedFormula(const QString &name)
     return std::nullopt;
 }
 
-std::optional<DemoValet::Site> DemoValet::site(const QString &name, const QString &directory)
+std::optional<QString> DemoValet::site(const QString &name, const QString &directory)
 {
     const QString sites = folder() + QStringLiteral("/Sites");
     const QString bare = name.endsWith(QLatin1Char('.') + tld()) ? name.chopped(tld().size() + 1) : name;
@@ -107,15 +107,15 @@ std::optional<DemoValet::Site> DemoValet::site(const QString &name, const QStrin
             continue;
         const QString destination = disk().getDestinationOfSymlink(path);
         if (bare.isEmpty() ? destination == directory : link == bare)
-            return Site{link, destination};
+            return link;
     }
     for (const auto &parked : configuration().value(QStringLiteral("paths")).toArray()) {
         const QString path = expanded(parked.toString());
         if (bare.isEmpty()) {
             if (directory.section(QLatin1Char('/'), 0, -2) == path && disk().directoryExists(directory))
-                return Site{directory.section(QLatin1Char('/'), -1), directory};
+                return directory.section(QLatin1Char('/'), -1);
         } else if (disk().directoryExists(path + QLatin1Char('/') + bare)) {
-            return Site{bare, path + QLatin1Char('/') + bare};
+            return bare;
         }
     }
     return std::nullopt;
@@ -189,11 +189,11 @@ DemoAnswer DemoValet::secure(const QStringList &arguments, const QString &direct
     if (!found)
         return unknownSite(arguments.value(0).isEmpty() ? directory.section(QLatin1Char('/'), -1) : arguments.value(0));
     if (on)
-        writeCertificate(found->name);
+        writeCertificate(*found);
     else
-        removeCertificate(found->name);
-    writeSiteFile(found->name, on, isolatedFormula(found->name));
-    const QString domain = domainOf(found->name);
+        removeCertificate(*found);
+    writeSiteFile(*found, on, isolatedFormula(*found));
+    const QString domain = domainOf(*found);
     return DemoAnswer::done(on ? QStringLiteral("The [%1] site has been secured with a fresh TLS certificate.\n").arg(domain)
                                : QStringLiteral("The [%1] site will now serve traffic over HTTP.\n").arg(domain));
 }
@@ -209,9 +209,9 @@ DemoAnswer DemoValet::isolate(const QStringList &arguments, const QString &direc
     const QString keg = m_homebrew.kegName(formula);
     if (!m_homebrew.hasKeg(keg))
         return DemoAnswer::failed(QStringLiteral("Error: ") + formula + QStringLiteral(" is not installed."));
-    writeSiteFile(found->name, secured(found->name), formula);
+    writeSiteFile(*found, secured(*found), formula);
     m_homebrew.setServiceRuns(keg, true);
-    return DemoAnswer::done(QStringLiteral("The site [%1] is now using %2.\n").arg(domainOf(found->name), formula));
+    return DemoAnswer::done(QStringLiteral("The site [%1] is now using %2.\n").arg(domainOf(*found), formula));
 }
 
 DemoAnswer DemoValet::unisolate(const QStringList &arguments, const QString &directory)
@@ -221,8 +221,8 @@ DemoAnswer DemoValet::unisolate(const QStringList &arguments, const QString &dir
     const auto found = site(name, directory);
     if (!found)
         return unknownSite(name);
-    writeSiteFile(found->name, secured(found->name), std::nullopt);
-    return DemoAnswer::done(QStringLiteral("The site [%1] is now using the default PHP version.\n").arg(domainOf(found->name)));
+    writeSiteFile(*found, secured(*found), std::nullopt);
+    return DemoAnswer::done(QStringLiteral("The site [%1] is now using the default PHP version.\n").arg(domainOf(*found)));
 }
 
 DemoAnswer DemoValet::link(const QStringList &arguments, const QString &directory)
@@ -253,14 +253,14 @@ DemoAnswer DemoValet::links()
 DemoAnswer DemoValet::unlink(const QStringList &arguments, const QString &directory)
 {
     const auto found = site(arguments.value(0), directory);
-    const QString path = found ? folder() + QStringLiteral("/Sites/") + found->name : QString();
+    const QString path = found ? folder() + QStringLiteral("/Sites/") + *found : QString();
     if (!found || !disk().isSymlink(path))
         return unknownSite(arguments.value(0));
     // Valet takes the site's security with its link.
-    removeCertificate(found->name);
-    disk().remove(nginxFile(found->name));
+    removeCertificate(*found);
+    disk().remove(nginxFile(*found));
     disk().remove(path);
-    return DemoAnswer::done(QStringLiteral("The [%1] symbolic link has been removed.\n").arg(found->name));
+    return DemoAnswer::done(QStringLiteral("The [%1] symbolic link has been removed.\n").arg(*found));
 }
 
 DemoAnswer DemoValet::park(const QString &directory)

@@ -21,12 +21,6 @@ public:
     std::optional<DemoAnswer> answer(const QStringList &arguments, const QString &directory);
 
 private:
-    struct Site
-    {
-        QString name;
-        QString path;
-    };
-
     static QString folder();
     static QString tld();
     static QString domainOf(const QString &name);
@@ -35,8 +29,9 @@ private:
     static bool secured(const QString &name);
     static std::optional<QString> isolatedFormula(const QString &name);
 
-    // The site of that name, or the one served from `directory` when the name is empty.
-    static std::optional<Site> site(const QString &name, const QString &directory);
+    // The name Valet knows the site by: the one given, or the one served from `directory` when
+    // none is given; none for a site Valet does not know.
+    static std::optional<QString> site(const QString &name, const QString &directory);
     static DemoAnswer unknownSite(const QString &name);
     // Rewrites the site's nginx file for its security and isolation; a plain site has none.
     static void writeSiteFile(const QString &name, bool secure, const std::optional<QString> &isolation);
