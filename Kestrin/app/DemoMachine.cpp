@@ -54,7 +54,7 @@ struct DemoMachine::State
                 next = DemoAnswer::done();
             } else if (program == QLatin1String("cd")) {
                 words.removeAll(QStringLiteral("--"));
-                directory = FileSystemProtocol::expandTilde(words.value(1), Paths::homePath());
+                directory = QDir::cleanPath(FileSystemProtocol::expandTilde(words.value(1), Paths::homePath()));
                 if (!ActiveFileSystem::shared().directoryExists(directory))
                     next = DemoAnswer::failed(QStringLiteral("cd: ") + words.value(1) + QStringLiteral(": No such file or directory"));
                 else
