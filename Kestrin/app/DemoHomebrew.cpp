@@ -28,13 +28,6 @@ QString recipePath(const QString &formula)
     return Paths::tapPath() + QStringLiteral("/orvandel/homebrew-extensions/Formula/") + formula + QStringLiteral(".rb");
 }
 
-// The made-up disk's writes refuse to replace a file: a command that rewrites one removes it first.
-void put(const QString &path, const QString &content)
-{
-    disk().remove(path);
-    disk().writeAtomicallyToFile(path, content);
-}
-
 // What a folder of the made-up disk holds; nothing when it is not there.
 QStringList entriesOf(const QString &folder)
 {
@@ -375,7 +368,7 @@ void DemoHomebrew::putExtension(const QString &formula)
     // The tap's formulae load their extension from an ini file of their own.
     const QString ini = Paths::etcPath() + QStringLiteral("/php/") + version + QStringLiteral("/conf.d/20-") + name + QStringLiteral(".ini");
     const QString directive = name == QLatin1String("xdebug") ? QStringLiteral("zend_extension") : QStringLiteral("extension");
-    put(ini, QLatin1Char('[') + name + QStringLiteral("]\n") + directive + QStringLiteral("=\"") + kegPath(formula) + QLatin1Char('/')
+    disk().writeAtomicallyToFile(ini, QLatin1Char('[') + name + QStringLiteral("]\n") + directive + QStringLiteral("=\"") + kegPath(formula) + QLatin1Char('/')
                  + name + QStringLiteral(".so\"\n"));
 }
 
@@ -450,18 +443,32 @@ std::optional<DemoAnswer> DemoHomebrew::list(const QStringList &arguments) const
     return DemoAnswer::done(names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
-std::optional<DemoAnswer> DemoHomebrew::iniListing(const QString &formula) const
+QStringList DemoHomebrew::iniFiles(const QString &formula) const
 {
-    // "php --ini | grep ...": the loaded php.ini, then the scanned folder's files in order.
-    if (!m_kegs.contains(formula))
-        return DemoAnswer::failed(QStringLiteral("php: No such file or directory"), 127);
+    // The loaded php.ini, then the scanned folder's files in order.
     const QString etc = Paths::etcPath() + QStringLiteral("/php/") + shortVersion(m_kegs.value(formula));
     QStringList files{etc + QStringLiteral("/php.ini")};
     QStringList scanned = entriesOf(etc + QStringLiteral("/conf.d")).filter(QRegularExpression(QStringLiteral("\\.ini$")));
     scanned.sort();
     for (const auto &name : scanned)
         files.append(etc + QStringLiteral("/conf.d/") + name);
-    return DemoAnswer::done(files.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return files;
+}
+
+QString DemoHomebrew::iniValue(const QString &formula, const QString &key) const
+{
+    // As PHP reads its files: the last line that sets the key wins.
+    const QRegularExpression setting(QStringLiteral("^\\s*") + QRegularExpression::escape(key) + QStringLiteral("\\s*=\\s*\"?([^\"\\r]*?)\"?\\s*$"),
+                                     QRegularExpression::MultilineOption);
+    QString value;
+    for (const auto &file : iniFiles(formula)) {
+        try {
+            for (auto matches = setting.globalMatch(disk().getStringFromFile(file)); matches.hasNext();)
+                value = matches.next().captured(1);
+        } catch (const KestrinError &) {
+        }
+    }
+    return value;
 }
 
 std::optional<DemoAnswer> DemoHomebrew::php(const QStringList &words, const QString &line)
@@ -481,8 +488,11 @@ std::optional<DemoAnswer> DemoHomebrew::php(const QStringList &words, const QStr
     } else {
         return std::nullopt;
     }
-    if (words.value(1) == QLatin1String("--ini"))
-        return iniListing(formula);
+    if (words.value(1) == QLatin1String("--ini")) {
+        if (!m_kegs.contains(formula))
+            return DemoAnswer::failed(QStringLiteral("php: No such file or directory"), 127);
+        return DemoAnswer::done(iniFiles(formula).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
     if (words.value(1) == QLatin1String("-v") && words.size() == 2 && m_kegs.contains(formula))
         return DemoAnswer::done(versionText(m_kegs.value(formula)));
     // Any other line: the keg's own scripted answer, else the document's line as it stands.
@@ -545,6 +555,11 @@ QString DemoHomebrew::execute(const QString &path, const QStringList &arguments,
             return newlines == CommandProtocol::Newlines::keep ? version + QLatin1Char('\n') : version;
         if (keg.endsWith(QLatin1String("/php")) && arguments == QStringList{QStringLiteral("-v")})
             return newlines == CommandProtocol::Newlines::keep ? versionText(version) : versionText(version).trimmed();
+        // "php -r echo ini_get('key');": the value the machine's ini files set.
+        static const QRegularExpression iniGet(QStringLiteral(R"(^echo ini_get\('([a-z_.]+)'\);$)"));
+        const auto asked = iniGet.match(arguments.value(1));
+        if (keg.endsWith(QLatin1String("/php")) && arguments.size() == 2 && arguments[0] == QLatin1String("-r") && asked.hasMatch())
+            return iniValue(formula, asked.captured(1));
     }
     const QString key = keg + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
     if (m_command->commands.contains(key))

@@ -61,7 +61,9 @@ private:
     QString listingText() const;
     QString outdatedText() const;
     QString phpInfoText() const;
-    std::optional<DemoAnswer> iniListing(const QString &formula) const;
+    // The ini files the keg's PHP loads, and the value they give a key.
+    QStringList iniFiles(const QString &formula) const;
+    QString iniValue(const QString &formula, const QString &key) const;
     std::optional<DemoAnswer> phpCgi(const QStringList &arguments) const;
 
     std::shared_ptr<TestableShell> m_shell;

@@ -1,6 +1,7 @@
 #include "app/DemoMachine.h"
 
 #include "app/DemoAnswer.h"
+#include "app/DemoFileSystem.h"
 #include "app/DemoHomebrew.h"
 #include "app/DemoLine.h"
 #include "app/DemoValet.h"
@@ -189,6 +190,8 @@ DemoMachine::DemoMachine(const TestableConfiguration &document)
     // Its home is the temporary folder too: what the program writes beside the shared file
     // system (the preset revert snapshot) then goes there, never onto the user's own disk.
     document.install(m_settingsFolder.path());
+    auto &installed = *ActiveFileSystem::sharedAs<TestableFileSystem>();
+    ActiveFileSystem::set(std::make_shared<DemoFileSystem>(installed.files, installed.homeDirectory));
     // The project folders are real ones too, so that a folder dialog opened in the home shows
     // them and a folder picked there is one the made-up disk knows.
     for (auto it = document.filesystem.cbegin(); it != document.filesystem.cend(); ++it) {

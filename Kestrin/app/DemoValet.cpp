@@ -40,12 +40,6 @@ QStringList entriesOf(const QString &folder)
     }
 }
 
-void put(const QString &path, const QString &content)
-{
-    disk().remove(path);
-    disk().writeAtomicallyToFile(path, content);
-}
-
 // The server block that sends plain requests on to the secure one.
 QString redirectBlock(const QString &domain)
 {
@@ -143,13 +137,13 @@ void DemoValet::writeSiteFile(const QString &name, bool secure, const std::optio
             + QStringLiteral("    root /;\n\n    location ~ [^/]\\.php(/|$) {\n        fastcgi_pass \"unix:%1/%2.sock\";\n"
                              "        include fastcgi_params;\n    }\n}\n")
                   .arg(folder(), socket);
-    put(file, text);
+    disk().writeAtomicallyToFile(file, text);
 }
 
 void DemoValet::writeCertificate(const QString &name)
 {
-    put(certificate(name, QStringLiteral(".crt")), QStringLiteral("-----BEGIN CERTIFICATE-----\n"));
-    put(certificate(name, QStringLiteral(".key")), QStringLiteral("-----BEGIN PRIVATE KEY-----\n"));
+    disk().writeAtomicallyToFile(certificate(name, QStringLiteral(".crt")), QStringLiteral("-----BEGIN CERTIFICATE-----\n"));
+    disk().writeAtomicallyToFile(certificate(name, QStringLiteral(".key")), QStringLiteral("-----BEGIN PRIVATE KEY-----\n"));
 }
 
 void DemoValet::removeCertificate(const QString &name)
@@ -270,7 +264,7 @@ DemoAnswer DemoValet::park(const QString &directory)
     if (!paths.contains(directory))
         paths.append(directory);
     object.insert(QStringLiteral("paths"), paths);
-    put(folder() + QStringLiteral("/config.json"), QString::fromUtf8(QJsonDocument(object).toJson()));
+    disk().writeAtomicallyToFile(folder() + QStringLiteral("/config.json"), QString::fromUtf8(QJsonDocument(object).toJson()));
     return DemoAnswer::done(QStringLiteral("This directory has been added to Valet's paths.\n"));
 }
 
@@ -289,7 +283,7 @@ DemoAnswer DemoValet::proxy(const QStringList &arguments)
     const QString text = (secure ? redirectBlock(domain) : QString()) + QStringLiteral("server {\n")
                          + listenLines(domain, secure, folder() + QStringLiteral("/Certificates/") + domain)
                          + QStringLiteral("\n    location / {\n        proxy_pass %1;\n        proxy_set_header Host $host;\n    }\n}\n").arg(target);
-    put(nginxFile(name), text);
+    disk().writeAtomicallyToFile(nginxFile(name), text);
     return DemoAnswer::done(QStringLiteral("Valet will now proxy [%1://%2] traffic to [%3].\n")
                                 .arg(secure ? QStringLiteral("https") : QStringLiteral("http"), domain, target));
 }

@@ -3,7 +3,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/DemoMachine.h"
+#include "app/App.h"
 #include "app/MenuBarImageGenerator.h"
+#include "foundation/ActiveFileSystem.h"
+#include "managers/ConfigManagerView.h"
+#include "managers/PhpConfigManagerWindowController.h"
 #include "foundation/Helpers.h"
 #include "foundation/Preset.h"
 #include "php/PresetHelper.h"
@@ -95,6 +99,34 @@ TEST_F(DemoMachineTest, APresetsRevertSnapshotGoesIntoTheDemosOwnFolder)
     const auto preset = Preset::fromJson(QJsonDocument::fromJson(R"({"name": "Older", "version": "8.2", "extensions": {}, "configuration": {}})").object());
     ASSERT_TRUE(PresetHelper::persistRevert(preset));
     EXPECT_TRUE(QFileInfo::exists(PresetHelper::snapshotPath()));
+}
+
+// The limits editor writes the file that sets the limit, and the linked PHP then reports the new
+// value, as the machine's PHP reads its ini files.
+TEST_F(DemoMachineTest, TheLimitsEditorWritesAndThePhpReportsTheNewValue)
+{
+    started();
+    PhpConfigManagerWindowController::create();
+    auto &view = *App::shared().phpConfigManagerWindowController->view;
+    view.refreshIfNeeded();
+    settle();
+    ASSERT_FALSE(view.loading());
+    ASSERT_EQ(view.rows().value(0)->preference()->key(), QStringLiteral("memory_limit"));
+    auto &row = *view.rows().first();
+    EXPECT_EQ(row.numberText(), QStringLiteral("512"));
+
+    row.scheduleNumberUpdate(QStringLiteral("1024"));
+    row.flush();
+    settle();
+    EXPECT_EQ(row.error(), QString());
+    EXPECT_TRUE(ActiveFileSystem::shared()
+                    .getStringFromFile(QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/php-memory-limits.ini"))
+                    .contains(QStringLiteral("memory_limit = 1024M")));
+    view.reload();
+    settle();
+    EXPECT_EQ(view.rows().first()->numberText(), QStringLiteral("1024"));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
+    App::resetShared();
 }
 
 } // namespace

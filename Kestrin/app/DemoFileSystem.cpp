@@ -1,0 +1,10 @@
+#include "app/DemoFileSystem.h"
+
+void DemoFileSystem::writeAtomicallyToFile(const QString &path, const QString &content)
+{
+    const QString target = expandTilde(path, homeDirectory);
+    // A folder, a link or a read-only file stays, and the write fails as the made-up disk's does.
+    if (fileExists(target) && !isSymlink(target) && isWriteableFile(target))
+        remove(target);
+    TestableFileSystem::writeAtomicallyToFile(target, content);
+}
