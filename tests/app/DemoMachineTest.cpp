@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/DemoMachine.h"
 #include "app/App.h"
+#include "app/ExtensionMenuItem.h"
 #include "app/MenuBarImageGenerator.h"
 #include "foundation/ActiveFileSystem.h"
 #include "managers/ConfigManagerView.h"
@@ -127,6 +128,26 @@ TEST_F(DemoMachineTest, TheLimitsEditorWritesAndThePhpReportsTheNewValue)
     EXPECT_EQ(view.rows().first()->numberText(), QStringLiteral("1024"));
     EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
     App::resetShared();
+}
+
+// The menu's extension items switch the extension's line in its ini file, off and on again.
+TEST_F(DemoMachineTest, AnExtensionItemOfTheMenuSwitchesItsLine)
+{
+    auto &menu = started();
+    const QString file = QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/20-redis.ini");
+    const auto toggle = [&menu] {
+        menu.rebuild();
+        for (auto *action : menu.statusItem().menu()->actions()) {
+            if (auto *item = qobject_cast<ExtensionMenuItem *>(action); item && item->text().startsWith(QLatin1String("redis ")))
+                item->trigger();
+        }
+        settle();
+    };
+    toggle();
+    EXPECT_TRUE(ActiveFileSystem::shared().getStringFromFile(file).contains(QStringLiteral("\n; extension=\"")));
+    toggle();
+    EXPECT_TRUE(ActiveFileSystem::shared().getStringFromFile(file).contains(QStringLiteral("\nextension=\"")));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
 }
 
 } // namespace
