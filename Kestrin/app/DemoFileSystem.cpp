@@ -1,5 +1,7 @@
 #include "app/DemoFileSystem.h"
 
+#include "foundation/ActiveFileSystem.h"
+
 void DemoFileSystem::writeAtomicallyToFile(const QString &path, const QString &content)
 {
     const QString target = expandTilde(path, homeDirectory);
@@ -7,4 +9,13 @@ void DemoFileSystem::writeAtomicallyToFile(const QString &path, const QString &c
     if (fileExists(target) && !isSymlink(target) && isWriteableFile(target))
         remove(target);
     TestableFileSystem::writeAtomicallyToFile(target, content);
+}
+
+QStringList DemoFileSystem::entriesOf(const QString &folder)
+{
+    try {
+        return ActiveFileSystem::shared().getShallowContentsOfDirectory(folder);
+    } catch (const KestrinError &) {
+        return {};
+    }
 }

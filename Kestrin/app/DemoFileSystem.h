@@ -10,4 +10,7 @@ public:
     using TestableFileSystem::TestableFileSystem;
 
     void writeAtomicallyToFile(const QString &path, const QString &content) override;
+
+    // What a folder of the active disk holds; nothing when it is not there.
+    static QStringList entriesOf(const QString &folder);
 };

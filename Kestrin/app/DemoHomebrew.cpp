@@ -1,5 +1,6 @@
 #include "app/DemoHomebrew.h"
 
+#include "app/DemoFileSystem.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/KestrinError.h"
 #include "foundation/Paths.h"
@@ -26,16 +27,6 @@ FileSystemProtocol &disk() { return ActiveFileSystem::shared(); }
 QString recipePath(const QString &formula)
 {
     return Paths::tapPath() + QStringLiteral("/orvandel/homebrew-extensions/Formula/") + formula + QStringLiteral(".rb");
-}
-
-// What a folder of the made-up disk holds; nothing when it is not there.
-QStringList entriesOf(const QString &folder)
-{
-    try {
-        return disk().getShallowContentsOfDirectory(folder);
-    } catch (const KestrinError &) {
-        return {};
-    }
 }
 
 // The command's operands: its options ("--force") and the redirections left out.
@@ -294,8 +285,8 @@ DemoAnswer DemoHomebrew::tap(const QStringList &arguments)
     if (arguments.isEmpty()) {
         // The taps are the folders "<user>/homebrew-<repository>" under Homebrew's taps folder.
         QStringList taps;
-        for (const auto &user : entriesOf(folder)) {
-            for (const auto &repository : entriesOf(folder + QLatin1Char('/') + user)) {
+        for (const auto &user : DemoFileSystem::entriesOf(folder)) {
+            for (const auto &repository : DemoFileSystem::entriesOf(folder + QLatin1Char('/') + user)) {
                 if (repository.startsWith(QLatin1String("homebrew-")))
                     taps.append(user + QLatin1Char('/') + repository.mid(9));
             }
@@ -341,7 +332,7 @@ void DemoHomebrew::putKeg(const QString &formula, const QString &version)
     if (disk().anyExists(etc + QStringLiteral("/php.ini")))
         return;
     QString ini = QStringLiteral("[PHP]\nengine = On\nmemory_limit = 128M\npost_max_size = 8M\nupload_max_filesize = 2M\n");
-    for (const auto &other : entriesOf(Paths::etcPath() + QStringLiteral("/php"))) {
+    for (const auto &other : DemoFileSystem::entriesOf(Paths::etcPath() + QStringLiteral("/php"))) {
         if (disk().fileExists(Paths::etcPath() + QStringLiteral("/php/") + other + QStringLiteral("/php.ini"))) {
             ini = disk().getStringFromFile(Paths::etcPath() + QStringLiteral("/php/") + other + QStringLiteral("/php.ini"));
             break;
@@ -436,7 +427,7 @@ std::optional<DemoAnswer> DemoHomebrew::list(const QStringList &arguments) const
     // "ls <folder> | grep <word>"
     if (arguments.size() != 4 || arguments[1] != QLatin1String("|") || arguments[2] != QLatin1String("grep"))
         return std::nullopt;
-    QStringList names = entriesOf(arguments[0]).filter(arguments[3]);
+    QStringList names = DemoFileSystem::entriesOf(arguments[0]).filter(arguments[3]);
     names.sort();
     if (names.isEmpty())
         return DemoAnswer{{}, 1};
@@ -448,7 +439,7 @@ QStringList DemoHomebrew::iniFiles(const QString &formula) const
     // The loaded php.ini, then the scanned folder's files in order.
     const QString etc = Paths::etcPath() + QStringLiteral("/php/") + shortVersion(m_kegs.value(formula));
     QStringList files{etc + QStringLiteral("/php.ini")};
-    QStringList scanned = entriesOf(etc + QStringLiteral("/conf.d")).filter(QRegularExpression(QStringLiteral("\\.ini$")));
+    QStringList scanned = DemoFileSystem::entriesOf(etc + QStringLiteral("/conf.d")).filter(QRegularExpression(QStringLiteral("\\.ini$")));
     scanned.sort();
     for (const auto &name : scanned)
         files.append(etc + QStringLiteral("/conf.d/") + name);

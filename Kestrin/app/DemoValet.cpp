@@ -1,5 +1,6 @@
 #include "app/DemoValet.h"
 
+#include "app/DemoFileSystem.h"
 #include "app/DemoHomebrew.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/FileSystemProtocol.h"
@@ -29,15 +30,6 @@ QJsonObject configuration()
 QString loopback()
 {
     return configuration().value(QStringLiteral("loopback")).toString(QStringLiteral("127.0.0.1"));
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    try {
-        return disk().getShallowContentsOfDirectory(folder);
-    } catch (const KestrinError &) {
-        return {};
-    }
 }
 
 // The server block that sends plain requests on to the secure one.
@@ -95,7 +87,7 @@ std::optional<QString> DemoValet::site(const QString &name, const QString &direc
     const QString sites = folder() + QStringLiteral("/Sites");
     const QString bare = name.endsWith(QLatin1Char('.') + tld()) ? name.chopped(tld().size() + 1) : name;
     // A link first: Valet serves a linked folder under the link's name.
-    for (const auto &link : entriesOf(sites)) {
+    for (const auto &link : DemoFileSystem::entriesOf(sites)) {
         const QString path = sites + QLatin1Char('/') + link;
         if (!disk().isSymlink(path))
             continue;
@@ -233,7 +225,7 @@ DemoAnswer DemoValet::links()
     const QString sites = folder() + QStringLiteral("/Sites");
     DemoAnswer answer;
     answer.print(QStringLiteral("| Site | SSL | URL | Path |"));
-    for (const auto &link : entriesOf(sites)) {
+    for (const auto &link : DemoFileSystem::entriesOf(sites)) {
         if (!disk().isSymlink(sites + QLatin1Char('/') + link))
             continue;
         const bool secure = secured(link);
