@@ -282,7 +282,7 @@ void StatusMenu::addVersionSwitcher()
     if (!incompatible.isEmpty()) {
         addSeparator();
         add(this,
-                           {textItem(QStringLiteral("⚠️ ") + text("mi_php_unsupported").arg(incompatible.size()),
+                           {textItem(QStringLiteral("⚠️ ") + localizedCount(QStringLiteral("mi_php_unsupported"), incompatible.size()),
                                      "showIncompatiblePhpVersionsAlert")});
     }
     addSeparator();
@@ -394,7 +394,7 @@ void StatusMenu::addPhpDoctor()
     if (!shows(PreferenceName::showPhpDoctorSuggestions) || warnings < 1)
         return;
     add(this,
-                       {header("mi_php_doctor"), textItem(text("mi_recommendations_count").arg(warnings)),
+                       {header("mi_php_doctor"), textItem(localizedCount(QStringLiteral("mi_recommendations_count"), warnings)),
                         textItem("mi_view_recommendations", "openWarnings"), separator()});
 }
 
@@ -410,7 +410,7 @@ void StatusMenu::addPresets()
             items.append(PresetMenuItem::make(preset, sources().presetHtml(preset)));
         items.append({separator(),
                       textItem("mi_revert_to_prev_config", sources().hasRollbackPreset() ? QByteArrayLiteral("rollbackPreset") : QByteArray()),
-                      separator(), textItem(text("mi_profiles_loaded").arg(presets.size()))});
+                      separator(), textItem(localizedCount(QStringLiteral("mi_profiles_loaded"), presets.size()))});
     }
     add(this, {MenuItem::submenu(text("mi_presets_title"), {}, std::nullopt, items, &MainMenu::shared())});
 }

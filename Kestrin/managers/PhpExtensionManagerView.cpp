@@ -214,8 +214,7 @@ void PhpExtensionManagerView::runCommand(const std::shared_ptr<BrewCommand> &com
                 self->m_status.setBusy(false);
             } else {
                 self->m_status.setBusy(false);
-                self->presentAlert(ManagerAlert::notice(QStringLiteral("phpman.failures.install.title"),
-                                                        text("phpman.failures.install.desc").arg(error->lastLogLines())));
+                self->presentAlert(ManagerAlert::installFailure(*error));
             }
             finish();
         });

@@ -245,7 +245,7 @@ TEST_F(StatusMenuTest, VersionsValetDoesNotSupportAreCountedAfterTheSwitcher)
 {
     on({"valet2", "valet2-php-81-82-83"});
     const auto lines = outline();
-    const auto at = lines.indexOf(QStringLiteral("⚠️ 1 installed PHP version(s) not supported by Valet -> showIncompatiblePhpVersionsAlert"));
+    const auto at = lines.indexOf(QStringLiteral("⚠️ 1 installed PHP version not supported by Valet -> showIncompatiblePhpVersionsAlert"));
     ASSERT_GT(at, 0) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines.at(at - 1), QStringLiteral("---"));
 }

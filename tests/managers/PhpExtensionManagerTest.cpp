@@ -176,7 +176,9 @@ TEST_F(PhpExtensionManagerTest, RefusalsAndFailuresEndTheOperationAndTellTheUser
         EXPECT_FALSE(view->status().busy());
         ASSERT_EQ(alerts.shown.size(), 1);
         EXPECT_EQ(alerts.shown[0].message, text("phpman.failures.install.title"));
-        EXPECT_EQ(alerts.shown[0].information, text("phpman.failures.install.desc").arg(log.join(QString())));
+        // Without output the alert says that Homebrew printed nothing, not an empty quote.
+        EXPECT_EQ(alerts.shown[0].information, log.isEmpty() ? text("phpman.failures.install.desc_no_output")
+                                                              : text("phpman.failures.install.desc").arg(log.join(QString())));
     }
 }
 
