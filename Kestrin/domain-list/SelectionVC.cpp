@@ -37,6 +37,7 @@ SelectionVC::SelectionVC(QWidget *parent) : QDialog(parent)
 void SelectionVC::setUpTexts()
 {
     textFieldTitle->setText(localized(QStringLiteral("selection.title")));
+    setWindowTitle(textFieldTitle->text());
     textFieldDescription->setText(localized(QStringLiteral("selection.description")));
     buttonCancel->setText(localized(QStringLiteral("selection.cancel")));
     buttonCreateLink->setText(localized(QStringLiteral("selection.create_link")));
