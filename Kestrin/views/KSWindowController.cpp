@@ -45,6 +45,12 @@ void KSWindowController::setWindow(QWidget *window, Escape escape)
         m_window->installEventFilter(this);
 }
 
+bool KSWindowController::closesWindow(const QKeyEvent &key, Escape escape)
+{
+    return key.matches(QKeySequence::Close)
+           || (escape == Escape::closes && key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier);
+}
+
 void KSWindowController::showWindow()
 {
     if (m_window) {
@@ -72,9 +78,7 @@ bool KSWindowController::eventFilter(QObject *watched, QEvent *event)
             windowDidResize();
         } else if (event->type() == QEvent::KeyPress) {
             // Keys that no widget inside the window took.
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->matches(QKeySequence::Close)
-                || (m_escape == Escape::closes && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)) {
+            if (closesWindow(*static_cast<QKeyEvent *>(event), m_escape)) {
                 m_window->close();
                 return true;
             }

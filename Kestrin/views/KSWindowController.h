@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QKeyEvent;
 class QWidget;
 
 // The base of the controllers of Kestrin's own windows. Each window kind has a fixed name;
@@ -33,6 +34,8 @@ public:
     enum class Escape { closes, ignored };
     // Takes ownership; the controller hears the window's close, resize and keys from then on.
     void setWindow(QWidget *window, Escape escape = Escape::ignored);
+    // Whether `key` closes a window: Ctrl+W always, Escape where it `escape`s.
+    static bool closesWindow(const QKeyEvent &key, Escape escape);
 
     // Shows the window (kept within its screen's available area), brings it to the front and
     // registers its name.
