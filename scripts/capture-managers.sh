@@ -13,7 +13,7 @@ windows=${*:-versions install extensions limits doctor doctor-warnings composer}
 needs "xvfb imagemagick" Xvfb import
 build_targets managers_preview
 mkdir -p "$out"
-start_screen 1280x900x24
+start_screen "$screen_size"
 
 for window in $windows; do
     QT_QPA_PLATFORM=xcb "$build/scripts/managers_preview" "$window" >/dev/null 2>&1 &

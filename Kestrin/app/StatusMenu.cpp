@@ -16,6 +16,7 @@
 #include "php/Xdebug.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
+#include "views/HeaderView.h"
 #include "views/ServicesView.h"
 #include "views/StatsView.h"
 
@@ -50,17 +51,14 @@ MenuItem *textItem(const char *key, const QByteArray &action = {}, const QKeySeq
     return textItem(text(key), action, shortcut);
 }
 
-// A section title: set apart from the items, never clickable.
-MenuItem *header(const QString &title)
+// A section title, set apart from the items and never clickable: drawn by its own view, so that it reads as a header whatever the desktop does to disabled
+// items; a menu that cannot show views (a tray exported over D-Bus) shows its bold text.
+QAction *header(const QString &title)
 {
-    auto *item = textItem(title);
-    auto font = item->font();
-    font.setBold(true);
-    item->setFont(font);
-    return item;
+    return HeaderView::menuItem(title, nullptr);
 }
 
-MenuItem *header(const char *key)
+QAction *header(const char *key)
 {
     return header(text(key));
 }
@@ -117,8 +115,9 @@ void StatusMenu::resetSources()
 
 namespace {
 
-// The desktop's own style, except that a menu taller than the screen scrolls: otherwise Qt
-// splits it into columns, the last of which runs off the screen.
+// The desktop's own style, except that a menu taller than the screen scrolls (otherwise Qt
+// splits it into columns, the last of which runs off the screen) and that disabled text is not
+// etched: on a dark palette the etch's light shadow smears the grey text.
 class ScrollingMenuStyle : public QProxyStyle
 {
 public:
@@ -128,6 +127,8 @@ public:
     {
         if (hint == QStyle::SH_Menu_Scrollable)
             return 1;
+        if (hint == QStyle::SH_EtchDisabledText)
+            return 0;
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 

@@ -7,10 +7,12 @@
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "valet/ServicesManager.h"
+#include "views/HeaderView.h"
 
 #include <QMetaObject>
 
 #include <QKeyEvent>
+#include <QWidgetAction>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -223,6 +225,44 @@ TEST_F(StatusMenuTest, EachPreferenceHidesItsSection)
         Preferences::update(c.preference, false);
         EXPECT_EQ(joined(withoutSeparators(outline())), joined(expected)) << c.first.toStdString();
     }
+}
+
+// On a dark palette whose bevel colour is light, as some desktops hand it out, the headers are
+// drawn by their own view and disabled items are not etched: no light smear around grey text.
+TEST_F(StatusMenuTest, HeadersAndDisabledItemsReadOnADarkPaletteWithALightBevel)
+{
+    on({"valet", "valet4-php-81-82-83", {}, madeUpServices});
+    auto *built = menu();
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::Light, Qt::white);
+    dark.setColor(QPalette::Light, Qt::white);
+    built->setPalette(dark);
+    built->adjustSize();
+    const QImage picture = built->grab().toImage();
+
+    QAction *linkedVersion = nullptr;
+    int headers = 0;
+    for (auto *action : built->actions()) {
+        if (action->text().startsWith(localized(QStringLiteral("mi_php_switch"))) && !action->isEnabled())
+            linkedVersion = action;
+        if (action->font().bold()) {
+            ++headers;
+            const auto *view = qobject_cast<QWidgetAction *>(action);
+            EXPECT_TRUE(view && qobject_cast<HeaderView *>(view->defaultWidget())) << action->text().toStdString();
+        }
+    }
+    EXPECT_GE(headers, 4);
+    ASSERT_NE(linkedVersion, nullptr);
+    const QRect row = built->actionGeometry(linkedVersion);
+    int brightest = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            brightest = qMax(brightest, QColor(picture.pixel(x, y)).lightness());
+    EXPECT_LE(brightest, 0x90) << "a disabled item is grey text on the menu's ground, without a light etch";
 }
 
 TEST_F(StatusMenuTest, TheSwitcherShowsFullVersionsWhenAsked)
