@@ -50,7 +50,7 @@ start_screen() {
     export DISPLAY
     # Windows get the frame and title bar a user sees, where a window manager is installed.
     if command -v openbox >/dev/null 2>&1; then
-        openbox --config-file /dev/null >/dev/null 2>&1 &
+        openbox >/dev/null 2>&1 &
         pids="$! $pids"
         sleep 0.5
     fi

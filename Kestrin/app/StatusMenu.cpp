@@ -295,8 +295,18 @@ void StatusMenu::addServices()
     if (!busy()) {
         auto *item = new QWidgetAction(this);
         auto *view = new ServicesView(ServicesManager::shared(), 4);
-        view->setFocusPolicy(Qt::NoFocus);
         item->setDefaultWidget(view);
+        // Walking the menu with the keyboard onto the widget hands it the focus, and walking
+        // off hands it back, so that Return then chooses the item and presses no service.
+        connect(this, &QMenu::hovered, view, [this, item, view](QAction *action) {
+            if (action == item && !view->underMouse()) {
+                view->setFocus(Qt::TabFocusReason);
+                view->setKeyboardSelection(0);
+            } else if (action != item && view->keyboardSelection() >= 0) {
+                view->setKeyboardSelection(-1);
+                setFocus(Qt::OtherFocusReason);
+            }
+        });
         item->setText(QStringLiteral("[ServicesView]"));
         addAction(item);
         addSeparator();

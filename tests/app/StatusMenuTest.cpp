@@ -8,6 +8,7 @@
 #include "foundation/StringExtension.h"
 #include "valet/ServicesManager.h"
 #include "views/HeaderView.h"
+#include "views/ServicesView.h"
 
 #include <QMetaObject>
 
@@ -263,6 +264,24 @@ TEST_F(StatusMenuTest, HeadersAndDisabledItemsReadOnADarkPaletteWithALightBevel)
         for (int x = row.left(); x <= row.right(); ++x)
             brightest = qMax(brightest, QColor(picture.pixel(x, y)).lightness());
     EXPECT_LE(brightest, 0x90) << "a disabled item is grey text on the menu's ground, without a light etch";
+}
+
+// Walking the menu with the keyboard onto the services widget chooses its first service, and
+// walking on leaves nothing chosen, so that Return then chooses the next item.
+TEST_F(StatusMenuTest, TheKeyboardReachesTheServicesWidgetAndLeavesIt)
+{
+    on({"valet", "valet4-php-81-82-83", {}, madeUpServices});
+    auto *built = menu();
+    QWidgetAction *services = nullptr;
+    for (auto *action : built->actions())
+        if (auto *widget = qobject_cast<QWidgetAction *>(action); widget && qobject_cast<ServicesView *>(widget->defaultWidget()))
+            services = widget;
+    ASSERT_NE(services, nullptr);
+    auto *view = static_cast<ServicesView *>(services->defaultWidget());
+    emit built->hovered(services);
+    EXPECT_EQ(view->keyboardSelection(), 0);
+    emit built->hovered(built->actions().last());
+    EXPECT_EQ(view->keyboardSelection(), -1);
 }
 
 TEST_F(StatusMenuTest, TheSwitcherShowsFullVersionsWhenAsked)
