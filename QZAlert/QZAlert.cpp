@@ -16,6 +16,7 @@ QZAlert::~QZAlert() = default;
 QZAlert &QZAlert::withInformation(const QString &title, const QString &subtitle, const QString &description)
 {
     QZAlertVC &vc = *m_windowController;
+    vc.setWindowTitle(title);
     vc.labelTitle->setText(title);
     vc.labelSubtitle->setText(subtitle);
     vc.labelDescription->setText(description);

@@ -115,8 +115,14 @@ void QZAlertVC::showEvent(QShowEvent *event)
 
 void QZAlertVC::reject()
 {
-    if (!buttonSecondary->isHidden())
-        secondaryButtonAction();
+    QPushButton *pressed = escapeButton;
+    if (!pressed && actionSecondary)
+        pressed = buttonSecondary;
+    // A round help button is no choice of its own.
+    else if (!pressed && (!actionTertiary || buttonTertiary->property("helpButton").toBool()))
+        pressed = buttonPrimary;
+    if (pressed)
+        pressed->click();
 }
 
 void QZAlertVC::viewWillAppear()
