@@ -33,6 +33,8 @@ QZAlertVC::QZAlertVC()
       primaryButtonTopMargin(new QSpacerItem(0, buttonTopMargin, QSizePolicy::Minimum, QSizePolicy::Fixed))
 {
     setFixedWidth(windowWidth);
+    // A dialog: a title and a close button, nothing to maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     QFont titleFont = labelTitle->font();
     titleFont.setBold(true);

@@ -30,7 +30,9 @@ trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel
     --transparent true --alpha 0 --tint "$panel" >/dev/null 2>&1 &
 pids="$! $pids"
 sleep 1
-QT_QPA_PLATFORM=xcb "$build/Kestrin/Kestrin" --demo >"$work/kestrin.log" 2>&1 &
+# A runtime folder of its own, so that it never hands its start to another running Kestrin.
+mkdir -m 700 "$work/runtime"
+XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$build/Kestrin/Kestrin" --demo >"$work/kestrin.log" 2>&1 &
 kestrin=$!
 pids="$kestrin $pids"
 sleep 4

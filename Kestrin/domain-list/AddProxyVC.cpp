@@ -22,6 +22,7 @@
 AddProxyVC::AddProxyVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addProxyWindow"));
+    SheetParts::makeDialog(this);
     setWindowModality(Qt::WindowModal);
     textFieldTitle = SheetParts::title(this);
     textFieldProxySubject = new QLabel(this);

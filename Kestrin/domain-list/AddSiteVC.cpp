@@ -26,6 +26,7 @@
 AddSiteVC::AddSiteVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addSiteWindow"));
+    SheetParts::makeDialog(this);
     setWindowModality(Qt::WindowModal);
     textFieldTitle = SheetParts::title(this);
     pathControl = new QLineEdit(this);

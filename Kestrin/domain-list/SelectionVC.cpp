@@ -12,6 +12,7 @@
 SelectionVC::SelectionVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("showSelectionWindow"));
+    SheetParts::makeDialog(this);
     setWindowModality(Qt::WindowModal);
     textFieldTitle = SheetParts::title(this);
     textFieldDescription = new QLabel(this);

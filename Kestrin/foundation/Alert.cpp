@@ -77,6 +77,8 @@ void Alert::confirm(QWidget *onWindow, const QString &messageText, const QString
     auto *sheet = new ConfirmationSheet(onWindow);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
+    // A dialog: a title and a close button, nothing to maximize.
+    sheet->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     sheet->setIcon(iconOf(style));
     sheet->setWindowTitle(messageText);
     sheet->setText(messageText);

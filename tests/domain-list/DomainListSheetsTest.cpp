@@ -173,6 +173,8 @@ TEST_F(DomainListSheetsTest, TheAddProxySheetChecksTheWholeAddressAndTheDomainBe
     EXPECT_EQ(sheet->previewText->text(), text("domain_list.add.empty_fields"));
     EXPECT_TRUE(sheet->textFieldError->isHidden()) << "nothing typed yet is no mistake";
     EXPECT_EQ(sheet->windowTitle(), text("domain_list.add.set_up_proxy"));
+    EXPECT_EQ(sheet->windowType(), Qt::Dialog);
+    EXPECT_FALSE(sheet->windowFlags() & Qt::WindowMaximizeButtonHint) << "a sheet is a dialog";
 
     const QList<ProxyCase> cases{
         {"", "app", "domain_list.add.errors.empty_proxy"},

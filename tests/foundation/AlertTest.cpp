@@ -114,6 +114,8 @@ TEST_F(AlertTest, ANoticeClosesWithEscapeIsNamedAndIsAsWideAsItsText)
         auto *sheet = window.findChild<QMessageBox *>();
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->windowTitle(), "Kestrin may be out of date");
+        EXPECT_EQ(sheet->windowType(), Qt::Dialog);
+        EXPECT_FALSE(sheet->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
         sheet->adjustSize();
         widths.append(sheet->width());
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

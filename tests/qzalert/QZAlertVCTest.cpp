@@ -67,6 +67,8 @@ TEST(QZAlertVC, EscapeAndTheCloseButtonPressTheAlertsWayOut)
             }
             if (c.escapeOnTertiary)
                 vc.escapeButton = vc.buttonTertiary;
+            EXPECT_EQ(vc.windowType(), Qt::Dialog);
+            EXPECT_FALSE(vc.windowFlags() & Qt::WindowMaximizeButtonHint) << "an alert is a dialog";
             vc.show();
             if (byKey) {
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
