@@ -54,7 +54,7 @@ bool KSWindowController::closesWindow(const QKeyEvent &key, Escape escape)
 void KSWindowController::showWindow()
 {
     if (m_window) {
-        m_fittedFrame = fitIntoScreen(m_window.get());
+        fitIntoScreen(m_window.get());
         m_window->show();
         m_window->raise();
         m_window->activateWindow();
@@ -76,10 +76,7 @@ bool KSWindowController::eventFilter(QObject *watched, QEvent *event)
             windowWillClose();
         } else if (event->type() == QEvent::Resize) {
             windowDidResize();
-        } else if (event->type() == QEvent::Move && m_window->isVisible() && frameMargins(m_window.get()) != m_fittedFrame) {
-            // The window manager framed the window: its true frame now decides what fits.
-            m_fittedFrame = frameMargins(m_window.get());
-            fitIntoScreen(m_window.get());
+
         } else if (event->type() == QEvent::KeyPress) {
             // Keys that no widget inside the window took.
             if (closesWindow(*static_cast<QKeyEvent *>(event), m_escape)) {
@@ -113,7 +110,7 @@ void KSWindowController::positionWindowInTopRightCorner(double offsetY, double o
         return;
     const auto frame = m_window->frameGeometry().size();
     m_window->move(topRightCornerOrigin(screen->geometry(), frame, offsetY, offsetX));
-    m_fittedFrame = fitIntoScreen(m_window.get());
+    fitIntoScreen(m_window.get());
 }
 
 void KSWindowController::positionInCenterOfScreen(QWidget *window, double offsetY)
@@ -135,31 +132,26 @@ QRect KSWindowController::fittedFrame(const QRect &frame, const QSize &minimum, 
     return QRect(QPoint(x, y), size);
 }
 
-QMargins KSWindowController::frameMargins(const QWidget *window)
-{
-    return QMargins(window->geometry().left() - window->frameGeometry().left(),
-                    window->geometry().top() - window->frameGeometry().top(),
-                    window->frameGeometry().right() - window->geometry().right(),
-                    window->frameGeometry().bottom() - window->geometry().bottom());
-}
-
-QMargins KSWindowController::fitIntoScreen(QWidget *window)
+void KSWindowController::fitIntoScreen(QWidget *window)
 {
     if (!window)
-        return {};
+        return;
     auto *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
-        return {};
-    // Until a window manager has framed the window its frame is unknown: allow for a title bar.
-    QMargins frame = frameMargins(window);
-    if (frame.isNull() && !window->testAttribute(Qt::WA_WState_Visible))
-        frame = QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
-    const QRect outer(window->pos(), window->size().grownBy(frame));
-    const QSize minimumOuter = window->minimumSize().grownBy(frame);
-    const QRect fitted = fittedFrame(outer, minimumOuter, screen->availableGeometry());
+        return;
+    const QRect inner = window->geometry();
+    QMargins frame(inner.left() - window->frameGeometry().left(), inner.top() - window->frameGeometry().top(),
+                   window->frameGeometry().right() - inner.right(), window->frameGeometry().bottom() - inner.bottom());
+    // Until the window manager has framed the window (it does so after the window is shown)
+    // its frame is unknown: allow for a title bar and borders as large as common ones. Such a
+    // window is placed by its content, around which the frame then comes.
+    const bool framed = !frame.isNull();
+    if (!framed)
+        frame = QMargins(6, qMax(32, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 6), 6, 6);
+    const QRect outer = inner.marginsAdded(frame);
+    const QRect fitted = fittedFrame(outer, window->minimumSize().grownBy(frame), screen->availableGeometry());
     if (fitted.size() != outer.size())
         window->resize(fitted.size().shrunkBy(frame));
     if (fitted.topLeft() != outer.topLeft())
-        window->move(fitted.topLeft());
-    return frame;
+        window->move(framed ? fitted.topLeft() : fitted.topLeft() + QPoint(frame.left(), frame.top()));
 }

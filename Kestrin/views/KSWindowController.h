@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
@@ -50,13 +49,10 @@ public:
     // Shrinks `window` until its frame (title bar and borders included) fits the available area
     // of its screen, never below its minimum size, and moves it inside that area. Every window
     // of the program goes through it when it is shown or placed.
-    // Returns the frame's margins it allowed for: an estimate until a window manager framed it.
-    static QMargins fitIntoScreen(QWidget *window);
+    static void fitIntoScreen(QWidget *window);
     // The arithmetic of it: `frame` (in screen coordinates) made no larger than `available`,
     // though not smaller than `minimum`, and moved inside `available` where it fits.
     static QRect fittedFrame(const QRect &frame, const QSize &minimum, const QRect &available);
-    // The widths of the frame around the window's content: nothing before it is framed.
-    static QMargins frameMargins(const QWidget *window);
 
     // The arithmetic of the two placements, in screen coordinates with y growing downwards:
     // the window's top-left corner.
@@ -78,7 +74,4 @@ protected:
 private:
     std::unique_ptr<QWidget> m_window;
     Escape m_escape = Escape::ignored;
-    // The frame fitIntoScreen() last allowed for; once the window manager's frame is known and
-    // differs, the window is fitted again.
-    QMargins m_fittedFrame;
 };
