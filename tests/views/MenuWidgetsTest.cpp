@@ -172,15 +172,30 @@ TEST_F(ServicesViewTest, TheHelpButtonAndTheMissingServiceExplainWithoutChanging
     EXPECT_EQ(manager.services(), services({S::missing, S::active, S::active}));
 }
 
-TEST_F(ServicesViewTest, AToggleShowsTheSpinnerOfItsOwnCellUntilTheManagerIsDone)
+// Three running services on a made-up machine, and the widget that shows them.
+class RunningServicesTest : public ServicesViewTest
 {
-    MadeUpMachine machine(QStringLiteral("valet4-php-81-82-83"));
-    auto &manager = ServicesManager::shared();
-    MadeUpMachine::finishBackgroundWork();
-    manager.setServices(services({S::active, S::active, S::active}));
-    manager.setFirstRunComplete(true);
-    ServicesView view(manager, 4);
+protected:
+    void SetUp() override
+    {
+        ServicesViewTest::SetUp();
+        MadeUpMachine::finishBackgroundWork();
+        manager.setServices(services({S::active, S::active, S::active}));
+        manager.setFirstRunComplete(true);
+    }
+    void TearDown() override
+    {
+        ServicesManager::resetShared();
+        ServicesViewTest::TearDown();
+    }
 
+    MadeUpMachine machine{QStringLiteral("valet4-php-81-82-83")};
+    ServicesManager &manager = ServicesManager::shared();
+    ServicesView view{manager, 4};
+};
+
+TEST_F(RunningServicesTest, AToggleShowsTheSpinnerOfItsOwnCellUntilTheManagerIsDone)
+{
     auto *nginx = view.cells().at(1);
     nginx->button()->click();
     EXPECT_TRUE(nginx->isBusy());
@@ -193,19 +208,12 @@ TEST_F(ServicesViewTest, AToggleShowsTheSpinnerOfItsOwnCellUntilTheManagerIsDone
     MadeUpMachine::finishBackgroundWork();
     for (const auto *cell : view.cells())
         EXPECT_FALSE(cell->isBusy());
-    ServicesManager::resetShared();
 }
 
 // In the menu the widget is reached with the keyboard: Left and Right choose a service, Return
 // or Space presses it; Up and Down are left to the menu.
-TEST_F(ServicesViewTest, TheKeyboardChoosesAndPressesAServiceAndLeavesUpAndDownToTheMenu)
+TEST_F(RunningServicesTest, TheKeyboardChoosesAndPressesAServiceAndLeavesUpAndDownToTheMenu)
 {
-    MadeUpMachine machine(QStringLiteral("valet4-php-81-82-83"));
-    auto &manager = ServicesManager::shared();
-    MadeUpMachine::finishBackgroundWork();
-    manager.setServices(services({S::active, S::active, S::active}));
-    manager.setFirstRunComplete(true);
-    ServicesView view(manager, 4);
     const auto press = [&](int key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(&view, &event);
@@ -235,7 +243,6 @@ TEST_F(ServicesViewTest, TheKeyboardChoosesAndPressesAServiceAndLeavesUpAndDownT
     MadeUpMachine::finishBackgroundWork();
     view.setKeyboardSelection(-1);
     EXPECT_FALSE(press(Qt::Key_Space));
-    ServicesManager::resetShared();
 }
 
 } // namespace
