@@ -68,12 +68,14 @@ void open(const QString &what)
                      {QStringLiteral("Kestrin writes `ks83` and friends into `~/.config/kestrin/bin`, but that folder is not on your PATH."),
                       QStringLiteral("Add it to your shell's profile to run a PHP version by its short name.")},
                      QStringLiteral("https://example.org/docs/helpers")},
-                    {QStringLiteral("A configuration file is missing"),
-                     {QStringLiteral("PHP 8.2 has no **php.ini**; it runs with built-in defaults.")},
+                    {QStringLiteral("warnings.files_missing.title"),
+                     {localized(QStringLiteral("warnings.files_missing.description"))
+                          .arg(QStringLiteral("/opt/homebrew/etc/php/8.2/php-fpm.conf\n• /opt/homebrew/etc/php/8.2/php-fpm.d/valet-fpm.conf"))},
                      std::nullopt}};
             },
             {});
         auto *widget = new PhpDoctorWidget(view);
+        widget->setWindowTitle(localized(QStringLiteral("warnings.window.title")));
         widget->adjustSize();
         widget->show();
     } else if (what == QLatin1String("composer")) {
