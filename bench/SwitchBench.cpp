@@ -2,6 +2,7 @@
 // one: Homebrew answers after a set delay, other commands after theirs. Not a test: it prints.
 //
 //   kestrin_bench [--brew-delay SECONDS] [--other-delay SECONDS] [--log] [--only switch|scan|extensions]
+#include "ExtensionManagerBench.h"
 #include "SiteScanBench.h"
 #include "TimedMachine.h"
 
@@ -284,6 +285,8 @@ int main(int argc, char **argv)
         switchesWithoutEffect = printSwitchRows(brew, other);
     if (times("scan"))
         printSiteScanRows(table);
+    if (times("extensions"))
+        printExtensionManagerRows(table);
     if (switchesWithoutEffect > 0) {
         std::fprintf(stderr, "%d switch(es) did not link the version asked for.\n", switchesWithoutEffect);
         return 1;

@@ -147,20 +147,20 @@ QWidget *PhpExtensionManagerWidget::rowWidget(const QString &name) const
 
 void PhpExtensionManagerWidget::rebuild()
 {
+    // The list and its rows once per rebuild: each row reads its own.
     const auto shown = m_view.filteredExtensions();
+    const auto rows = m_view.rows(shown);
     m_count->setText(localized(QStringLiteral("phpextman.list.showing_count")).arg(shown.size()));
     const int scrolled = m_scroll->verticalScrollBar()->value();
     ManagerWidgets::clear(m_rows);
-    for (int i = 0; i < shown.size(); ++i)
-        m_rows->addWidget(makeRow(i));
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        m_rows->addWidget(makeRow(shown.at(i), rows.at(i)));
     m_rows->addStretch(1);
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-QWidget *PhpExtensionManagerWidget::makeRow(int position)
+QWidget *PhpExtensionManagerWidget::makeRow(const BrewPhpExtension &extension, const PhpExtensionManagerView::Row &row)
 {
-    const auto extension = m_view.filteredExtensions().at(position);
-    const auto row = m_view.rowFor(extension);
     QPointer<PhpExtensionManagerView> view(&m_view);
 
     auto *widget = new QWidget(m_list);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "managers/PhpExtensionManagerView.h"
+
 #include <QWidget>
 
 class BlockingOverlayView;
-class PhpExtensionManagerView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,7 +34,7 @@ protected:
 private:
     void rebuild();
     void fillPicker();
-    QWidget *makeRow(int position);
+    QWidget *makeRow(const BrewPhpExtension &extension, const PhpExtensionManagerView::Row &row);
     void scrollTo(const QString &name, bool toTop);
 
     PhpExtensionManagerView &m_view;
