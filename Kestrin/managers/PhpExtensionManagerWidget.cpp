@@ -69,6 +69,8 @@ PhpExtensionManagerWidget::PhpExtensionManagerWidget(PhpExtensionManagerView &vi
     barRow->addWidget(m_picker);
     barRow->addStretch(1);
     m_search = new QLineEdit(bar);
+    m_search->setPlaceholderText(localized(QStringLiteral("phpextman.search.placeholder")));
+    m_search->addAction(ImageSet::icon(QStringLiteral("magnifyingglass"), gray()), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(180);
     barRow->addWidget(m_search);
@@ -78,9 +80,19 @@ PhpExtensionManagerWidget::PhpExtensionManagerWidget(PhpExtensionManagerView &vi
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget;
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(4, 4, 4, 4);
+    auto *listColumn = new QVBoxLayout(m_list);
+    listColumn->setContentsMargins(4, 4, 4, 4);
+    listColumn->setSpacing(0);
+    // A search that matches nothing says so, in place of an empty list.
+    m_noMatch = label(QString(), 13, false, m_list);
+    m_noMatch->setObjectName(QStringLiteral("noMatch"));
+    m_noMatch->setAlignment(Qt::AlignCenter);
+    m_noMatch->setContentsMargins(20, 40, 20, 20);
+    m_noMatch->setStyleSheet(QStringLiteral("color: %1;").arg(gray().name()));
+    listColumn->addWidget(m_noMatch);
+    m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
+    listColumn->addLayout(m_rows, 1);
     m_scroll->setWidget(m_list);
     m_overlay = new BlockingOverlayView(m_scroll, this);
     m_overlay->bind(&view.status());
@@ -151,6 +163,9 @@ void PhpExtensionManagerWidget::rebuild()
     const auto shown = m_view.filteredExtensions();
     const auto rows = m_view.rows(shown);
     m_count->setText(localized(QStringLiteral("phpextman.list.showing_count")).arg(shown.size()));
+    const bool noMatch = shown.isEmpty() && !m_view.searchText().isEmpty() && !m_view.manager().extensions().isEmpty();
+    m_noMatch->setText(noMatch ? localized(QStringLiteral("phpextman.list.no_match")).arg(m_view.searchText()) : QString());
+    m_noMatch->setVisible(noMatch);
     const int scrolled = m_scroll->verticalScrollBar()->value();
     ManagerWidgets::clear(m_rows);
     for (qsizetype i = 0; i < shown.size(); ++i)

@@ -23,6 +23,8 @@ public:
     QComboBox *versionPicker() const { return m_picker; }
     QLineEdit *searchField() const { return m_search; }
     QLabel *countLabel() const { return m_count; }
+    // Shown, with its wording, only while a search matches none of the version's extensions.
+    QLabel *noMatchLabel() const { return m_noMatch; }
     BlockingOverlayView *overlay() const { return m_overlay; }
     // The row widgets in list order, each named after its extension.
     QList<QWidget *> rowWidgets() const;
@@ -41,6 +43,7 @@ private:
     QComboBox *m_picker;
     QLineEdit *m_search;
     QLabel *m_count;
+    QLabel *m_noMatch;
     QScrollArea *m_scroll;
     QWidget *m_list;
     QVBoxLayout *m_rows;

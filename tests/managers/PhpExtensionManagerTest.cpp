@@ -88,13 +88,22 @@ TEST_F(PhpExtensionManagerTest, InstalledExtensionsComeFirstAndTheSearchIsCaseSe
     EXPECT_EQ(names(view->filteredExtensions()), (QStringList{"igbinary", "php-redis", "xdebug", "apcu"}));
 
     PhpExtensionManagerWidget widget(*view);
+    EXPECT_EQ(widget.searchField()->placeholderText(), text("phpextman.search.placeholder"));
+    EXPECT_NE(widget.searchField()->placeholderText(), "phpextman.search.placeholder");
     EXPECT_EQ(widget.countLabel()->text(), text("phpextman.list.showing_count").arg(4));
+    EXPECT_FALSE(widget.noMatchLabel()->isVisibleTo(&widget));
+    // A search without a match says so instead of leaving the pane blank.
     widget.searchField()->setText(QStringLiteral("Bin"));
     EXPECT_TRUE(view->filteredExtensions().isEmpty());
+    EXPECT_TRUE(widget.rowWidgets().isEmpty());
+    EXPECT_TRUE(widget.noMatchLabel()->isVisibleTo(&widget));
+    EXPECT_EQ(widget.noMatchLabel()->text(), text("phpextman.list.no_match").arg("Bin"));
+    EXPECT_NE(text("phpextman.list.no_match"), "phpextman.list.no_match");
     widget.searchField()->setText(QStringLiteral("bin"));
     EXPECT_EQ(names(view->filteredExtensions()), QStringList{"igbinary"});
     EXPECT_EQ(widget.countLabel()->text(), text("phpextman.list.showing_count").arg(1));
     EXPECT_EQ(widget.rowWidgets().size(), 1);
+    EXPECT_FALSE(widget.noMatchLabel()->isVisibleTo(&widget));
 
     // Another version keeps the search.
     widget.versionPicker()->setCurrentIndex(widget.versionPicker()->findData(QStringLiteral("8.2")));
