@@ -36,11 +36,6 @@ QFont sized(const QFont &base, int pixels, bool bold = false)
     return font;
 }
 
-QColor blue()
-{
-    return Palette::color(QStringLiteral("StatusColorBlue"));
-}
-
 QColor orange()
 {
     return Palette::isDark() ? QColor(0xff, 0x9f, 0x0a) : QColor(0xc9, 0x6a, 0x00);
@@ -111,7 +106,8 @@ void PhpExtensionRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 
     const QRect inside = content(option.rect);
     const QRect icon(inside.left(), inside.center().y() - iconHeight / 2, iconWidth, iconHeight);
-    const QPixmap image = ImageSet::tinted(row.icon, row.tint == QLatin1String("gray") ? ManagerWidgets::gray() : blue(), iconSize);
+    const QColor tint = row.tint == QLatin1String("gray") ? ManagerWidgets::gray() : Palette::color(QStringLiteral("StatusColorBlue"));
+    const QPixmap image = ImageSet::tinted(row.icon, tint, iconSize);
     const QSize imageSize = image.deviceIndependentSize().toSize();
     painter->drawPixmap(QRect(QPoint(icon.center().x() - imageSize.width() / 2, icon.center().y() - imageSize.height() / 2), imageSize),
                         image);
