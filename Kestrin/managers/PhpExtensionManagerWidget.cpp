@@ -11,11 +11,10 @@
 #include "views/ImageSet.h"
 #include "views/Palette.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
