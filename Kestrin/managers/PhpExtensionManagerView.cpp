@@ -87,11 +87,6 @@ QStringList PhpExtensionManagerView::shownDependencies(const BrewPhpExtension &e
     return shown;
 }
 
-PhpExtensionManagerView::Row PhpExtensionManagerView::rowFor(const BrewPhpExtension &extension) const
-{
-    return rowFor(extension, BrewPhpExtension::firstDependents(m_manager->extensions()));
-}
-
 PhpExtensionManagerView::Row PhpExtensionManagerView::rowFor(const BrewPhpExtension &extension,
                                                              const BrewPhpExtension::Dependents &dependents) const
 {

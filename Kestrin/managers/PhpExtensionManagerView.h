@@ -52,7 +52,6 @@ public:
     QList<BrewPhpExtension> filteredExtensions() const;
     // The rows of `extensions`, in their order, with the tap's dependents found once for all.
     QList<Row> rows(const QList<BrewPhpExtension> &extensions) const;
-    Row rowFor(const BrewPhpExtension &extension) const;
     // The extension's dependencies on the tap's formulae of its own version, as bare names.
     static QStringList shownDependencies(const BrewPhpExtension &extension);
 

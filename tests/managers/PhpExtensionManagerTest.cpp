@@ -119,17 +119,17 @@ TEST_F(PhpExtensionManagerTest, InstalledExtensionsComeFirstAndTheSearchIsCaseSe
 
 TEST_F(PhpExtensionManagerTest, RowsTellDependantsOtherSourcesAndDependencies)
 {
-    const auto igbinary = view->rowFor(extension(QStringLiteral("igbinary")));
+    const auto igbinary = view->rows({extension(QStringLiteral("igbinary"))}).first();
     EXPECT_EQ(igbinary.statusLine, text("phpextman.list.status.dependent").arg("php-redis"));
     EXPECT_TRUE(igbinary.showsUninstall);
     EXPECT_FALSE(igbinary.buttonEnabled) << "php-redis needs it";
 
-    const auto redis = view->rowFor(extension(QStringLiteral("php-redis")));
+    const auto redis = view->rows({extension(QStringLiteral("php-redis"))}).first();
     EXPECT_EQ(redis.dependencies, QStringList{"igbinary"}) << "openssl@3 is not the tap's";
     EXPECT_EQ(redis.statusLine, text("phpextman.list.status.can_manage"));
     EXPECT_TRUE(redis.buttonEnabled);
 
-    const auto apcu = view->rowFor(extension(QStringLiteral("apcu")));
+    const auto apcu = view->rows({extension(QStringLiteral("apcu"))}).first();
     EXPECT_EQ(apcu.icon, "puzzlepiece.extension.fill");
     EXPECT_EQ(apcu.tint, "gray");
     EXPECT_EQ(apcu.statusLine, text("phpextman.list.status.external"));
