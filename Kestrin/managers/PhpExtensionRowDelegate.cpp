@@ -6,6 +6,7 @@
 #include "views/ImageSet.h"
 #include "views/Palette.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QMouseEvent>
@@ -115,6 +116,8 @@ void PhpExtensionRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const QRect button = buttonRect(option.rect, index.row(), widget);
     auto buttonStyle = buttonOption(row, widget);
     buttonStyle.rect = button;
+    if (m_pressed == index.row())
+        buttonStyle.state = (buttonStyle.state & ~QStyle::State_Raised) | QStyle::State_Sunken;
     widget->style()->drawControl(QStyle::CE_PushButton, &buttonStyle, painter, widget);
 
     // The name line: the name, then "depends on" and a badge per dependency.
@@ -189,13 +192,20 @@ QSize PhpExtensionRowDelegate::sizeHint(const QStyleOptionViewItem &option, cons
 bool PhpExtensionRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                           const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (press || event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && m_model.row(index.row()).buttonEnabled
-            && buttonRect(option.rect, index.row(), option.widget).contains(mouse->position().toPoint())) {
+        const bool onButton = mouse->button() == Qt::LeftButton && m_model.row(index.row()).buttonEnabled
+            && buttonRect(option.rect, index.row(), option.widget).contains(mouse->position().toPoint());
+        // A button acts as a button does: drawn pressed while held, clicked when let go on it.
+        const int pressed = m_pressed;
+        m_pressed = press && onButton ? index.row() : -1;
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+            view->viewport()->update();
+        if (!press && onButton && pressed == index.row())
             emit buttonClicked(index.row());
+        if (onButton)
             return true;
-        }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

@@ -27,4 +27,6 @@ signals:
 
 private:
     const PhpExtensionListModel &m_model;
+    // The row whose button the mouse holds down; -1 for none.
+    int m_pressed = -1;
 };
