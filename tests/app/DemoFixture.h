@@ -2,6 +2,7 @@
 
 #include "SwitchFixture.h"
 
+#include "app/App.h"
 #include "app/AppDelegate.h"
 #include "app/DemoMachine.h"
 #include "valet/ServicesManager.h"
@@ -28,6 +29,8 @@ public:
     void TearDown() override
     {
         settle();
+        // The windows a test opened go before the machine they show.
+        App::resetShared();
         MainMenu::resetShared();
         delegate.reset();
         MadeUpMachine::finishBackgroundWork();

@@ -27,10 +27,8 @@ class DemoHomebrewTest : public DemoFixture
 public:
     void TearDown() override
     {
-        settle();
-        App::resetShared();
-        Brew::resetShared();
         DemoFixture::TearDown();
+        Brew::resetShared();
     }
 
     // Runs an operation of a window's model until it has ended and the program is idle.

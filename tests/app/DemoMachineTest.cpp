@@ -1,16 +1,16 @@
 #include "DemoFixture.h"
 #include "foundation/ScopedVariable.h"
 
+#include "app/App.h"
 #include "app/AppDelegate.h"
 #include "app/DemoMachine.h"
-#include "app/App.h"
 #include "app/ExtensionMenuItem.h"
 #include "app/MenuBarImageGenerator.h"
 #include "foundation/ActiveFileSystem.h"
-#include "managers/ConfigManagerView.h"
-#include "managers/PhpConfigManagerWindowController.h"
 #include "foundation/Helpers.h"
 #include "foundation/Preset.h"
+#include "managers/ConfigManagerView.h"
+#include "managers/PhpConfigManagerWindowController.h"
 #include "php/PresetHelper.h"
 #include "valet/ServicesManager.h"
 
@@ -127,7 +127,6 @@ TEST_F(DemoMachineTest, TheLimitsEditorWritesAndThePhpReportsTheNewValue)
     settle();
     EXPECT_EQ(view.rows().first()->numberText(), QStringLiteral("1024"));
     EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
-    App::resetShared();
 }
 
 // The menu's extension items switch the extension's line in its ini file, off and on again.

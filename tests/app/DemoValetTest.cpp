@@ -30,13 +30,6 @@ namespace {
 class DemoValetTest : public DemoFixture
 {
 public:
-    void TearDown() override
-    {
-        settle();
-        App::resetShared();
-        DemoFixture::TearDown();
-    }
-
     DomainListVC &opened()
     {
         started();
