@@ -87,6 +87,11 @@ DemoHomebrew::DemoHomebrew(std::shared_ptr<TestableShell> shell, std::shared_ptr
         m_services.insert(object.value(QStringLiteral("name")).toString(), object.value(QStringLiteral("running")).toBool());
     }
 
+    // The version Homebrew's plain formula stands for, installed or not.
+    const auto plain = QJsonDocument::fromJson(m_shell->sync(Paths::brew() + QStringLiteral(" info php --json")).out.toUtf8()).array();
+    m_plainVersion = plain.at(0).toObject().value(QStringLiteral("versions")).toObject().value(QStringLiteral("stable")).toString(
+        m_kegs.value(QStringLiteral("php")));
+
     const auto outdated = m_shell->sync(Paths::brew() + QStringLiteral(" update >/dev/null && ") + Paths::brew()
                                         + QStringLiteral(" outdated --json --formulae"));
     const auto formulae = QJsonDocument::fromJson(outdated.out.toUtf8()).object().value(QStringLiteral("formulae")).toArray();
@@ -101,8 +106,7 @@ QString DemoHomebrew::shortVersion(const QString &version) { return version.sect
 QString DemoHomebrew::kegName(const QString &formula) const
 {
     const QString name = formula.section(QLatin1Char('/'), -1);
-    const QString plain = m_kegs.value(QStringLiteral("php"));
-    if (!plain.isEmpty() && name == QStringLiteral("php@") + shortVersion(plain))
+    if (!m_plainVersion.isEmpty() && name == QStringLiteral("php@") + shortVersion(m_plainVersion))
         return QStringLiteral("php");
     return name;
 }
@@ -199,10 +203,10 @@ DemoAnswer DemoHomebrew::install(const QStringList &formulae)
             continue;
         }
         static const QRegularExpression php(QStringLiteral(R"(^php(@\d+\.\d+)?$)"));
-        if (!php.match(formula).hasMatch() || (formula == QLatin1String("php") && !m_kegs.contains(formula)))
+        if (!php.match(formula).hasMatch())
             return DemoAnswer::failed(QStringLiteral("Error: No available formula with the name \"%1\".").arg(requested));
-        const QString version = m_kegs.contains(formula) ? m_kegs.value(formula)
-                                                         : m_outdated.value(formula, formula.mid(4) + QStringLiteral(".0"));
+        const QString newest = formula == QLatin1String("php") ? m_plainVersion : formula.mid(4) + QStringLiteral(".0");
+        const QString version = m_kegs.contains(formula) ? m_kegs.value(formula) : m_outdated.value(formula, newest);
         pour(answer, formula, version, QStringLiteral("Installing"));
         putKeg(formula, version);
     }

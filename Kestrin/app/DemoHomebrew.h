@@ -74,6 +74,8 @@ private:
     QMap<QString, bool> m_services;
     // The services listing as the document has it; started services not in it are added.
     QJsonArray m_listing;
+    // The version of Homebrew's plain `php` formula, whose alias names that version's formula.
+    QString m_plainVersion;
     // The formulae Homebrew can upgrade, each with its newer version.
     QMap<QString, QString> m_outdated;
 };
