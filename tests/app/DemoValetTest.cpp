@@ -7,6 +7,8 @@
 #include "domain-list/DomainListWindowController.h"
 #include "domain-list/SelectionVC.h"
 #include "foundation/ActiveFileSystem.h"
+#include "foundation/ActiveShell.h"
+#include "foundation/Helpers.h"
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
 #include "valet/Valet.h"
@@ -253,6 +255,22 @@ TEST_F(DemoValetTest, ANameIsOneWordBareOrQuoted)
         EXPECT_FALSE(Valet::hasCertificate(name, QStringLiteral("test")));
         EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("~/.config/valet/Nginx/") + name + QStringLiteral(".test")));
     }
+}
+
+// A folder Valet parks lends its folders to the list as sites.
+TEST_F(DemoValetTest, AParkedFolderListsItsProjects)
+{
+    opened();
+    ASSERT_FALSE(site(QStringLiteral("docs")));
+    const QString projects = FileSystemProtocol::expandTilde(QStringLiteral("~/Projects"), Paths::homePath());
+    ASSERT_TRUE(ActiveShell::shared().pipe(QStringLiteral("cd -- ") + shellQuote(projects) + QStringLiteral(" && ") + Paths::valet()
+                                           + QStringLiteral(" park")).succeeded());
+    Valet::shared().loadConfiguration();
+    reread();
+    ASSERT_TRUE(site(QStringLiteral("docs")));
+    EXPECT_EQ(site(QStringLiteral("docs"))->getListableKind(), QStringLiteral("parked"));
+    EXPECT_TRUE(site(QStringLiteral("api")));
+    EXPECT_TRUE(site(QStringLiteral("blog")));
 }
 
 } // namespace
