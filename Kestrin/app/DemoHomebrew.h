@@ -28,8 +28,10 @@ public:
     std::optional<DemoAnswer> brew(const QStringList &arguments, bool sudo);
     // "ls <folder> | grep <word>" of the made-up disk.
     std::optional<DemoAnswer> list(const QStringList &arguments) const;
-    // A PHP binary, the linked one or a keg's, given its whole command.
+    // A PHP binary's command (the linked php or php-config, a keg's php, php-cgi), given its
+    // words and its whole line.
     std::optional<DemoAnswer> php(const QStringList &words, const QString &line);
+    // The command runner's answer: the PHP binaries' from the state, the document's otherwise.
     QString execute(const QString &path, const QStringList &arguments, CommandProtocol::Newlines newlines,
                     CommandProtocol::StandardError standardError);
 
