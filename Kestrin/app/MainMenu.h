@@ -191,10 +191,12 @@ private:
     friend SharedInstance<MainMenu>;
     MainMenu();
 
-    // Takes a ticket, sets the busy flag and registers the delegate: a switch is on its way.
-    SwitchQueue::Ticket queueSwitch();
-    // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
-    void runSwitch(SwitchQueue::Ticket ticket, const QString &version, SwitchQueue::Silence silence);
+    enum class Waiting { no, untilSwitched };
+    // Sets the busy flag, registers the delegate and queues the switch; with untilSwitched,
+    // returns once it and its completion have run.
+    void queueSwitch(const QString &version, SwitchQueue::Silence silence, Waiting waiting);
+    // The switch itself, on the queue's worker, in its turn; then the completion, on the GUI thread.
+    void runSwitch(const QString &version);
     // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
     void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     // `problems` says, one line each, what did not succeed; none for the plain done alert.

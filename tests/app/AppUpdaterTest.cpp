@@ -1,4 +1,5 @@
 #include "support/RecordingWorkspace.h"
+#include "foundation/Async.h"
 #include "foundation/Helpers.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
@@ -19,7 +20,6 @@
 #include "platform/Notifications.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <unistd.h>
 
@@ -80,7 +80,7 @@ protected:
     static void finish()
     {
         for (int round = 0; round < 3; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
+            Async::workers().waitForDone();
             QCoreApplication::processEvents();
         }
     }

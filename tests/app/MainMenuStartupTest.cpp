@@ -3,6 +3,7 @@
 
 #include "QZAlert/FakeAlertPresenter.h"
 #include "app/App.h"
+#include "foundation/Async.h"
 #include "views/OnboardingWindowController.h"
 #include "QZAlert/QZAlertVC.h"
 #include "app/AppDelegate.h"
@@ -24,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ protected:
         ASSERT_TRUE(done()) << "the start-up did not get there in time";
         // The menu may be built (a services update) before the worker's last steps on this
         // thread: serve them before waiting for the pool, which would otherwise never empty.
-        while (QThreadPool::globalInstance()->activeThreadCount() > 0 && clock.elapsed() < 20000)
+        while (!Async::idle() && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         MadeUpMachine::finishBackgroundWork();
         drain();

@@ -1,3 +1,4 @@
+#include "foundation/Async.h"
 #include "php/PhpHelper.h"
 
 #include "foundation/ActiveFileSystem.h"
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 
 #include <type_traits>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,7 +78,7 @@ protected:
     {
         testing::internal::CaptureStdout();
         PhpHelper::generate(PhpVersion::from(version).value());
-        QThreadPool::globalInstance()->waitForDone();
+        Async::workers().waitForDone();
         QCoreApplication::processEvents();
         return QString::fromStdString(testing::internal::GetCapturedStdout());
     }

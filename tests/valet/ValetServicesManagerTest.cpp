@@ -1,3 +1,4 @@
+#include "foundation/Async.h"
 #include "php/PhpMachine.h"
 #include "support/RecordingShell.h"
 #include "support/RecordingWorkspace.h"
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using Status = Service::Status;
@@ -315,12 +315,12 @@ TEST(ValetServicesManagerTest, OverlappingReloadsNeitherDuplicateNorLoseEntries)
     ValetServicesManager manager;
 
     const int reloads = 6;
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, reloads));
+    const int threads = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(std::max(threads, reloads));
     for (int run = 0; run < reloads; ++run)
-        QThreadPool::globalInstance()->start([&manager] { manager.reloadServicesStatus(); });
+        Async::workers().start([&manager] { manager.reloadServicesStatus(); });
     MadeUpMachine::finishBackgroundWork();
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    Async::workers().setMaxThreadCount(threads);
 
     EXPECT_EQ(machine.shell->lines().size(), 2 * reloads);
     EXPECT_EQ(manager.homebrewServices().size(), 3);
