@@ -157,7 +157,8 @@ public:
     // restarts PHP-FPM. The toggle takes the mode of an XdebugMenuItem.
     Q_INVOKABLE void disableAllXdebugModes(MenuItem *sender = nullptr);
     Q_INVOKABLE void toggleXdebugMode(MenuItem *sender);
-    // Switches the line of an ExtensionMenuItem, then restarts PHP-FPM when the preference says so.
+    // Switches the line of an ExtensionMenuItem, then restarts PHP-FPM when the preference says so;
+    // a line that could not be switched is told in an alert and restarts nothing.
     Q_INVOKABLE void toggleExtension(MenuItem *sender);
     Q_INVOKABLE void showPresetHelp(MenuItem *sender = nullptr);
     // Applies the preset of a PresetMenuItem on a worker.
