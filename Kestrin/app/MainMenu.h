@@ -188,6 +188,10 @@ public:
     Q_INVOKABLE void openWarnings(MenuItem *sender = nullptr);
     Q_INVOKABLE void updateGlobalComposerDependencies(MenuItem *sender = nullptr);
 
+signals:
+    // A start-up has passed its checks and run its sequence: the program is ready. GUI thread.
+    void startupFinished();
+
 private:
     friend SharedInstance<MainMenu>;
     MainMenu();

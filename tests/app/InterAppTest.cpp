@@ -160,6 +160,9 @@ TEST_F(InterAppTest, HostileUnknownAndMalformedCommandsOnlyLeaveALogLine)
         "kestrin://services/restart",
         "kestrin://",
         "kestrin://reboot",
+        // Only the leading scheme goes: the rest names no command.
+        "kestrin://kestrin://switch/php/8.2",
+        "kestrin://kestrin://services/restart/nginx",
     };
     for (const char *raw : urls) {
         const QString url = QString::fromUtf8(raw);

@@ -236,6 +236,39 @@ TEST_F(MainMenuStartupTest, APassingStartUpRunsEveryStepInOrderAndEndsWithTheVer
     EXPECT_TRUE(exits.isEmpty());
 }
 
+// Kestrin started by a link: the link waits for the start-up, which reads the installed
+// versions, and then switches; one that comes later runs at once.
+TEST_F(MainMenuStartupTest, ALinkThatStartsKestrinRunsOnceTheStartUpHasFinished)
+{
+    // The made-up Homebrew does not link: the repair the switch then offers is declined.
+    launch(demoDocument(), {Button::Secondary, Button::Secondary});
+    Preferences::update(PreferenceName::allowProtocolForIntegrations, true);
+    const auto switches = [this] {
+        return std::count_if(busyStores.begin(), busyStores.end(), [](const BusyStore &store) { return store.busy; });
+    };
+    const auto switchedOnce = [&](qsizetype count) {
+        return switches() == count && !PhpEnvironments::shared().isBusy();
+    };
+    LogCapture log;
+
+    delegate->applicationDidFinishLaunching();
+    delegate->openUrls({QStringLiteral("kestrin://switch/php/8.2")});
+    runUntil([&] { return switchedOnce(1); });
+
+    delegate->openUrls({QStringLiteral("kestrin://switch/php/8.1")});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(PhpEnvironments::shared().isBusy()) << "a link after the start-up switches at once";
+    runUntil([&] { return switchedOnce(2); });
+
+    const auto lines = log.lines();
+    EXPECT_GT(lines.indexOf(QStringLiteral("Linking the new version 8.2!")), lines.indexOf(readyLine));
+    EXPECT_EQ(lines.filter(QStringLiteral("runs once the start-up has finished.")),
+              QStringList{QStringLiteral("kestrin://switch/php/8.2 runs once the start-up has finished.")});
+    EXPECT_TRUE(lines.contains(QStringLiteral("Linking the new version 8.1!")));
+    for (const auto &alert : alerts->alerts)
+        EXPECT_NE(alert.title, localized(QStringLiteral("alert.php_switch_unavailable.title")));
+}
+
 TEST_F(MainMenuStartupTest, AFailingCheckOffersToRetryOrToQuit)
 {
     auto document = demoDocument();
