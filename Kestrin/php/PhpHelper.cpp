@@ -6,6 +6,7 @@
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "php/PhpConfigurationFile.h"
 
 #include <QDir>
 
@@ -124,8 +125,9 @@ void PhpHelper::write(const QString &version, bool scriptsFolderInPath, bool may
             files.writeAtomicallyToFile(script, text);
             if (!files.isExecutableFile(script))
                 files.makeExecutable(script);
-        } catch (const KestrinError &) {
-            Log::error(couldNotWrite(version, script));
+        } catch (const KestrinError &error) {
+            // The old script, if any, is still there as it was.
+            PhpConfigurationFile::presentChangeFailure({couldNotWrite(version, script) + QStringLiteral(": ") + error.message()});
         }
     });
 
