@@ -6,7 +6,6 @@
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
-#include "php/PhpConfigurationFile.h"
 
 #include <QDir>
 
@@ -127,7 +126,7 @@ void PhpHelper::write(const QString &version, bool scriptsFolderInPath, bool may
                 files.makeExecutable(script);
         } catch (const KestrinError &error) {
             // The old script, if any, is still there as it was.
-            PhpConfigurationFile::presentChangeFailure({couldNotWrite(version, script) + QStringLiteral(": ") + error.message()});
+            Log::error(couldNotWrite(version, script) + QStringLiteral(": ") + error.message());
         }
     });
 
