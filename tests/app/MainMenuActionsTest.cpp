@@ -11,6 +11,7 @@
 #include "foundation/Paths.h"
 #include "foundation/ScopedVariable.h"
 #include "foundation/StringExtension.h"
+#include "managers/ByteLimitView.h"
 #include "php/ActivePhpInstallation.h"
 #include "valet/ServicesManager.h"
 
@@ -470,6 +471,29 @@ TEST_F(XdebugActionTest, TheLastLoadedFileThatSetsTheModeIsEdited)
     MainMenu::shared().toggleXdebugMode(item.get());
     EXPECT_EQ(readFile(paths[0]), QStringLiteral("[PHP]\nxdebug.mode = debug\n"));
     EXPECT_EQ(readFile(paths[1]), xdebugIni(QStringLiteral("develop,trace")));
+}
+
+// The disk is full: the Xdebug mode and a limit of the limits editor leave php.ini byte for
+// byte as it was, say so, and restart nothing.
+TEST_F(XdebugActionTest, WritesOnAFullDiskKeepTheFileAndAreTold)
+{
+    const QString ini = QStringLiteral("[PHP]\nmemory_limit = 128M\n") + xdebugIni(QStringLiteral("debug"));
+    const auto paths = linkWith({{QStringLiteral("php.ini"), ini}});
+    alerts->alerts.clear();
+    auto limit = std::make_shared<BytePhpPreference>(QStringLiteral("memory_limit"));
+    limit->installation = environments().currentInstall();
+    ByteLimitView row(limit);
+    {
+        const FullDisk full;
+        MainMenu::shared().disableAllXdebugModes();
+        row.unitChanged(BytePhpPreference::UnitOption::gigabyte);
+        settle();
+    }
+    EXPECT_EQ(readFile(paths.first()), ini);
+    EXPECT_TRUE(newLines().isEmpty()) << "nothing is restarted";
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.php_config_not_changed.title")));
+    EXPECT_EQ(row.error(), localized(QStringLiteral("confman.errors.not_written")).arg(QStringLiteral("8.3")));
 }
 
 TEST_F(XdebugActionTest, WithoutAFileToEditNothingIsWrittenOrRestarted)
