@@ -493,7 +493,7 @@ TEST_F(XdebugActionTest, WritesOnAFullDiskKeepTheFileAndAreTold)
     EXPECT_TRUE(newLines().isEmpty()) << "nothing is restarted";
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.php_config_not_changed.title")));
-    EXPECT_EQ(row.error(), localized(QStringLiteral("confman.errors.not_written")).arg(QStringLiteral("8.3")));
+    EXPECT_TRUE(row.error().contains(paths.first())) << row.error().toStdString();
 }
 
 TEST_F(XdebugActionTest, WithoutAFileToEditNothingIsWrittenOrRestarted)

@@ -1,10 +1,13 @@
 #include "app/Startup.h"
 
 #include "StartupCheckNames.h"
+#include "support/Gate.h"
+#include "support/RecordingShell.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
 #include "QZAlert/QZAlertVC.h"
 #include "app/AppDelegate.h"
+#include "foundation/Async.h"
 #include "foundation/LogCapture.h"
 #include "foundation/StringExtension.h"
 #include "homebrew/BrewDiagnostics.h"
@@ -16,6 +19,8 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -321,6 +326,30 @@ TEST_F(StartupTest, EveryCheckPassesOnAValetMachineOfASupportedMajor)
         EXPECT_TRUE(Valet::shared().config().has_value());
         EXPECT_EQ(BrewDiagnostics::installedTaps(), QStringList({"homebrew/services", "orvandel/php"}));
     }
+}
+
+TEST_F(StartupTest, TheChecksThatOnlyReadRunTogetherAndSudoWaitsForThem)
+{
+    MadeUpMachine machine(passingMachine(QStringLiteral("valet4-php-81-82-83")));
+    auto shell = RecordingShell::install();
+    const QStringList reads{optListing, phpVersion, brewSudoers, valetSudoers, whichNode, valetVersion};
+    Gate gate(reads);
+    shell->onRun = [&gate](const QString &line) { gate.arrive(line); };
+    const int threads = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(std::max(threads, 16));
+
+    const auto outcome = check();
+    Async::workers().setMaxThreadCount(threads);
+
+    EXPECT_TRUE(outcome.passed);
+    EXPECT_TRUE(gate.ranTogether()) << shell->lines().join('\n').toStdString();
+    // One wait for every read, one for the services check: sudo runs once the sudoers files are read.
+    const auto lines = shell->lines();
+    const auto sudo = lines.indexOf(dnsmasqInfo);
+    ASSERT_GE(sudo, 0);
+    for (const auto &line : reads)
+        EXPECT_LT(lines.lastIndexOf(line), sudo) << line.toStdString();
+    EXPECT_EQ(outcome.checkLines(), passes(coreChecks + valetChecks));
 }
 
 TEST_F(StartupTest, ARetryReadsValetsConfigurationAsItIsNow)
