@@ -6,6 +6,7 @@
 #include "app/DemoMachine.h"
 #include "app/ExtensionMenuItem.h"
 #include "app/MenuBarImageGenerator.h"
+#include "app/PresetMenuItem.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Helpers.h"
 #include "foundation/Preset.h"
@@ -146,6 +147,20 @@ TEST_F(DemoMachineTest, AnExtensionItemOfTheMenuSwitchesItsLine)
     EXPECT_TRUE(ActiveFileSystem::shared().getStringFromFile(file).contains(QStringLiteral("\n; extension=\"")));
     toggle();
     EXPECT_TRUE(ActiveFileSystem::shared().getStringFromFile(file).contains(QStringLiteral("\nextension=\"")));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
+}
+
+// A preset's value is written into the file that sets it.
+TEST_F(DemoMachineTest, APresetsValueIsWrittenIntoTheFileThatSetsIt)
+{
+    started();
+    PresetMenuItem item(QStringLiteral("preset"), QByteArrayLiteral("togglePreset"));
+    item.preset = Preset::fromJson(QJsonDocument::fromJson(R"({"name": "Small", "extensions": {}, "configuration": {"memory_limit": "256M"}})").object());
+    MainMenu::shared().togglePreset(&item);
+    settle();
+    EXPECT_TRUE(ActiveFileSystem::shared()
+                    .getStringFromFile(QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/php-memory-limits.ini"))
+                    .contains(QStringLiteral("memory_limit = 256M")));
     EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
 }
 
