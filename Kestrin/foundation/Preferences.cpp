@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/PreferenceType.h"
+#include "foundation/PreferencesEvents.h"
 #include "foundation/RealShell.h"
 #include "platform/Platform.h"
 
@@ -172,15 +173,25 @@ void Preferences::setValue(const QString &key, const std::optional<QVariant> &va
     const QByteArray kept = path + ".previous";
     ::unlink(kept.constData());
     const bool keeping = textFile && ::link(path.constData(), kept.constData()) == 0;
+    const bool statusWasClear = m_settings->status() == QSettings::NoError;
     m_settings->sync();
-    if (!keeping)
-        return;
-    if (holdsEveryKey(m_settings->fileName(), m_settings->allKeys())) {
+    const bool cutShort = keeping && !holdsEveryKey(m_settings->fileName(), m_settings->allKeys());
+    if (cutShort)
+        ::rename(kept.constData(), path.constData());
+    else if (keeping)
         ::unlink(kept.constData());
+    // A write that fails whole leaves the file as it was but sets the status, which keeps its
+    // first error for good: the interface is told of the first failure only.
+    const bool failed = cutShort || (statusWasClear && m_settings->status() != QSettings::NoError);
+    const bool firstFailure = failed && !m_writeFailed;
+    m_writeFailed = m_writeFailed || failed;
+    const QString fileName = m_settings->fileName();
+    lock.unlock();
+    if (!failed)
         return;
-    }
-    ::rename(kept.constData(), path.constData());
-    Log::error(QStringLiteral("The settings could not be written to %1: the file was kept as it was.").arg(m_settings->fileName()));
+    Log::error(QStringLiteral("The settings could not be written to %1: the file was kept as it was.").arg(fileName));
+    if (firstFailure)
+        emit PreferencesEvents::shared().writeFailed(fileName);
 }
 
 QList<QPair<PreferenceName, std::optional<QVariant>>> Preferences::cacheValues() const

@@ -49,7 +49,8 @@ public:
 
     // A key that is not cached, as stored or else as registered; an invalid value when neither.
     QVariant value(const QString &key) const;
-    // Stores a key that is not cached (or removes it when there is no value) and flushes.
+    // Stores a key that is not cached (or removes it when there is no value) and flushes. A
+    // write that fails keeps the file as it was and is published through PreferencesEvents.
     void setValue(const QString &key, const std::optional<QVariant> &value);
 
     // Reads every typed name from the settings: booleans as booleans, texts as text or nothing.
@@ -75,4 +76,5 @@ private:
     QVariantMap m_registered;
     CustomPrefs m_customPreferences = CustomPrefs::empty();
     Cache m_cachedPreferences;
+    bool m_writeFailed = false;
 };

@@ -1,11 +1,11 @@
 #include "foundation/RealFileSystem.h"
 
 #include "foundation/Paths.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <filesystem>
@@ -43,19 +43,8 @@ void RealFileSystem::writeAtomicallyToFile(const QString &path, const QString &c
     // A rename would replace a file the user made read-only: such a file is left alone.
     if (const QFileInfo info(target); info.exists() && !info.isWritable())
         fail(QStringLiteral("The file \"%1\" is read-only."), target);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("The file \"%1\" could not be written."), target, file.errorString());
-    // commit() reports success after a write that failed (a full disk) and puts the cut-short
-    // file in place: every byte must have gone out first.
-    const QByteArray bytes = content.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        fail(QStringLiteral("The file \"%1\" could not be written."), target, reason);
-    }
-    if (!file.commit())
-        fail(QStringLiteral("The file \"%1\" could not be written."), target, file.errorString());
+    if (const auto reason = AtomicFile::write(target, content.toUtf8()))
+        fail(QStringLiteral("The file \"%1\" could not be written."), target, *reason);
 }
 
 QString RealFileSystem::getStringFromFile(const QString &path)

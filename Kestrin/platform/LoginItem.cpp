@@ -1,11 +1,11 @@
 #include "platform/LoginItem.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 LoginItem::LoginItem(QString identifier, QString name, QString executable)
     : m_identifier(std::move(identifier)), m_name(std::move(name)), m_executable(std::move(executable))
@@ -61,11 +61,7 @@ bool LoginItem::registerItem() const
     const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(entryText().toUtf8());
-    return file.commit();
+    return !AtomicFile::write(path, entryText().toUtf8());
 }
 
 bool LoginItem::unregisterItem() const

@@ -1,12 +1,14 @@
 #include "app/App.h"
 #include "app/LoginItemManager.h"
 #include "platform/LoginItem.h"
+#include "support/FullDisk.h"
 
 #include "foundation/TemporaryHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -58,6 +60,26 @@ TEST(LoginItemTest, NamesAndPathsCannotAddLinesOrArguments)
                            QStringLiteral("X-GNOME-Autostart-enabled=true")}));
     EXPECT_TRUE(item.unregisterItem());
     EXPECT_FALSE(item.isRegistered());
+}
+
+// A full disk used to leave an empty entry in place of the old one while reporting success.
+TEST(LoginItemTest, AnEntryThatCannotBeRewrittenOnAFullDiskStaysAsItWas)
+{
+    TemporaryHome home;
+    ASSERT_TRUE(LoginItem(QStringLiteral("test.item"), QStringLiteral("Old"), QStringLiteral("/opt/old")).registerItem());
+    const LoginItem item(QStringLiteral("test.item"), QStringLiteral("New"), QStringLiteral("/opt/new"));
+    const QString before = contents(item.entryPath());
+
+    bool registered = true;
+    {
+        const FullDisk full;
+        registered = item.registerItem();
+    }
+    EXPECT_FALSE(registered);
+    EXPECT_EQ(contents(item.entryPath()), before);
+    EXPECT_TRUE(before.contains(QStringLiteral("Name=Old\n")));
+    EXPECT_EQ(QDir(QFileInfo(item.entryPath()).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("test.item.desktop")});
 }
 
 } // namespace

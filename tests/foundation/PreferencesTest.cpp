@@ -4,6 +4,7 @@
 #include "foundation/PreferenceName.h"
 #include "foundation/PreferenceType.h"
 #include "foundation/Preferences.h"
+#include "foundation/PreferencesEvents.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,17 +52,25 @@ TEST_F(PreferencesTest, ASettingThatCannotBeWrittenKeepsTheSettingsFileAsItWas)
     const QByteArray before = bytes();
     ASSERT_TRUE(before.contains("last_global_php_version=8.3"));
 
+    QStringList told;
+    const auto connection = QObject::connect(&PreferencesEvents::shared(), &PreferencesEvents::writeFailed,
+                                             [&](const QString &path) { told.append(path); });
     LogCapture log(Log::Verbosity::error);
     {
         const FullDisk nearlyFull(before.size() / 2);
         preferences.setValue(QStringLiteral("times_launched"), 4);
+        // The interface is told once while the disk stays full, not at every setting.
+        preferences.setValue(QStringLiteral("times_launched"), 5);
     }
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
+    EXPECT_EQ(told, QStringList{settingsFile});
 
     preferences.setValue(QStringLiteral("times_switched_versions"), 1);
     EXPECT_TRUE(bytes().contains("times_switched_versions=1"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
+
+    QObject::disconnect(connection);
 }
 
 TEST(PreferenceNameTest, RawValuesAreTheKeysAndReadBack)
