@@ -10,11 +10,13 @@
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/Preferences.h"
+#include "foundation/PreferencesEvents.h"
 #include "foundation/ScopeGuard.h"
 #include "foundation/StringExtension.h"
 #include "homebrew/BrewCommandEvents.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpExtensionEvents.h"
+#include "php/PhpHelperEvents.h"
 #include "php/PresetHelper.h"
 #include "php/WarningManager.h"
 #include "platform/Workspace.h"
@@ -24,6 +26,7 @@
 #include "views/OnboardingWindowController.h"
 #include "views/PreferencesWindowController.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -46,6 +49,22 @@ void MainMenu::showInformation(const QString &title, const QString &subtitle, co
         .show();
 }
 
+namespace {
+
+// The alert of a write that failed and kept the old files: `key` names its title and
+// description, the files are listed as they are, never rendered.
+void showWriteFailure(const QString &key, const QStringList &files)
+{
+    QZAlert alert;
+    alert.withInformation(localized(key + QStringLiteral(".title")), files.join(QLatin1Char('\n')),
+                          localized(key + QStringLiteral(".desc")))
+        .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
+    alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);
+    alert.show();
+}
+
+} // namespace
+
 MainMenu::MainMenu()
 {
     m_statusItem.setVisible(true);
@@ -66,6 +85,13 @@ MainMenu::MainMenu()
     connect(&commands, &BrewCommandEvents::menuOutdated, this, [this] { rebuild(); }, Qt::QueuedConnection);
     // The menu shows an extension's line as its file now has it (queued: toggles run on workers).
     connect(&PhpExtensionEvents::shared(), &PhpExtensionEvents::toggled, this, [this] { rebuild(); }, Qt::QueuedConnection);
+    // Writes that keep the old file on a full disk are told once each, however many fail.
+    connect(&PhpHelperEvents::shared(), &PhpHelperEvents::scriptsNotWritten, this, [](const QStringList &scripts) {
+        showWriteFailure(QStringLiteral("alert.helpers_not_written"), scripts);
+    }, Qt::QueuedConnection);
+    connect(&PreferencesEvents::shared(), &PreferencesEvents::writeFailed, this, [](const QString &file) {
+        showWriteFailure(QStringLiteral("alert.settings_not_written"), {file});
+    }, Qt::QueuedConnection);
     // The global shortcut rests while the menu is open; with Valet the service status is read afresh.
     connect(&m_statusItem, &StatusItem::menuWillOpen, this, [] {
         if (auto *hotKey = App::shared().shortcutHotkey())

@@ -295,10 +295,8 @@ QSet<PhpVersion> PhpEnvironments::extractPhpVersions(const QStringList &lines, b
             continue;
         versions.insert(*version);
     }
-    if (generateHelpers) {
-        for (const auto &version : versions)
-            PhpHelper::generate(version);
-    }
+    if (generateHelpers)
+        PhpHelper::generate(versions);
     return versions;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "php/PhpHelperEvents.h"
 
 #include <QDir>
 
@@ -73,15 +74,25 @@ bool pointsAtSomething(FileSystemProtocol &files, const QString &link)
 
 } // namespace
 
-void PhpHelper::generate(const PhpVersion &checked)
+void PhpHelper::generate(const QSet<PhpVersion> &checked)
 {
-    const QString version = checked.text();
+    QStringList versions;
+    for (const auto &version : checked)
+        versions.append(version.text());
+    versions.sort();
     const bool scriptsFolderInPath = ActiveShell::shared().PATH().contains(expandedScriptsFolder());
     const bool mayLink = ActiveFileSystem::shared().isWriteableFile(QStringLiteral("/usr/local/bin"));
-    Async::detach([version, scriptsFolderInPath, mayLink] { write(version, scriptsFolderInPath, mayLink); });
+    Async::detach([versions, scriptsFolderInPath, mayLink] {
+        QList<Script> scripts;
+        QStringList failed;
+        for (const auto &version : versions)
+            prepare(version, scriptsFolderInPath, mayLink, scripts, failed);
+        Async::post([scripts, failed] { write(scripts, failed); });
+    });
 }
 
-void PhpHelper::write(const QString &version, bool scriptsFolderInPath, bool mayLink)
+void PhpHelper::prepare(const QString &version, bool scriptsFolderInPath, bool mayLink, QList<Script> &scripts,
+                        QStringList &failed)
 {
     auto &files = ActiveFileSystem::shared();
     const QString digits = QString(version).remove(QLatin1Char('.'));
@@ -104,6 +115,7 @@ void PhpHelper::write(const QString &version, bool scriptsFolderInPath, bool may
         } catch (const KestrinError &error) {
             Log::error(error.message());
             Log::error(couldNotWrite(version, script));
+            failed.append(script);
             return;
         }
         // A script of the user's own is never replaced.
@@ -117,18 +129,7 @@ void PhpHelper::write(const QString &version, bool scriptsFolderInPath, bool may
 
     const bool fish = Paths::shared().preferredShell.contains(QLatin1String("/fish"));
     const QString binFolder = resolvingSymlinks(Paths::optPath() + QStringLiteral("/php@") + version + QStringLiteral("/bin"));
-    const QString text = scriptText(version, digits, binFolder, fish);
-    Async::post([version, script, text] {
-        auto &files = ActiveFileSystem::shared();
-        try {
-            files.writeAtomicallyToFile(script, text);
-            if (!files.isExecutableFile(script))
-                files.makeExecutable(script);
-        } catch (const KestrinError &error) {
-            // The old script, if any, is still there as it was.
-            Log::error(couldNotWrite(version, script) + QStringLiteral(": ") + error.message());
-        }
-    });
+    scripts.append({version, script, scriptText(version, digits, binFolder, fish)});
 
     if (scriptsFolderInPath)
         return;
@@ -136,6 +137,24 @@ void PhpHelper::write(const QString &version, bool scriptsFolderInPath, bool may
         createSymlink(digits);
     else
         Log::error(QStringLiteral("Kestrin does not have permission to symlink `") + linkPath(digits) + QStringLiteral("`."));
+}
+
+void PhpHelper::write(const QList<Script> &scripts, QStringList failed)
+{
+    auto &files = ActiveFileSystem::shared();
+    for (const auto &[version, script, text] : scripts) {
+        try {
+            files.writeAtomicallyToFile(script, text);
+            if (!files.isExecutableFile(script))
+                files.makeExecutable(script);
+        } catch (const KestrinError &error) {
+            // The old script, if any, is still there as it was.
+            Log::error(couldNotWrite(version, script) + QStringLiteral(": ") + error.message());
+            failed.append(script);
+        }
+    }
+    failed.sort();
+    PhpHelperEvents::shared().report(failed);
 }
 
 void PhpHelper::createSymlink(const QString &digits)

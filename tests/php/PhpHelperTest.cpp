@@ -1,4 +1,5 @@
 #include "php/PhpHelper.h"
+#include "php/PhpHelperEvents.h"
 #include "support/FullDisk.h"
 
 #include "foundation/ActiveFileSystem.h"
@@ -65,6 +66,7 @@ protected:
         Paths::reset();
         ActiveShell::reset();
         ActiveFileSystem::reset();
+        PhpHelperEvents::resetShared();
     }
 
     void useMachine(const QString &loginPath, const QString &loginShell = QStringLiteral("/bin/zsh"))
@@ -78,7 +80,7 @@ protected:
     static QString generate(const QString &version)
     {
         testing::internal::CaptureStdout();
-        PhpHelper::generate(PhpVersion::from(version).value());
+        PhpHelper::generate({PhpVersion::from(version).value()});
         Async::workers().waitForDone();
         QCoreApplication::processEvents();
         return QString::fromStdString(testing::internal::GetCapturedStdout());
@@ -230,7 +232,7 @@ private:
     QByteArray m_previousHome;
 };
 
-// The in-memory file system refuses to write over a file; the live one replaces it.
+// On the live disk too, a script with the marker is replaced.
 TEST_F(PhpHelperOnDiskTest, ScriptWithTheMarkerIsRewritten)
 {
     RealFileSystem files;
@@ -255,15 +257,50 @@ TEST_F(PhpHelperOnDiskTest, AScriptThatCannotBeRewrittenOnAFullDiskStaysAsItWas)
                                        "export PATH=/opt/homebrew/Cellar/php@8.3/8.3.0/bin:$PATH");
     files.createDirectory(root + "/.config/kestrin/bin", true);
     files.writeAtomicallyToFile(path, old);
+    QList<QStringList> told;
+    QObject::connect(&PhpHelperEvents::shared(), &PhpHelperEvents::scriptsNotWritten,
+                     [&](const QStringList &scripts) { told.append(scripts); });
     {
         // The console of generate() goes to a file too: it is not looked at.
         const FullDisk full;
+        generate("8.3");
+        // A reload that fails the same way again is not told again.
         generate("8.3");
     }
 
     QFile kept(path);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), old.toUtf8());
+    EXPECT_EQ(told, QList<QStringList>{{path}});
+
+    // Once the scripts are written, the next failure is told again.
+    generate("8.3");
+    {
+        const FullDisk full;
+        generate("8.3");
+    }
+    EXPECT_EQ(told.size(), 2);
+}
+
+// Every script of one reload that cannot be written is told in one report.
+TEST_F(PhpHelperTest, ScriptsThatCannotBeWrittenAreToldOnceForTheReload)
+{
+    files->createDirectory(Paths::optPath() + "/php@8.2", true);
+    // A folder where each script goes: no write can replace it.
+    files->createDirectory(home + "/.config/kestrin/bin/ks82", true);
+    files->createDirectory(script, true);
+    QList<QStringList> told;
+    QObject::connect(&PhpHelperEvents::shared(), &PhpHelperEvents::scriptsNotWritten,
+                     [&](const QStringList &scripts) { told.append(scripts); });
+
+    testing::internal::CaptureStdout();
+    PhpHelper::generate({PhpVersion::from("8.2").value(), PhpVersion::from("8.3").value()});
+    Async::workers().waitForDone();
+    QCoreApplication::processEvents();
+    testing::internal::GetCapturedStdout();
+
+    const QList<QStringList> once{{home + "/.config/kestrin/bin/ks82", script}};
+    EXPECT_EQ(told, once);
 }
 
 TEST_F(PhpHelperOnDiskTest, LinksInAPathAreResolved)
