@@ -7,6 +7,7 @@
 #include "domain-list/AddProxyVC.h"
 #include "domain-list/AddSiteVC.h"
 #include "domain-list/DomainListCells.h"
+#include "domain-list/DomainListModel.h"
 #include "domain-list/DomainListVC.h"
 #include "domain-list/DomainListWindowController.h"
 #include "domain-list/VersionPopoverView.h"
@@ -82,17 +83,17 @@ int main(int argc, char **argv)
             list.tableView->menu()->popup(at);
         } else if (scene == QStringLiteral("popover")) {
             const int row = rowOf(list, QStringLiteral("blog"));
-            if (auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->cellWidget(row, 2)))
-                cell->pressedPhpVersion();
+            auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->itemDelegateForColumn(2));
+            const auto site = std::dynamic_pointer_cast<ValetSite>(list.domains.at(row));
+            DomainListPhpCell::pressedPhpVersion(site, list.tableView->viewport(), cell->buttonRect(list.tableModel->index(row, 2)));
         } else if (scene == QStringLiteral("popover-suggestions")) {
             // legacy as it would be without its isolation: versions that fit are offered.
             const int row = rowOf(list, QStringLiteral("legacy"));
             auto site = std::make_shared<ValetSite>(*std::dynamic_pointer_cast<ValetSite>(list.domains.at(row)));
             site->isolatedPhpVersion.reset();
-            if (auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->cellWidget(row, 2))) {
-                auto *popover = new VersionPopoverView(site, DomainListPhpCell::validPhpVersions(*site), true, cell);
-                popover->showUnder(cell->buttonPhpVersion);
-            }
+            auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->itemDelegateForColumn(2));
+            auto *popover = new VersionPopoverView(site, DomainListPhpCell::validPhpVersions(*site), true, list.tableView->viewport());
+            popover->showUnder(list.tableView->viewport(), cell->buttonRect(list.tableModel->index(row, 2)));
         } else if (scene == QStringLiteral("add-site")) {
             auto *sheet = controller.showAddSiteWindow(Paths::homePath() + QStringLiteral("/Code/My Project"));
             sheet->buttonSecure->setChecked(true);

@@ -20,9 +20,12 @@ QString text(const char *key)
     return localized(QString::fromLatin1(key));
 }
 
-template <typename Cell> Cell *cellAt(int row, int column)
+// The cell the column's cell class fills for the row, as the table draws it.
+DomainListCell cellAt(int row, const char *column)
 {
-    return qobject_cast<Cell *>(DomainListTest::list().tableView->cellWidget(row, column));
+    const auto cell = DomainListTest::list().viewFor(QString::fromLatin1(column), row);
+    EXPECT_TRUE(cell) << column << " " << row;
+    return cell.value_or(DomainListCell());
 }
 
 TEST_F(DomainListTest, OpeningWithSitesShowsEveryRowAtOnceWithItsCells)
@@ -33,48 +36,53 @@ TEST_F(DomainListTest, OpeningWithSitesShowsEveryRowAtOnceWithItsCells)
     const int sites = int(Valet::shared().sites().size()), proxies = int(Valet::shared().proxies().size());
     ASSERT_GT(sites, 3);
     ASSERT_GE(proxies, 2);
-    EXPECT_EQ(list.tableView->rowCount(), sites + proxies);
+    EXPECT_EQ(list.tableModel->rowCount(), sites + proxies);
     EXPECT_FALSE(list.noResultsView->isVisible());
-    EXPECT_EQ(list.tableView->horizontalHeaderItem(1)->text(), text("domain_list.columns.domain"));
+    EXPECT_EQ(list.tableModel->headerData(1, Qt::Horizontal).toString(), text("domain_list.columns.domain"));
+    // The cells are drawn, not made: no widget stands in the table for a row.
+    EXPECT_TRUE(list.tableView->viewport()->findChildren<QWidget *>().isEmpty());
 
     // A secured site isolated to an installed version.
     const int shop = rowOf(QStringLiteral("shop"));
     ASSERT_GE(shop, 0);
-    EXPECT_EQ(cellAt<DomainListNameCell>(shop, 1)->labelSiteName->text(), QStringLiteral("shop.test"));
-    EXPECT_EQ(cellAt<DomainListNameCell>(shop, 1)->labelPathName->text(), QStringLiteral("~/Code/shop"));
-    EXPECT_EQ(cellAt<DomainListTLSCell>(shop, 0)->imageViewLock->tint(), Palette::color(QStringLiteral("IconColorGreen")));
-    auto *php = cellAt<DomainListPhpCell>(shop, 2);
-    EXPECT_EQ(php->buttonPhpVersion->text(), QStringLiteral(" PHP 8.2"));
-    EXPECT_EQ(php->imageViewPhpVersionOK->image(), QStringLiteral("Isolated"));
-    EXPECT_FALSE(php->imageViewPhpVersionOK->isHidden());
-    EXPECT_EQ(php->imageViewPhpVersionOK->toolTip(), text("domain_list.tooltips.isolated").arg(QStringLiteral("8.2")));
+    EXPECT_EQ(cellAt(shop, "DOMAIN").text, QStringLiteral("shop.test"));
+    EXPECT_EQ(cellAt(shop, "DOMAIN").detail, QStringLiteral("~/Code/shop"));
+    EXPECT_EQ(cellAt(shop, "TLS").tint, Palette::color(QStringLiteral("IconColorGreen")));
+    const auto php = cellAt(shop, "ENVIRONMENT");
+    EXPECT_EQ(php.text, QStringLiteral(" PHP 8.2"));
+    EXPECT_EQ(php.image, QStringLiteral("Isolated"));
+    EXPECT_EQ(php.toolTip, text("domain_list.tooltips.isolated").arg(QStringLiteral("8.2")));
 
     // A Laravel project with its framework constraint.
     const int legacy = rowOf(QStringLiteral("legacy"));
     ASSERT_GE(legacy, 0);
-    EXPECT_EQ(cellAt<DomainListTypeCell>(legacy, 4)->labelDriver->text(), QStringLiteral("Laravel (^9.19)"));
-    EXPECT_EQ(cellAt<DomainListTypeCell>(legacy, 4)->labelPhpVersion->text(), QStringLiteral("PHP ^8.0"));
+    EXPECT_EQ(cellAt(legacy, "TYPE").text, QStringLiteral("Laravel (^9.19)"));
+    EXPECT_EQ(cellAt(legacy, "TYPE").detail, QStringLiteral("PHP ^8.0"));
 
     // A proxy: its target below its domain, no PHP button, fixed texts.
     const int mailpit = rowOf(QStringLiteral("mailpit"));
     ASSERT_GE(mailpit, 0);
-    EXPECT_EQ(cellAt<DomainListNameCell>(mailpit, 1)->labelPathName->text(), QStringLiteral("http://127.0.0.1:8025"));
-    EXPECT_TRUE(cellAt<DomainListPhpCell>(mailpit, 2)->buttonPhpVersion->isHidden());
-    EXPECT_EQ(cellAt<DomainListKindCell>(mailpit, 3)->imageViewType->image(), QStringLiteral("IconProxy"));
-    EXPECT_EQ(cellAt<DomainListTypeCell>(mailpit, 4)->labelDriver->text(), QStringLiteral("Proxy"));
-    EXPECT_EQ(cellAt<DomainListTypeCell>(mailpit, 4)->labelPhpVersion->text(), QStringLiteral("Active"));
-    EXPECT_EQ(cellAt<DomainListTLSCell>(mailpit, 0)->imageViewLock->tint(), Palette::color(QStringLiteral("IconColorRed")));
+    EXPECT_EQ(cellAt(mailpit, "DOMAIN").detail, QStringLiteral("http://127.0.0.1:8025"));
+    EXPECT_TRUE(cellAt(mailpit, "ENVIRONMENT").text.isEmpty());
+    auto *phpCell = qobject_cast<DomainListPhpCell *>(list.tableView->itemDelegateForColumn(2));
+    ASSERT_NE(phpCell, nullptr);
+    EXPECT_TRUE(phpCell->buttonRect(list.tableModel->index(mailpit, 2)).isEmpty());
+    EXPECT_FALSE(phpCell->buttonRect(list.tableModel->index(shop, 2)).isEmpty());
+    EXPECT_EQ(cellAt(mailpit, "KIND").image, QStringLiteral("IconProxy"));
+    EXPECT_EQ(cellAt(mailpit, "TYPE").text, QStringLiteral("Proxy"));
+    EXPECT_EQ(cellAt(mailpit, "TYPE").detail, QStringLiteral("Active"));
+    EXPECT_EQ(cellAt(mailpit, "TLS").tint, Palette::color(QStringLiteral("IconColorRed")));
 
     // A linked site and the default site.
-    EXPECT_EQ(cellAt<DomainListKindCell>(rowOf(QStringLiteral("api")), 3)->imageViewType->image(), QStringLiteral("IconLinked"));
-    EXPECT_EQ(cellAt<DomainListKindCell>(rowOf(QStringLiteral("blog")), 3)->imageViewType->image(), QStringLiteral("IconParked"));
+    EXPECT_EQ(cellAt(rowOf(QStringLiteral("api")), "KIND").image, QStringLiteral("IconLinked"));
+    EXPECT_EQ(cellAt(rowOf(QStringLiteral("blog")), "KIND").image, QStringLiteral("IconParked"));
     const int welcome = rowOf(QStringLiteral("Welcome"));
     if (welcome >= 0)
-        EXPECT_EQ(cellAt<DomainListKindCell>(welcome, 3)->imageViewType->image(), QStringLiteral("IconDefault"));
+        EXPECT_EQ(cellAt(welcome, "KIND").image, QStringLiteral("IconDefault"));
 
     // Unknown columns and rows give no cell.
-    EXPECT_EQ(list.viewFor(QStringLiteral("SECURE"), 0), nullptr);
-    EXPECT_EQ(list.viewFor(QStringLiteral("DOMAIN"), int(list.domains.size())), nullptr);
+    EXPECT_FALSE(list.viewFor(QStringLiteral("SECURE"), 0));
+    EXPECT_FALSE(list.viewFor(QStringLiteral("DOMAIN"), int(list.domains.size())));
 }
 
 TEST_F(DomainListTest, OpeningWithoutSitesReloadsInTheBusyStateAndShowsTheEmptyState)
@@ -212,7 +220,7 @@ TEST_F(DomainListTest, RightClickSelectsTheRowUnderThePointerAndDoubleClickOpens
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().last()->text(), text("domain_list.unproxy"));
 
-    const auto below = QPoint(10, table->rowViewportPosition(table->rowCount() - 1) + table->rowHeight(0) + 30);
+    const auto below = QPoint(10, table->rowViewportPosition(list.tableModel->rowCount() - 1) + table->rowHeight(0) + 30);
     table->menuForEvent(below);
     EXPECT_EQ(list.selectedProxy(), list.domains.at(mailpit));
 
