@@ -2,6 +2,7 @@
 // one: Homebrew answers after a set delay, other commands after theirs. Not a test: it prints.
 //
 //   kestrin_bench [--brew-delay SECONDS] [--other-delay SECONDS] [--log]
+#include "DomainListBench.h"
 #include "TimedMachine.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
@@ -267,6 +268,7 @@ int main(int argc, char **argv)
             }
         }
     }
+    printDomainListRows(table);
     if (switchesWithoutEffect > 0) {
         std::fprintf(stderr, "%d switch(es) did not link the version asked for.\n", switchesWithoutEffect);
         return 1;
