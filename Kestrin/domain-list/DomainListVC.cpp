@@ -338,9 +338,17 @@ void DomainListVC::reloadTable()
     const auto selected = selection.isEmpty() ? nullptr : tableModel->row(selection.first().row());
     m_reloading = true;
     tableModel->reload(domains);
-    // The same row stays selected when it is still listed.
+    // The same row stays selected when it is still listed; after a new scan of Valet that is
+    // the row of the same kind and name.
     if (selected) {
-        const auto index = domains.indexOf(selected);
+        auto index = domains.indexOf(selected);
+        if (index < 0) {
+            const auto isSite = [](const DomainRow &row) { return bool(std::dynamic_pointer_cast<ValetSite>(row)); };
+            const auto same = std::find_if(domains.begin(), domains.end(), [&](const DomainRow &row) {
+                return isSite(row) == isSite(selected) && row->getListableName() == selected->getListableName();
+            });
+            index = same != domains.end() ? same - domains.begin() : -1;
+        }
         if (index >= 0)
             tableView->selectRow(int(index));
     }

@@ -8,11 +8,13 @@
 #include "foundation/Async.h"
 #include "foundation/StringExtension.h"
 #include "valet/Valet.h"
+#include "views/FrameAutosave.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -91,6 +93,7 @@ void DomainListWindowController::create()
                            + localized(QStringLiteral("domain_list.subtitle")));
     window->setMinimumSize(550, 200);
     window->resize(800, 500);
+    FrameAutosave::attach(window, QStringLiteral("domainListWindow"));
     window->setCentralWidget(controller->m_content->view());
     controller->setWindow(window);
     controller->windowDidLoad();
@@ -137,6 +140,21 @@ void DomainListWindowController::windowDidLoad()
 
     m_content->viewDidLoad();
     m_searchField->setFocus();
+}
+
+bool DomainListWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && event->type() == QEvent::KeyPress) {
+        // A key that no widget of the window took: Escape and Ctrl+W close it as its close button does.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+        const bool closeKey = key->key() == Qt::Key_W && key->modifiers() == Qt::ControlModifier;
+        if (escape || closeKey) {
+            window()->close();
+            return true;
+        }
+    }
+    return KSWindowController::eventFilter(watched, event);
 }
 
 void DomainListWindowController::controlTextDidChange()

@@ -10,8 +10,11 @@
 #include "views/UnavailableContentView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScreen>
 
 namespace {
 
@@ -271,6 +274,147 @@ TEST_F(DomainListTest, ReloadsReachValetWithoutAWindowAndTheListOnceItWasOpened)
     EXPECT_TRUE(waitFor([] { return list().isBusy(); }));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_GE(rowOf(QStringLiteral("later")), 0);
+}
+
+} // namespace
+
+namespace {
+
+void pressKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(DomainListTest, ASearchWithoutAMatchSaysSoAndKeepsTheField)
+{
+    auto &list = open();
+    auto *field = controller().searchField();
+    field->setText(QStringLiteral("  nowhere "));
+    settle(250);
+    EXPECT_TRUE(list.domains.isEmpty());
+    EXPECT_TRUE(list.noResultsView->isVisibleTo(controller().window()));
+    auto *empty = list.emptyStateView();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisibleTo(list.noResultsView));
+    EXPECT_EQ(empty->titleLabel()->text(), text("domain_list.search_empty.title").arg(QStringLiteral("nowhere")));
+    EXPECT_EQ(empty->button(), nullptr) << "nothing to add: the search is what finds nothing";
+    auto *noSites = list.noResultsView->findChild<UnavailableContentView *>(QStringLiteral("unavailableContentView"));
+    ASSERT_NE(noSites, nullptr);
+    EXPECT_FALSE(noSites->isVisibleTo(list.noResultsView));
+    EXPECT_TRUE(field->isVisibleTo(controller().window()));
+    EXPECT_EQ(field->text(), QStringLiteral("  nowhere "));
+
+    // A reload keeps the search and so its wording; once it matches, the rows are back.
+    controller().pressedReload();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(list.emptyStateView()->titleLabel()->text(), text("domain_list.search_empty.title").arg(QStringLiteral("nowhere")));
+    EXPECT_TRUE(list.noResultsView->isVisibleTo(controller().window()));
+    field->setText(QStringLiteral("shop"));
+    settle(250);
+    EXPECT_EQ(rowNames(), QStringList{QStringLiteral("shop")});
+    EXPECT_FALSE(list.noResultsView->isVisibleTo(controller().window()));
+}
+
+TEST_F(DomainListTest, ReturnOpensTheSelectedRowAndTheSelectionOutlivesSortsSearchesAndScans)
+{
+    auto &list = open();
+    select(QStringLiteral("shop"));
+    QAction *returnKey = nullptr;
+    for (auto *action : list.tableView->actions())
+        if (action->shortcuts().contains(QKeySequence(Qt::Key_Return)))
+            returnKey = action;
+    ASSERT_NE(returnKey, nullptr);
+    returnKey->trigger();
+    EXPECT_EQ(workspace->opened, QList<QUrl>{QUrl(QStringLiteral("https://shop.test"))});
+
+    // The shop moves with a sort, stays through a search that keeps it and through a new scan
+    // of Valet, whose objects are new.
+    const int before = rowOf(QStringLiteral("shop"));
+    list.tableView->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    settle();
+    ASSERT_NE(rowOf(QStringLiteral("shop")), before);
+    ASSERT_TRUE(list.selectedSite());
+    EXPECT_EQ(list.selectedSite()->name, QStringLiteral("shop"));
+    controller().searchField()->setText(QStringLiteral("s"));
+    settle(250);
+    ASSERT_TRUE(list.selectedSite());
+    EXPECT_EQ(list.selectedSite()->name, QStringLiteral("shop"));
+    const auto scanned = list.selectedSite();
+    controller().pressedReload();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(list.selectedSite());
+    EXPECT_NE(list.selectedSite(), scanned);
+    EXPECT_EQ(list.selectedSite()->name, QStringLiteral("shop"));
+    EXPECT_EQ(list.actionsMenuItem->text(), text("mm_actions") + QStringLiteral(" (shop.test)"));
+
+    // A search that drops it drops the selection and the row's menu.
+    controller().searchField()->setText(QStringLiteral("blog"));
+    settle(250);
+    EXPECT_EQ(list.selectedItem(), nullptr);
+    EXPECT_EQ(list.tableView->menu(), nullptr);
+}
+
+TEST_F(DomainListTest, EscapeAndCtrlWCloseTheWindowAsItsCloseDoesButASheetTakesItsOwnEscape)
+{
+    struct KeyCase
+    {
+        const char *description;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool inTable;
+    };
+    const QList<KeyCase> cases{
+        {"Escape in the search field", Qt::Key_Escape, Qt::NoModifier, false},
+        {"Escape in the table", Qt::Key_Escape, Qt::NoModifier, true},
+        {"Ctrl+W in the search field", Qt::Key_W, Qt::ControlModifier, false},
+        {"Ctrl+W in the table", Qt::Key_W, Qt::ControlModifier, true},
+    };
+    for (const auto &c : cases) {
+        auto &list = open();
+        ASSERT_TRUE(controller().window()->isVisible()) << c.description;
+        QWidget *target = c.inTable ? static_cast<QWidget *>(list.tableView) : controller().searchField();
+        pressKey(target, c.key, c.modifiers);
+        EXPECT_FALSE(controller().window()->isVisible()) << c.description;
+        EXPECT_TRUE(App::shared().openWindows().isEmpty()) << c.description;
+    }
+
+    // Other keys stay with the field; Escape on a sheet closes the sheet, not the list.
+    open();
+    pressKey(controller().searchField(), Qt::Key_W);
+    EXPECT_TRUE(controller().window()->isVisible());
+    auto *sheet = controller().showSelectionWindow();
+    ASSERT_NE(sheet, nullptr);
+    pressKey(sheet, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(controller().currentSheet.isNull() || !controller().currentSheet->isVisible());
+    EXPECT_TRUE(controller().window()->isVisible());
+}
+
+TEST_F(DomainListTest, TheWindowReopensWhereItWasLeftWithinTheScreen)
+{
+    open();
+    auto *window = controller().window();
+    window->move(60, 50);
+    window->resize(640, 400);
+    settle(400);
+    const auto frame = window->geometry();
+    window->close();
+
+    // A new start of the program: the window is made again from the settings.
+    App::resetShared();
+    open();
+    EXPECT_EQ(controller().window()->geometry(), frame);
+
+    // Left beyond the screen's edge, it comes back inside it, at its size.
+    controller().window()->move(5000, 4000);
+    settle();
+    controller().window()->close();
+    App::resetShared();
+    open();
+    const auto area = controller().window()->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(controller().window()->geometry()));
+    EXPECT_EQ(controller().window()->size(), frame.size());
 }
 
 } // namespace
