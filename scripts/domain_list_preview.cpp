@@ -1,6 +1,6 @@
 // Shows the domain list on the bundled demo machine in one of its states, for a picture taken
 // by capture-domain-list.sh. Not part of the test run.
-//   domain_list_preview [--dark] list|menu|popover|add-site|add-proxy|selection|empty
+//   domain_list_preview [--dark] list|menu|popover|add-site|add-proxy|selection|empty|no-match
 #include "app/App.h"
 #include "app/Application.h"
 #include "app/DemoMachine.h"
@@ -108,6 +108,8 @@ int main(int argc, char **argv)
             sheet->inputsDidChange();
         } else if (scene == QStringLiteral("selection")) {
             controller.showSelectionWindow();
+        } else if (scene == QStringLiteral("no-match")) {
+            controller.searchField()->setText(QStringLiteral("nowhere"));
         } else if (scene == QStringLiteral("list")) {
             list.tableView->selectRow(rowOf(list, QStringLiteral("legacy")));
         }
