@@ -150,6 +150,11 @@ void DomainListCellProtocol::drawLines(QPainter *painter, const QStyleOptionView
     painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, secondMetrics.elidedText(detail, Qt::ElideRight, bottom.width()));
 }
 
+void DomainListImageCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
+{
+    drawImage(painter, option, cell.image, cell.tint, option.rect);
+}
+
 // ---- The lock ----
 
 QString DomainListTLSCell::getCellIdentifier(const ValetListable &) const
@@ -167,10 +172,6 @@ DomainListCell DomainListTLSCell::populateCell(const ValetProxy &proxy) const
     return {{}, {}, {}, QStringLiteral("lock"), proxy.secured ? green() : red(), {}};
 }
 
-void DomainListTLSCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
-{
-    drawImage(painter, option, cell.image, cell.tint, option.rect);
-}
 
 // ---- The name ----
 
@@ -399,11 +400,6 @@ DomainListCell DomainListKindCell::populateCell(const ValetSite &site) const
 DomainListCell DomainListKindCell::populateCell(const ValetProxy &) const
 {
     return {{}, {}, {}, QStringLiteral("IconProxy"), {}, {}};
-}
-
-void DomainListKindCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
-{
-    drawImage(painter, option, cell.image, cell.tint, option.rect);
 }
 
 // ---- The type ----

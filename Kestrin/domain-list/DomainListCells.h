@@ -69,19 +69,28 @@ protected:
     static constexpr int imageSize = 16;
 };
 
-// The lock, green when the row is secured and red when it is not.
-class DomainListTLSCell : public DomainListCellProtocol
+// A cell that is one image, centred.
+class DomainListImageCell : public DomainListCellProtocol
 {
     Q_OBJECT
 
 public:
     using DomainListCellProtocol::DomainListCellProtocol;
-    QString getCellIdentifier(const ValetListable &row) const override;
-    DomainListCell populateCell(const ValetSite &site) const override;
-    DomainListCell populateCell(const ValetProxy &proxy) const override;
 
 protected:
     void drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const override;
+};
+
+// The lock, green when the row is secured and red when it is not.
+class DomainListTLSCell : public DomainListImageCell
+{
+    Q_OBJECT
+
+public:
+    using DomainListImageCell::DomainListImageCell;
+    QString getCellIdentifier(const ValetListable &row) const override;
+    DomainListCell populateCell(const ValetSite &site) const override;
+    DomainListCell populateCell(const ValetProxy &proxy) const override;
 };
 
 // The domain with its top-level domain, and the folder or target below it.
@@ -151,18 +160,15 @@ private:
 };
 
 // Linked, parked, default or proxy.
-class DomainListKindCell : public DomainListCellProtocol
+class DomainListKindCell : public DomainListImageCell
 {
     Q_OBJECT
 
 public:
-    using DomainListCellProtocol::DomainListCellProtocol;
+    using DomainListImageCell::DomainListImageCell;
     QString getCellIdentifier(const ValetListable &row) const override;
     DomainListCell populateCell(const ValetSite &site) const override;
     DomainListCell populateCell(const ValetProxy &proxy) const override;
-
-protected:
-    void drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const override;
 };
 
 // The framework and the PHP requirement.
