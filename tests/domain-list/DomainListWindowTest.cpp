@@ -418,3 +418,51 @@ TEST_F(DomainListTest, TheWindowReopensWhereItWasLeftWithinTheScreen)
 }
 
 } // namespace
+
+namespace {
+
+// How many pixels of `image` inside `area` have `color`, give or take antialiasing.
+int pixelsOf(const QImage &image, const QRect &area, const QColor &color)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) < 40 && std::abs(pixel.green() - color.green()) < 40
+                && std::abs(pixel.blue() - color.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(DomainListTest, TheRowsAreDrawnFromTheirCellsWithTheSelectionInTheHighlightColours)
+{
+    auto &list = open();
+    auto palette = list.tableView->palette();
+    const QColor highlightedText(255, 0, 255);
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 160));
+    list.tableView->setPalette(palette);
+    select(QStringLiteral("shop"));
+    const auto image = list.tableView->viewport()->grab().toImage();
+    const auto cellArea = [&](const QString &name, int column) {
+        return list.tableView->visualRect(list.tableModel->index(rowOf(name), column));
+    };
+
+    // The selected row's texts take the highlight's text colour; the others do not.
+    EXPECT_GT(pixelsOf(image, cellArea(QStringLiteral("shop"), 1), highlightedText), 20);
+    EXPECT_GT(pixelsOf(image, cellArea(QStringLiteral("shop"), 4), highlightedText), 20);
+    EXPECT_EQ(pixelsOf(image, cellArea(QStringLiteral("blog"), 1), highlightedText), 0);
+    // The lock in its colour: green where secured, red where not.
+    const auto green = Palette::color(QStringLiteral("IconColorGreen"));
+    const auto red = Palette::color(QStringLiteral("IconColorRed"));
+    EXPECT_GT(pixelsOf(image, cellArea(QStringLiteral("shop"), 0), green), 20);
+    EXPECT_GT(pixelsOf(image, cellArea(QStringLiteral("blog"), 0), red), 20);
+    EXPECT_EQ(pixelsOf(image, cellArea(QStringLiteral("blog"), 0), green), 0);
+    // A proxy's PHP cell stays empty: nothing but the row's own background.
+    const auto proxyPhp = cellArea(QStringLiteral("mailpit"), 2);
+    const QColor background = image.pixelColor(proxyPhp.center());
+    EXPECT_EQ(pixelsOf(image, proxyPhp, background), proxyPhp.width() * proxyPhp.height());
+}
+
+} // namespace
