@@ -296,6 +296,12 @@ QRect DomainListPhpCell::buttonRect(const QModelIndex &index) const
     return row ? buttonRect(optionFor(index), cellFor(*row)) : QRect();
 }
 
+QRect DomainListPhpCell::imageRect(const QModelIndex &index) const
+{
+    const auto row = rowAt(index);
+    return row ? imageRect(optionFor(index), cellFor(*row)) : QRect();
+}
+
 QRect DomainListPhpCell::imageRect(const QStyleOptionViewItem &option, const DomainListCell &cell) const
 {
     const auto button = buttonRect(option, cell);

@@ -126,6 +126,8 @@ public:
     QRect buttonRect(const QStyleOptionViewItem &option, const DomainListCell &cell) const;
     // The same for the cell at `index` of the view.
     QRect buttonRect(const QModelIndex &index) const;
+    // Where the image beside the button lies in the cell at `index`; empty when it is hidden.
+    QRect imageRect(const QModelIndex &index) const;
 
     // Opens the popover of the site's requirement under `anchor` (in `view`'s coordinates);
     // none without a site.

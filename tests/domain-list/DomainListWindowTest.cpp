@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
+#include <QToolTip>
 
 namespace {
 
@@ -463,6 +464,37 @@ TEST_F(DomainListTest, TheRowsAreDrawnFromTheirCellsWithTheSelectionInTheHighlig
     const auto proxyPhp = cellArea(QStringLiteral("mailpit"), 2);
     const QColor background = image.pixelColor(proxyPhp.center());
     EXPECT_EQ(pixelsOf(image, proxyPhp, background), proxyPhp.width() * proxyPhp.height());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DomainListTest, ThePhpImageTellsItsToolTipOverItselfOnly)
+{
+    auto &list = open();
+    auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->itemDelegateForColumn(2));
+    ASSERT_NE(cell, nullptr);
+    auto *viewport = list.tableView->viewport();
+    const auto hover = [viewport](const QPoint &at) {
+        // The tip fades out after a moment; the next one is asked of a screen without one.
+        QToolTip::hideText();
+        waitFor([] { return !QToolTip::isVisible(); });
+        QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const auto shop = list.tableModel->index(rowOf(QStringLiteral("shop")), 2);
+    const auto image = cell->imageRect(shop);
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_EQ(hover(image.center()), text("domain_list.tooltips.isolated").arg(QStringLiteral("8.2")));
+    EXPECT_EQ(hover(cell->buttonRect(shop).center()), QString());
+    // A site without a requirement shows no image, and so no tool tip where it would be.
+    const auto blog = list.tableModel->index(rowOf(QStringLiteral("blog")), 2);
+    EXPECT_TRUE(cell->imageRect(blog).isEmpty());
+    EXPECT_EQ(hover(image.translated(0, list.tableView->visualRect(blog).top() - list.tableView->visualRect(shop).top()).center()),
+              QString());
+    QToolTip::hideText();
 }
 
 } // namespace
