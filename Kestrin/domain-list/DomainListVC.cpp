@@ -70,6 +70,11 @@ void ok(QZAlertVC &alert)
     alert.close(1000);
 }
 
+template <typename Cell> DomainListCellProtocol *makeCell(QAbstractItemView *table)
+{
+    return new Cell(table);
+}
+
 } // namespace
 
 QMenu *KSTableView::menuForEvent(const QPoint &position)
@@ -99,11 +104,13 @@ const QList<DomainListVC::Column> &DomainListVC::columns()
 {
     // The lock column goes by "TLS" for its title and its cells alike.
     static const QList<Column> table{
-        {QStringLiteral("TLS"), QStringLiteral("domain_list.columns.secure"), QStringLiteral("Secure")},
-        {QStringLiteral("DOMAIN"), QStringLiteral("domain_list.columns.domain"), QStringLiteral("Domain")},
-        {QStringLiteral("ENVIRONMENT"), QStringLiteral("domain_list.columns.php"), QStringLiteral("PHP")},
-        {QStringLiteral("KIND"), QStringLiteral("domain_list.columns.kind"), QStringLiteral("Kind")},
-        {QStringLiteral("TYPE"), QStringLiteral("domain_list.columns.project_type"), QStringLiteral("Type")},
+        {QStringLiteral("TLS"), QStringLiteral("domain_list.columns.secure"), QStringLiteral("Secure"), &makeCell<DomainListTLSCell>},
+        {QStringLiteral("DOMAIN"), QStringLiteral("domain_list.columns.domain"), QStringLiteral("Domain"),
+         &makeCell<DomainListNameCell>},
+        {QStringLiteral("ENVIRONMENT"), QStringLiteral("domain_list.columns.php"), QStringLiteral("PHP"), &makeCell<DomainListPhpCell>},
+        {QStringLiteral("KIND"), QStringLiteral("domain_list.columns.kind"), QStringLiteral("Kind"), &makeCell<DomainListKindCell>},
+        {QStringLiteral("TYPE"), QStringLiteral("domain_list.columns.project_type"), QStringLiteral("Type"),
+         &makeCell<DomainListTypeCell>},
     };
     return table;
 }
@@ -132,11 +139,8 @@ void DomainListVC::buildView()
     tableView->setObjectName(QStringLiteral("tableView"));
     tableModel = new DomainListModel(identifiers, tableView);
     tableView->setModel(tableModel);
-    tableView->setItemDelegateForColumn(0, new DomainListTLSCell(tableView));
-    tableView->setItemDelegateForColumn(1, new DomainListNameCell(tableView));
-    tableView->setItemDelegateForColumn(2, new DomainListPhpCell(tableView));
-    tableView->setItemDelegateForColumn(3, new DomainListKindCell(tableView));
-    tableView->setItemDelegateForColumn(4, new DomainListTypeCell(tableView));
+    for (int column = 0; column < columns().size(); ++column)
+        tableView->setItemDelegateForColumn(column, columns().at(column).makeCell(tableView));
     tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -54,12 +54,14 @@ class DomainListVC : public QObject
     Q_OBJECT
 
 public:
-    // The five columns: identifier, title key, sort key.
+    // The five columns: identifier, title key, sort key, and the cell class that fills and
+    // draws the column's cells for a table.
     struct Column
     {
         QString identifier;
         QString titleKey;
         QString sortKey;
+        DomainListCellProtocol *(*makeCell)(QAbstractItemView *table);
     };
     static const QList<Column> &columns();
 
