@@ -5,6 +5,7 @@
 #include "app/DemoMachine.h"
 #include "app/InterApp.h"
 #include "app/MainMenu.h"
+#include "app/PhpInfoPage.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "platform/OpenUrlEvents.h"
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -35,14 +37,36 @@ QStringList rawArguments(int argc, char **argv)
     return arguments;
 }
 
+// The demo machine of this run. Qt's X11 plugin ends the process with exit() when the display
+// is lost; no object of main() is destroyed then, so what the run leaves in the temporary
+// folder is removed at exit instead.
+DemoMachine *runningDemo = nullptr;
+
+void tidyUpAtExit()
+{
+    PhpInfoPage::removePages();
+    if (runningDemo)
+        runningDemo->removeFolder();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Help and version are answered without a window system; the rest needs one.
-    if (const auto early = CommandLine::earlyRequest(rawArguments(argc, argv))) {
-        print(stdout, *early == CommandLine::Request::help ? CommandLine::helpText() : CommandLine::versionText());
+    // The command line is answered without a window system: help, version and a refusal alike.
+    const auto commandLine = CommandLine::parse(rawArguments(argc, argv));
+    switch (commandLine.request) {
+    case CommandLine::Request::help:
+        print(stdout, CommandLine::helpText());
         return 0;
+    case CommandLine::Request::version:
+        print(stdout, CommandLine::versionText());
+        return 0;
+    case CommandLine::Request::refuse:
+        print(stderr, QStringLiteral("Kestrin: ") + commandLine.refusal + QStringLiteral("\n\n") + CommandLine::helpText());
+        return 2;
+    case CommandLine::Request::run:
+        break;
     }
     if (!Platform::hasGraphicalSession()) {
         print(stderr, CommandLine::noDisplayText());
@@ -60,13 +84,7 @@ int main(int argc, char **argv)
     // up, open alerts included.
     TerminationSignals::routeTo(App::quit);
 
-    // Qt has taken its own options out of these.
     const QStringList arguments = QApplication::arguments();
-    const auto commandLine = CommandLine::parse(arguments);
-    if (commandLine.request == CommandLine::Request::refuse) {
-        print(stderr, QStringLiteral("Kestrin: ") + commandLine.refusal + QStringLiteral("\n\n") + CommandLine::helpText());
-        return 2;
-    }
 
     // The made-up machine runs beside the real one, so each has its own running instance.
     const bool demoRequested = DemoMachine::requested(arguments);
@@ -74,6 +92,8 @@ int main(int argc, char **argv)
                             demoRequested ? QStringLiteral("kestrin-demo.socket") : QStringLiteral("kestrin.socket"));
     switch (instance.claim(commandLine.urls.value(0))) {
     case SingleInstance::Claim::handedOver:
+        print(stdout, commandLine.urls.isEmpty() ? QStringLiteral("Kestrin is already running and was brought to the front.\n")
+                                                 : QStringLiteral("Kestrin is already running; the command was handed over to it.\n"));
         return 0;
     case SingleInstance::Claim::noAnswer:
         print(stderr, QStringLiteral("Kestrin is already running and did not answer: ") + instance.problem() + QLatin1Char('\n'));
@@ -84,8 +104,11 @@ int main(int argc, char **argv)
     }
 
     std::unique_ptr<DemoMachine> demo;
-    if (demoRequested)
+    if (demoRequested) {
         demo = std::make_unique<DemoMachine>();
+        runningDemo = demo.get();
+    }
+    std::atexit(tidyUpAtExit);
 
     AppDelegate delegate(arguments);
     if (!instance.isListening())
@@ -100,7 +123,10 @@ int main(int argc, char **argv)
             return;
         }
         Log::info(QStringLiteral("Another launch of Kestrin handed over \"%1\".").arg(InterApp::printable(line)));
-        if (!line.isEmpty())
+        // A launch without a command brings the running one forward: its menu opens.
+        if (line.isEmpty())
+            App::openMenuAction()();
+        else
             delegate.openUrls({line});
     });
     OpenUrlEvents openUrlEvents;
@@ -116,5 +142,8 @@ int main(int argc, char **argv)
     // with its tray icon while the application they belong to still exists.
     Async::finishWorkers();
     MainMenu::resetShared();
+    PhpInfoPage::removePages();
+    // The demo goes with main()'s objects, after everything that may still write its settings.
+    runningDemo = nullptr;
     return status;
 }

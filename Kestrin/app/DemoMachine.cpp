@@ -354,6 +354,11 @@ QString DemoMachine::settingsFile() const
     return m_settingsFolder.filePath(QStringLiteral("settings.ini"));
 }
 
+void DemoMachine::removeFolder()
+{
+    m_settingsFolder.remove();
+}
+
 std::shared_ptr<ShellProtocol> DemoMachine::shell() const
 {
     return m_shell;

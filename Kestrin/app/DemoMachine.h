@@ -43,6 +43,8 @@ public:
     std::shared_ptr<CommandProtocol> command() const;
 
     QString settingsFile() const;
+    // Removes the temporary folder now, for a process that ends without destroying the machine.
+    void removeFolder();
 
     // The formula of the keg linked now ("php", "php@8.2"); empty while none is.
     QString linkedFormula() const;

@@ -46,20 +46,23 @@ void MainMenu::switchToPhpVersion(const QString &version)
 void MainMenu::switchToAnyPhpVersion(const QString &version, SwitchQueue::Silence silence)
 {
     if (!PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions()).contains(version)) {
-        onGuiThreadWhileAlive([version](MainMenu &) {
-            QZAlert alert;
-            alert.withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
-                                  localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
-                .withPrimary(localized(QStringLiteral("alert.php_switch_unavailable.ok")),
-                             [](QZAlertVC &window) { window.close(QZAlertVC::FirstButton); });
-            // The version may come from outside the program: it is shown, never rendered.
-            alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);
-            alert.show();
-        });
+        onGuiThreadWhileAlive([version](MainMenu &) { presentSwitchUnavailableAlert(version); });
         return;
     }
     const quint64 ticket = queueSwitch();
     Async::detach([this, ticket, version, silence] { runSwitch(ticket, version, silence); });
+}
+
+void MainMenu::presentSwitchUnavailableAlert(const QString &version)
+{
+    QZAlert alert;
+    alert.withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
+                          localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
+        .withPrimary(localized(QStringLiteral("alert.php_switch_unavailable.ok")),
+                     [](QZAlertVC &window) { window.close(QZAlertVC::FirstButton); });
+    // The version may come from outside the program: it is shown, never rendered.
+    alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);
+    alert.show();
 }
 
 void MainMenu::switchToAnyPhpVersionOnMainActor(const QString &version)

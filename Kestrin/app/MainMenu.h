@@ -99,6 +99,9 @@ public:
     // The switch that the start-up's switch-back and the kestrin:// command ask for: any
     // version, not silently. GUI thread.
     static void switchToAnyPhpVersionOnMainActor(const QString &version);
+    // The alert for a switch to a version that is not installed, or is no version at all; the
+    // text is shown as it is, never rendered. GUI thread.
+    static void presentSwitchUnavailableAlert(const QString &version);
     // Block until the switch and its completion have run: call them from a worker, never from
     // the GUI thread. The first does not check that the version is installed; the second only
     // logs when it is not.

@@ -22,6 +22,9 @@ void MainMenu::startup()
             StartupSequence::run();
             return;
         }
+        // Quit ends the program; the cannot-start alert would only run after its loop had ended.
+        if (attempt->quitChosen())
+            return;
         Async::post([menu] {
             if (menu)
                 menu->presentCannotStartAlert();

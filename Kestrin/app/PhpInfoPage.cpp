@@ -7,10 +7,31 @@
 #include "foundation/Paths.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QTemporaryDir>
+
+namespace {
+
+QMutex foldersMutex;
+// The folders of the pages handed to the browser, kept until it has had its time to read them.
+QStringList renderedFolders;
+
+} // namespace
+
+void PhpInfoPage::removePages()
+{
+    QStringList folders;
+    {
+        QMutexLocker lock(&foldersMutex);
+        folders.swap(renderedFolders);
+    }
+    for (const auto &folder : folders)
+        QDir(folder).removeRecursively();
+}
 
 QUrl PhpInfoPage::render()
 {
+    removePages();
     // A folder of its own, made afresh with only the user's access, so that no one else can
     // put a script or a page of theirs in place of ours.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrin-phpinfo-XXXXXX"));
@@ -42,7 +63,11 @@ QUrl PhpInfoPage::render()
     if (rendered.trimmed().isEmpty())
         throw KestrinError(QStringLiteral("php-cgi rendered an empty phpinfo page."));
 
-    // The browser opens the page after this returns, so it stays.
+    // The browser opens the page after this returns, so it stays until the next showing.
     folder.setAutoRemove(false);
+    {
+        QMutexLocker lock(&foldersMutex);
+        renderedFolders.append(folder.path());
+    }
     return QUrl::fromLocalFile(page);
 }

@@ -36,11 +36,11 @@ bool sudoersNames(const QString &file, const QString &program)
     return run(QStringLiteral("cat ") + shellQuote(file)).out.contains(program);
 }
 
-// What `valet --version` prints, run by the path of the executable found; nothing without one.
+// What `valet --version` prints: the bare name, which the shell finds on the search path it
+// puts Homebrew's bin folder first on.
 QString valetVersionOutput()
 {
-    const auto valet = Startup::valetExecutable();
-    return valet ? run(shellQuote(*valet) + QStringLiteral(" --version")).out : QString();
+    return run(QStringLiteral("valet --version")).out;
 }
 
 // A check of the table whose texts are "startup.errors.<id>.title", ".subtitle" and ".desc";
@@ -68,6 +68,18 @@ QString architectureName()
         .replace(QStringLiteral("arm64"), QStringLiteral("Apple Silicon"));
 }
 
+// Where Homebrew was looked for: on macOS the one place the processor gives, on Linux each
+// prefix in the order it was looked in.
+QString homebrewMissingInfo(const QString &brew)
+{
+    if (Platform::isMacOS())
+        return localized(QStringLiteral("alert.homebrew_missing.info")).arg(architectureName(), brew);
+    QStringList places;
+    for (const auto dir : Paths::searchedDirs(App::architecture()))
+        places.append(HomebrewDirs::rawValue(dir) + QStringLiteral("/bin/brew"));
+    return localized(QStringLiteral("alert.homebrew_missing.info_linux")).arg(places.join(QLatin1Char('\n')));
+}
+
 } // namespace
 
 Startup::Startup(ExitProcess exitProcess)
@@ -83,7 +95,7 @@ Startup::Startup(ExitProcess exitProcess)
         QStringLiteral("`") + brew + QStringLiteral("` exists"),
         localized(QStringLiteral("alert.homebrew_missing.title")),
         localized(QStringLiteral("alert.homebrew_missing.subtitle")),
-        localized(QStringLiteral("alert.homebrew_missing.info")).arg(architectureName(), brew),
+        homebrewMissingInfo(brew),
         localized(QStringLiteral("alert.homebrew_missing.quit")),
         true,
     };
@@ -218,7 +230,10 @@ void Startup::presentAlert(const EnvironmentCheck &check)
     QZAlert alert;
     alert.withInformation(check.titleText, check.subtitleText, check.descriptionText);
     if (check.requiresAppRestart)
-        alert.withPrimary(check.buttonText, [this](QZAlertVC &) { m_exitProcess(1); });
+        alert.withPrimary(check.buttonText, [this](QZAlertVC &) {
+            m_quitChosen = true;
+            m_exitProcess(1);
+        });
     else
         alert.withPrimary(localized(QStringLiteral("generic.ok")),
                           [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });

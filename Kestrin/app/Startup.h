@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,8 @@ public:
     virtual bool checkEnvironment();
     // GUI thread only; returns when the alert has been closed.
     void presentAlert(const EnvironmentCheck &check);
+    // Whether the user ended the program from a check's alert: nothing more is shown then.
+    bool quitChosen() const { return m_quitChosen; }
 
     // Whether `valet --version` complains that Composer detected issues in the platform.
     // Blocks: call it from a worker.
@@ -39,4 +42,5 @@ public:
 
 private:
     ExitProcess m_exitProcess;
+    std::atomic<bool> m_quitChosen = false;
 };

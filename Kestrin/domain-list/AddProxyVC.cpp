@@ -84,7 +84,7 @@ void AddProxyVC::setUpTexts()
 }
 
 // The subject must be a whole http or https address of a host, with at most a port from 1 to
-// 65535, and the domain a host name: both end up in a command line and in Valet's nginx file.
+// 65535, as Valet's nginx file takes it; the domain a name that Valet is given as one word.
 bool AddProxyVC::validate(const QString &domainName, const QString &proxySubject)
 {
     const auto sites = Valet::shared().sites();
@@ -142,7 +142,7 @@ void AddProxyVC::createProxy()
             try {
                 ValetInteractor::shared().proxy(name, subject, secure);
             } catch (const ValetInteractionError &error) {
-                Async::post([command = error.command] { DomainListVC::presentCommandFailedAlert(command); });
+                Async::post([error] { DomainListVC::presentInteractionError(error, &DomainListVC::presentCommandFailedAlert); });
             }
         },
         [] {

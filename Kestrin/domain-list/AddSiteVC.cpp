@@ -87,6 +87,8 @@ bool AddSiteVC::validate(const QString &domainName)
     QString error;
     if (domainName.isEmpty())
         error = QStringLiteral("domain_list.add.errors.empty");
+    else if (!ValetInteractor::acceptsName(domainName))
+        error = QStringLiteral("domain_list.add.errors.domain_invalid");
     else if (std::any_of(sites.begin(), sites.end(), [&](const auto &site) { return site->name == domainName; }))
         error = QStringLiteral("domain_list.add.errors.already_exists");
     return SheetParts::showError(textFieldError, error);
@@ -134,7 +136,7 @@ void AddSiteVC::createLink()
             try {
                 ValetInteractor::shared().link(path, name);
             } catch (const ValetInteractionError &error) {
-                Async::post([command = error.command] { DomainListVC::presentCommandFailedAlert(command); });
+                Async::post([error] { DomainListVC::presentInteractionError(error, &DomainListVC::presentCommandFailedAlert); });
             }
         },
         [self, name, secure] {

@@ -678,7 +678,7 @@ template <typename Row> void DomainListVC::toggleSecureOf(const std::shared_ptr<
                     self->reloadSelectedRow();
                 });
             } catch (const ValetInteractionError &error) {
-                Async::post([command = error.command] { presentStatusNotChangedAlert(command); });
+                Async::post([error] { presentInteractionError(error, &presentStatusNotChangedAlert); });
             }
         },
         {});
@@ -699,7 +699,7 @@ void DomainListVC::isolateSite(const std::shared_ptr<ValetSite> &site, const QSt
     try {
         ValetInteractor::shared().isolate(*copy, ValetInteractor::checkedPhpVersion(version));
     } catch (const ValetInteractionError &error) {
-        Async::post([command = error.command] { presentIsolationFailedAlert(command); });
+        Async::post([error] { presentInteractionError(error, &presentIsolationFailedAlert); });
         return;
     }
     QPointer<DomainListVC> self(this);
@@ -728,7 +728,7 @@ void DomainListVC::removeIsolation(const std::shared_ptr<ValetSite> &site)
     try {
         ValetInteractor::shared().unIsolate(*copy);
     } catch (const ValetInteractionError &error) {
-        Async::post([command = error.command] { presentIsolationFailedAlert(command); });
+        Async::post([error] { presentInteractionError(error, &presentIsolationFailedAlert); });
         return;
     }
     QPointer<DomainListVC> self(this);
@@ -801,7 +801,7 @@ void DomainListVC::confirmThenRemove(const QString &message, const QString &info
                                try {
                                    command();
                                } catch (const ValetInteractionError &error) {
-                                   Async::post([line = error.command] { presentCommandFailedAlert(line); });
+                                   Async::post([error] { presentInteractionError(error, &presentCommandFailedAlert); });
                                }
                                if (self)
                                    self->reloadDomains();
@@ -874,6 +874,19 @@ void DomainListVC::presentCommandFailedAlert(const QString &command)
     QZAlert()
         .withInformation(text("domain_list.alerts_command_failed.title"), text("domain_list.alerts_command_failed.desc").arg(command),
                          QString())
+        .withPrimary(text("generic.ok"), ok)
+        .show();
+}
+
+void DomainListVC::presentInteractionError(const ValetInteractionError &error, void (*presentCommand)(const QString &))
+{
+    if (!error.command.isEmpty()) {
+        presentCommand(error.command);
+        return;
+    }
+    QZAlert()
+        .withInformation(text("domain_list.alerts_command_refused.title"),
+                         text("domain_list.alerts_command_refused.desc").arg(error.message()), QString())
         .withPrimary(text("generic.ok"), ok)
         .show();
 }

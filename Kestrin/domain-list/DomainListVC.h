@@ -21,6 +21,7 @@ class MenuItem;
 class QGraphicsOpacityEffect;
 class UnavailableContentView;
 class ValetProxy;
+class ValetInteractionError;
 class ValetSite;
 
 // The table of the domain list. A right-click selects the row under the pointer (alone) before
@@ -155,6 +156,9 @@ public:
     static void presentIsolationFailedAlert(const QString &command);
     static void presentIsolatedPhpTerminalAlert(qint64 major, qint64 minor);
     static void presentCommandFailedAlert(const QString &command);
+    // A command that ran is shown with `presentCommand`; a value refused before anything ran
+    // with its reason.
+    static void presentInteractionError(const ValetInteractionError &error, void (*presentCommand)(const QString &));
 
 signals:
     // After the table was redrawn.

@@ -23,6 +23,14 @@ ActiveHolder<Paths> &holder()
 QMutex composerMutex;
 std::optional<QString> composerPath;
 
+// Homebrew's own prefixes on Linux, looked in after the processor's; macOS has none.
+QList<HomebrewDir> platformDirs()
+{
+    if (Platform::isMacOS())
+        return {};
+    return {HomebrewDir::linuxbrew, HomebrewDir::home_linuxbrew};
+}
+
 } // namespace
 
 namespace HomebrewDirs {
@@ -36,13 +44,17 @@ QString rawValue(HomebrewDir dir)
         return QStringLiteral("/usr/local");
     case HomebrewDir::usr_hb:
         return QStringLiteral("/usr/local/homebrew");
+    case HomebrewDir::linuxbrew:
+        return QStringLiteral("/home/linuxbrew/.linuxbrew");
+    case HomebrewDir::home_linuxbrew:
+        return Paths::homePath() + QStringLiteral("/.linuxbrew");
     }
     return {};
 }
 
 std::optional<HomebrewDir> fromRawValue(const QString &rawValue)
 {
-    for (auto dir : {HomebrewDir::opt, HomebrewDir::usr, HomebrewDir::usr_hb})
+    for (auto dir : QList<HomebrewDir>{HomebrewDir::opt, HomebrewDir::usr, HomebrewDir::usr_hb} + platformDirs())
         if (HomebrewDirs::rawValue(dir) == rawValue)
             return dir;
     return std::nullopt;
@@ -50,17 +62,34 @@ std::optional<HomebrewDir> fromRawValue(const QString &rawValue)
 
 } // namespace HomebrewDirs
 
-Paths::Paths(const QString &architecture) : baseDir(HomebrewDir::opt)
+QList<HomebrewDir> Paths::searchedDirs(const QString &architecture)
 {
+    QList<HomebrewDir> dirs{HomebrewDir::opt};
     if (architecture == QLatin1String("x86_64")) {
-        baseDir = HomebrewDir::usr;
+        dirs = {HomebrewDir::usr};
         auto &files = ActiveFileSystem::shared();
         if (files.directoryExists(QStringLiteral("/usr/local/homebrew"))
-            && !files.directoryExists(QStringLiteral("/usr/local/Cellar"))) {
-            Log::warning(QStringLiteral("Using /usr/local/homebrew as base directory!"));
-            baseDir = HomebrewDir::usr_hb;
+            && !files.directoryExists(QStringLiteral("/usr/local/Cellar")))
+            dirs = {HomebrewDir::usr_hb};
+    }
+    return dirs + platformDirs();
+}
+
+Paths::Paths(const QString &architecture)
+{
+    const auto dirs = searchedDirs(architecture);
+    if (dirs.first() == HomebrewDir::usr_hb)
+        Log::warning(QStringLiteral("Using /usr/local/homebrew as base directory!"));
+    // Without Homebrew anywhere the processor's prefix stays, and the start-up says where it looked.
+    baseDir = dirs.first();
+    for (const auto dir : dirs) {
+        if (ActiveFileSystem::shared().fileExists(HomebrewDirs::rawValue(dir) + QStringLiteral("/bin/brew"))) {
+            baseDir = dir;
+            break;
         }
     }
+    if (baseDir == HomebrewDir::linuxbrew || baseDir == HomebrewDir::home_linuxbrew)
+        Log::info(QStringLiteral("Using ") + HomebrewDirs::rawValue(baseDir) + QStringLiteral(" as base directory."));
     userName = System::currentUserName();
     preferredShell = System::userLoginShell();
     Log::info(QStringLiteral("The current username is `") + userName + QStringLiteral("`."));

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
 
-// The Homebrew prefix; the raw values are the prefixes themselves.
-enum class HomebrewDir { opt, usr, usr_hb };
+// The Homebrew prefix; the raw values are the prefixes themselves. Homebrew's own two prefixes
+// on Linux, the shared `linuxbrew` and the user's `home_linuxbrew` ("~/.linuxbrew"), exist on
+// Linux only.
+enum class HomebrewDir { opt, usr, usr_hb, linuxbrew, home_linuxbrew };
 
 namespace HomebrewDirs {
 QString rawValue(HomebrewDir dir);
+// Only the prefixes of this platform are accepted.
 std::optional<HomebrewDir> fromRawValue(const QString &rawValue);
 }
 
@@ -17,8 +21,14 @@ std::optional<HomebrewDir> fromRawValue(const QString &rawValue);
 class Paths
 {
 public:
-    // Determines the prefix for `architecture` and reads the user's name and login shell.
+    // Determines the prefix for `architecture` and reads the user's name and login shell. On
+    // Linux, when the processor's prefix holds no `brew`, Homebrew's own Linux prefixes are
+    // looked in as well and the first that holds one is taken.
     explicit Paths(const QString &architecture);
+
+    // The prefixes looked in for `architecture`, in order: the processor's own, then on Linux
+    // Homebrew's two.
+    static QList<HomebrewDir> searchedDirs(const QString &architecture);
 
     static Paths &shared();
     // Forgets the shared instance; the next use determines everything again.

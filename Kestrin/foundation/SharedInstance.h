@@ -43,6 +43,11 @@ protected:
 private:
     struct Slot
     {
+        // Not destroyed when the process ends: the window system may be gone by then (Qt's X11
+        // plugin calls exit() on a lost display), and a window or tray icon destroyed without it
+        // crashes. Windows go with the application object instead; resetShared() still destroys.
+        ~Slot() { (void)instance.release(); }
+
         std::mutex mutex;
         std::unique_ptr<T> instance;
     };

@@ -9,6 +9,7 @@
 #include "homebrew/HomebrewPermissionError.h"
 #include "php/PhpEnvironments.h"
 #include "platform/AdminRunner.h"
+#include "platform/Platform.h"
 
 #include <QMutex>
 
@@ -83,7 +84,7 @@ QString BrewPermissionFixer::scriptFor(const QList<DueOwnershipFormula> &folders
 {
     auto &files = ActiveFileSystem::shared();
     const QString brew = shellQuote(Paths::brew());
-    const QString owner = shellQuote(Paths::shared().userName + QStringLiteral(":admin"));
+    const QString owner = shellQuote(Paths::shared().userName + QLatin1Char(':') + Platform::ownershipGroup());
     QStringList pieces;
     for (const auto &entry : folders) {
         if (!files.directoryExists(entry.path))

@@ -4,6 +4,7 @@
 #include "foundation/StringExtension.h"
 #include "homebrew/BrewPermissionFixer.h"
 #include "homebrew/HomebrewPermissionError.h"
+#include "valet/Valet.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ void RemovePhpVersionCommand::perform(const BrewCommandProgressHandler &onProgre
 
     report(onProgress, 0.95, title, text("phpman.steps.reloading"));
     reloadInstallations();
+    // A site isolated to the removed version no longer counts as isolated to an installed one.
+    if (Valet::shared().installed())
+        Valet::shared().reloadSites();
     switchBackTo(m_phpGuard.currentVersion());
     report(onProgress, 1.0, title, text("phpman.steps.success"));
 }

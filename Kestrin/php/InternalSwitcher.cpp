@@ -119,9 +119,20 @@ QSet<QString> InternalSwitcher::versionsToStart(const QString &primary) const
     QSet<QString> versions{primary};
     if (!valetIsolatesSites())
         return versions;
+    const QStringList installed = PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions());
+    // A site read before its version was removed still names it; that service cannot start.
+    QSet<QString> missing;
     for (const auto &site : Valet::shared().sites()) {
-        if (site->isolatedPhpVersion)
-            versions.insert(site->isolatedPhpVersion->versionNumber().shortText());
+        if (!site->isolatedPhpVersion)
+            continue;
+        const QString version = site->isolatedPhpVersion->versionNumber().shortText();
+        if (installed.contains(version))
+            versions.insert(version);
+        else if (!missing.contains(version)) {
+            missing.insert(version);
+            Log::warning(QStringLiteral("PHP ") + version
+                         + QStringLiteral(" is not installed: its service is not started for the sites isolated to it."));
+        }
     }
     return versions;
 }

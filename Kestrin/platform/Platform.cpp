@@ -5,6 +5,7 @@
 #include <QOperatingSystemVersion>
 #include <QRegularExpression>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -83,6 +84,16 @@ QString Platform::defaultPath()
     if (isMacOS())
         return QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin");
     return QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+}
+
+QString Platform::ownershipGroup()
+{
+    if (isMacOS())
+        return QStringLiteral("admin");
+    const passwd *user = getpwuid(getuid());
+    const gid_t id = user ? user->pw_gid : getgid();
+    const group *entry = getgrgid(id);
+    return entry && entry->gr_name ? QString::fromLocal8Bit(entry->gr_name) : QString::number(id);
 }
 
 QString Platform::loginShellQuery()

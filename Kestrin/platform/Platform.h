@@ -27,6 +27,10 @@ public:
     static QString pathShell();
     // The search path of a login shell without the user's own additions.
     static QString defaultPath();
+    // The group that Homebrew's folders are given back to with the user: "admin" on macOS; Linux
+    // has no such group, so there the user's primary group from the user database (its number
+    // when the group has no name).
+    static QString ownershipGroup();
     // A command line that prints the user's login shell (directory service or user database).
     static QString loginShellQuery();
     // The in-place flags of the system's sed: "-i --follow-symlinks" for GNU sed, "-i ''" for BSD sed.

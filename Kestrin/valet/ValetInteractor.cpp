@@ -2,6 +2,7 @@
 
 #include "foundation/ActiveShell.h"
 #include "foundation/Helpers.h"
+#include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "homebrew/BrewServices.h"
 #include "valet/ValetInteractionError.h"
@@ -10,24 +11,42 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 const QString joiner = QStringLiteral(" && ");
 
-// Valet turns names into host names and command-line words: anything else could become an
-// option of Valet or change what its nginx file does.
+// A proxy target's host goes into nginx's configuration: host-name characters only.
 bool isHostName(const QString &text)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9.][A-Za-z0-9.-]*")));
     return pattern.match(text).hasMatch();
 }
 
-void requireHostName(const QString &name)
+// Nothing runs; the reason goes to the log and, through the error, into the alert.
+[[noreturn]] void refuse(const QString &reason)
 {
-    if (!isHostName(name))
-        throw ValetInteractionError(QString(), QStringLiteral("Refused the name \"%1\": a site name or domain holds only "
-                                                              "letters, digits, \"-\" and \".\", and does not start with \"-\".")
-                                                   .arg(name));
+    Log::warning(reason);
+    throw ValetInteractionError(QString(), reason);
+}
+
+// A name is one quoted word whatever it holds; only these would change what the command does.
+std::optional<QString> nameProblem(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("Refused an empty site name or domain.");
+    if (name.startsWith(QLatin1Char('-')))
+        return QStringLiteral("Refused the name \"%1\": Valet would read a name that starts with \"-\" as an option.").arg(name);
+    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) || name.contains(QChar(0)))
+        return QStringLiteral("Refused the name \"%1\": a line break or NUL character would cut the command in two.").arg(name);
+    return std::nullopt;
+}
+
+void requireName(const QString &name)
+{
+    if (const auto problem = nameProblem(name))
+        refuse(*problem);
 }
 
 // An http or https address of a host, with a port at most.
@@ -45,9 +64,9 @@ bool isProxyTarget(const QString &target)
 void requireProxyTarget(const QString &target)
 {
     if (!isProxyTarget(target))
-        throw ValetInteractionError(QString(), QStringLiteral("Refused the proxy target \"%1\": it must be an http or https "
-                                                              "address of a host, with at most a port.")
-                                                   .arg(target));
+        refuse(QStringLiteral("Refused the proxy target \"%1\": it must be an http or https address of a host, with at "
+                              "most a port.")
+                   .arg(target));
 }
 
 bool succeeds(const QString &line) { return ActiveShell::shared().pipe(line).succeeded(); }
@@ -78,7 +97,7 @@ void refreshIsolation(ValetSite &site)
 
 bool ValetInteractor::acceptsName(const QString &name)
 {
-    return isHostName(name);
+    return !nameProblem(name);
 }
 
 bool ValetInteractor::acceptsProxyTarget(const QString &target)
@@ -94,20 +113,20 @@ ValetInteractor &ValetInteractor::shared()
 
 void ValetInteractor::link(const QString &path, const QString &name)
 {
-    requireHostName(name);
+    requireName(name);
     runOrThrow(QStringLiteral("cd -- ") + shellQuote(path) + joiner + Paths::valet() + QStringLiteral(" link ") + shellQuote(name)
                + joiner + Paths::valet() + QStringLiteral(" links"));
 }
 
 void ValetInteractor::unlink(const ValetSite &site)
 {
-    requireHostName(site.name);
+    requireName(site.name);
     runOrThrow(Paths::valet() + QStringLiteral(" unlink ") + shellQuote(site.name));
 }
 
 void ValetInteractor::proxy(const QString &domain, const QString &target, bool secure)
 {
-    requireHostName(domain);
+    requireName(domain);
     requireProxyTarget(target);
     const auto line = proxyLine(domain, target, secure);
     const bool created = succeeds(line);
@@ -118,7 +137,7 @@ void ValetInteractor::proxy(const QString &domain, const QString &target, bool s
 
 void ValetInteractor::remove(const ValetProxy &proxy)
 {
-    requireHostName(proxy.domain);
+    requireName(proxy.domain);
     runOrThrow(Paths::valet() + QStringLiteral(" unproxy ") + shellQuote(proxy.domain));
 }
 
@@ -137,7 +156,7 @@ void ValetInteractor::toggleSecure(ValetSite &site)
 void ValetInteractor::toggleSecure(ValetProxy &proxy)
 {
     // Both lines need the values: refusing between them would leave the proxy removed.
-    requireHostName(proxy.domain);
+    requireName(proxy.domain);
     requireProxyTarget(proxy.target);
     const bool wasSecured = proxy.secured;
     const auto removal = Paths::valet() + QStringLiteral(" unproxy ") + shellQuote(proxy.domain);
@@ -162,14 +181,13 @@ PhpVersion ValetInteractor::checkedPhpVersion(const QString &version)
 {
     auto checked = PhpVersion::from(version);
     if (!checked)
-        throw ValetInteractionError(QString(), QStringLiteral("Refused the PHP version \"%1\": it must be major.minor digits.")
-                                                   .arg(version));
+        refuse(QStringLiteral("Refused the PHP version \"%1\": it must be major.minor digits.").arg(version));
     return *std::move(checked);
 }
 
 void ValetInteractor::isolate(ValetSite &site, const PhpVersion &version)
 {
-    requireHostName(site.name);
+    requireName(site.name);
     const auto line = QStringLiteral("sudo ") + Paths::valet() + QStringLiteral(" isolate ") + shellQuote(QStringLiteral("php@") + version.text())
                       + QStringLiteral(" --site ") + shellQuote(site.name);
     const bool ran = succeeds(line);
@@ -180,7 +198,7 @@ void ValetInteractor::isolate(ValetSite &site, const PhpVersion &version)
 
 void ValetInteractor::unIsolate(ValetSite &site)
 {
-    requireHostName(site.name);
+    requireName(site.name);
     const auto line = QStringLiteral("sudo ") + Paths::valet() + QStringLiteral(" unisolate --site ") + shellQuote(site.name);
     const bool ran = succeeds(line);
     refreshIsolation(site);

@@ -19,7 +19,8 @@ public:
 
     static ValetInteractor &shared();
 
-    // Whether a site name or domain is one Valet is given: host-name characters, not a leading "-".
+    // Whether a site name or domain is one Valet is given as one unchanged word: not empty, no
+    // leading "-", no line break or NUL.
     static bool acceptsName(const QString &name);
     // Whether a proxy target is a whole http or https address of such a host, with at most a
     // port from 1 to 65535.

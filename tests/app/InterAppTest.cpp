@@ -146,28 +146,36 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString() + "_" + std::to_string(info.index);
     });
 
-TEST_F(InterAppTest, HostileUnknownAndMalformedCommandsOnlyLeaveALogLine)
+// Nothing runs for any of them and each leaves one log line; a switch to what is no version
+// also shows the unavailable-version alert, as one to a version that is not installed does.
+TEST_F(InterAppTest, HostileUnknownAndMalformedCommandsRunNothingAndLeaveALogLine)
 {
-    const char *urls[] = {
-        "kestrin://switch/php/8.3;id",
-        "kestrin://switch/php/<b>x</b>",
-        "kestrin://switch/php/8.3 && id",
-        "kestrin://switch/php/../../8.3x",
+    const QStringList unavailable{alerted("alert.php_switch_unavailable.title")};
+    const struct
+    {
+        const char *url;
+        QStringList acts;
+    } cases[] = {
+        {"kestrin://switch/php/8.3;id", unavailable},
+        {"kestrin://switch/php/<b>x</b>", unavailable},
+        {"kestrin://switch/php/8.3 && id", unavailable},
+        {"kestrin://switch/php/../../8.3x", unavailable},
+        {"kestrin://switch/php/latest", unavailable},
         // Without a version the last piece is "php", which is no version either.
-        "kestrin://switch/php/",
-        "kestrin://switch/php/8.3\n[E] forged",
-        "kestrin://LIST",
-        "kestrin://services/restart",
-        "kestrin://",
-        "kestrin://reboot",
+        {"kestrin://switch/php/", unavailable},
+        {"kestrin://switch/php/8.3\n[E] forged", unavailable},
+        {"kestrin://LIST", {}},
+        {"kestrin://services/restart", {}},
+        {"kestrin://", {}},
+        {"kestrin://reboot", {}},
     };
-    for (const char *raw : urls) {
-        const QString url = QString::fromUtf8(raw);
+    for (const auto &c : cases) {
+        const QString url = QString::fromUtf8(c.url);
         prepare(valetMachine);
         LogCapture log(Log::Verbosity::warning);
-        EXPECT_TRUE(act({url}).isEmpty()) << raw;
+        EXPECT_EQ(act({url}), c.acts) << c.url;
         const auto lines = log.lines();
-        ASSERT_EQ(lines.size(), 1) << raw << ": " << lines.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(lines.size(), 1) << c.url << ": " << lines.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(lines.first().startsWith(QStringLiteral("[W] Ignored kestrin://"))) << lines.first().toStdString();
     }
 }

@@ -126,6 +126,10 @@ TEST(KestrinProcessTest, TheCommandLineAsAUserTypesIt)
         // Help needs no display.
         {"help without a display", {"--v", "--help"}, noDisplay, {}, 0, CommandLine::helpText(), {}},
         {"unknown flag", {"--verbose"}, {}, {}, 2, {}, "Kestrin: unknown option \"--verbose\"\n\n" + CommandLine::helpText()},
+        // The command line is read before the display is looked for.
+        {"unknown flag without a display", {"--bogus"}, noDisplay, {}, 2, {},
+         "Kestrin: unknown option \"--bogus\"\n\n" + CommandLine::helpText()},
+        {"version without a display", {"--version"}, noDisplay, {}, 0, CommandLine::versionText(), {}},
         {"flag with a value", {"--cli=1"}, {}, {}, 2, {}, "Kestrin: unknown option \"--cli=1\"\n\n" + CommandLine::helpText()},
         {"not a URL of Kestrin's", {"https://example.test/list"}, {}, {}, 2, {},
          "Kestrin: \"https://example.test/list\" is neither an option nor a kestrin:// URL\n\n" + CommandLine::helpText()},
@@ -152,14 +156,19 @@ TEST(KestrinProcessTest, ASecondLaunchHandsItsUrlToTheRunningOneAndEnds)
     first.start({QStringLiteral("--demo"), QStringLiteral("--v")});
     ASSERT_TRUE(first.prints(QStringLiteral("Kestrin is ready to serve!"))) << first.out.toStdString();
 
+    const QString handedOver = QStringLiteral("Kestrin is already running; the command was handed over to it.\n");
     KestrinProcess second(place);
     EXPECT_EQ(second.run({QStringLiteral("--demo"), QStringLiteral("kestrin://switch/php/8.3;id")}), 0);
     EXPECT_TRUE(first.prints(QStringLiteral("[W] Ignored kestrin://switch/php/ with \"8.3;id\"")));
     EXPECT_EQ(second.run({QStringLiteral("--demo"), QStringLiteral("kestrin://switch/php/8.2")}), 0);
     EXPECT_TRUE(first.prints(QStringLiteral("Switching to 8.2")));
     EXPECT_FALSE(first.out.contains(QStringLiteral("Switching to 8.3")));
-    // The second launch started nothing of its own.
-    EXPECT_TRUE(second.out.isEmpty()) << second.out.toStdString();
+    // The second launch started nothing of its own, and said for each what became of it.
+    EXPECT_EQ(second.out, handedOver + handedOver);
+    KestrinProcess plain(place);
+    EXPECT_EQ(plain.run({QStringLiteral("--demo")}), 0);
+    EXPECT_EQ(plain.out, QStringLiteral("Kestrin is already running and was brought to the front.\n"));
+    EXPECT_TRUE(first.prints(QStringLiteral("Another launch of Kestrin handed over \"\".")));
 
     // A launch that crashed leaves its socket; the next one takes its place.
     first.process.kill();
@@ -179,7 +188,8 @@ TEST(KestrinProgramTest, QuittingFromTheStartUpAlertEndsWithStatusOne)
     VirtualDisplay display;
     if (display.name.isEmpty())
         GTEST_SKIP() << "needs Xvfb and xdotool";
-    if (QFileInfo::exists(QStringLiteral("/opt/homebrew/bin/brew")) || QFileInfo::exists(QStringLiteral("/usr/local/bin/brew")))
+    if (QFileInfo::exists(QStringLiteral("/opt/homebrew/bin/brew")) || QFileInfo::exists(QStringLiteral("/usr/local/bin/brew"))
+        || QFileInfo::exists(QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")) || QFileInfo::exists(QDir::homePath() + QStringLiteral("/.linuxbrew/bin/brew")))
         GTEST_SKIP() << "this machine has Homebrew: the start-up checks would pass";
     QTemporaryDir place;
     KestrinProcess kestrin(place);
@@ -187,25 +197,47 @@ TEST(KestrinProgramTest, QuittingFromTheStartUpAlertEndsWithStatusOne)
     kestrin.with(QStringLiteral("DISPLAY"), display.name);
     kestrin.start({});
 
-    // The check's alert, then, where the check lets the user go on, the cannot-start alert:
-    // the default button quits the first, Escape (its Quit) the second.
-    for (const auto &key : {QStringLiteral("Return"), QStringLiteral("Escape")}) {
-        if (kestrin.process.state() == QProcess::NotRunning)
-            break;
-        // The alert has the focus once it is shown.
-        QElapsedTimer clock;
-        clock.start();
-        while (!display.tool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}) && clock.elapsed() < 15000
-               && kestrin.process.state() != QProcess::NotRunning)
-            QThread::msleep(200);
-        QThread::msleep(500);
-        display.tool({QStringLiteral("key"), key});
-        kestrin.process.waitForFinished(5000);
-    }
-    ASSERT_TRUE(kestrin.process.state() == QProcess::NotRunning || kestrin.process.waitForFinished(10000));
+    // The check's alert has the focus once it is shown; its default button is Quit.
+    QElapsedTimer clock;
+    clock.start();
+    while (!display.tool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}) && clock.elapsed() < 15000
+           && kestrin.process.state() != QProcess::NotRunning)
+        QThread::msleep(200);
+    QThread::msleep(500);
+    display.tool({QStringLiteral("key"), QStringLiteral("Return")});
+    // Quit ends the program: no second alert may come up and hold it.
+    ASSERT_TRUE(kestrin.process.waitForFinished(10000))
+        << "the program is still running after Quit, showing: "
+        << (display.tool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}) ? "a window" : "nothing");
     const QString printed = QString::fromLocal8Bit(kestrin.process.readAllStandardError());
     EXPECT_EQ(kestrin.process.exitStatus(), QProcess::NormalExit) << "the program crashed: " << printed.toStdString();
     EXPECT_EQ(kestrin.process.exitCode(), 1) << printed.toStdString();
+}
+
+// A display that goes away (a logout, a server that dies) ends the program as Qt ends it, not in
+// a crash, and the demo's temporary folder goes with it.
+TEST(KestrinProgramTest, ADisplayThatGoesAwayEndsTheProgramWithoutACrash)
+{
+    VirtualDisplay display;
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    QTemporaryDir place;
+    KestrinProcess kestrin(place);
+    kestrin.with(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    kestrin.with(QStringLiteral("DISPLAY"), display.name);
+    kestrin.start({QStringLiteral("--demo"), QStringLiteral("--v")});
+    ASSERT_TRUE(kestrin.prints(QStringLiteral("Kestrin is ready to serve!"))) << kestrin.out.toStdString();
+    // A window of the program is open when the display goes.
+    EXPECT_EQ(KestrinProcess(place).run({QStringLiteral("--demo"), QStringLiteral("kestrin://list")}), 0);
+    ASSERT_TRUE(kestrin.prints(QStringLiteral("handed over \"kestrin://list\"")));
+    QThread::msleep(1000);
+
+    display.end();
+    ASSERT_TRUE(kestrin.process.waitForFinished(15000));
+    const QString printed = QString::fromLocal8Bit(kestrin.process.readAllStandardError());
+    EXPECT_EQ(kestrin.process.exitStatus(), QProcess::NormalExit) << "the program crashed: " << printed.toStdString();
+    EXPECT_TRUE(QDir(place.filePath(QStringLiteral("tmp"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << QDir(place.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
 }
 
 } // namespace

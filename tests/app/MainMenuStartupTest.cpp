@@ -19,6 +19,7 @@
 #include "homebrew/Brew.h"
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpEnvironments.h"
+#include "platform/Platform.h"
 #include "valet/Valet.h"
 
 #include <QElapsedTimer>
@@ -236,6 +237,24 @@ TEST_F(MainMenuStartupTest, APassingStartUpRunsEveryStepInOrderAndEndsWithTheVer
     EXPECT_TRUE(exits.isEmpty());
 }
 
+TEST_F(MainMenuStartupTest, OnLinuxHomebrewUnderItsOwnPrefixStartsTheProgram)
+{
+    if (Platform::isMacOS())
+        GTEST_SKIP() << "Homebrew's Linux prefix is looked in on Linux only";
+    // An Intel machine whose processor's prefix, /usr/local, holds no Homebrew.
+    auto &menu = launch(MadeUpMachine::movedTo(demoDocument(), QStringLiteral("/home/linuxbrew/.linuxbrew"), QStringLiteral("x86_64")));
+    LogCapture log;
+
+    menu.startup();
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+    const auto lines = log.lines();
+
+    EXPECT_TRUE(checkLines(lines).contains(QStringLiteral("[PASS] `/home/linuxbrew/.linuxbrew/bin/brew` exists")));
+    EXPECT_TRUE(lines.contains(readyLine));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
+    EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+}
+
 TEST_F(MainMenuStartupTest, AFailingCheckOffersToRetryOrToQuit)
 {
     auto document = demoDocument();
@@ -275,6 +294,21 @@ TEST_F(MainMenuStartupTest, AFailingCheckOffersToRetryOrToQuit)
     EXPECT_EQ(delegate->phpEnvironments, nullptr);
     EXPECT_EQ(timesLaunched(), 0);
     EXPECT_TRUE(busyStores.isEmpty());
+}
+
+TEST_F(MainMenuStartupTest, QuitOnTheHomebrewAlertEndsTheProgramAndShowsNothingMore)
+{
+    auto document = demoDocument();
+    document.filesystem.remove(QStringLiteral("/opt/homebrew/bin/brew"));
+    auto &menu = launch(document, {Button::Primary});
+
+    menu.startup();
+    runUntil([&] { return !exits.isEmpty(); });
+    drain();
+
+    EXPECT_EQ(exits, QList<int>{1});
+    ASSERT_EQ(alerts->alerts.size(), 1) << alerts->alerts.last().title.toStdString();
+    EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.homebrew_missing.title")));
 }
 
 TEST_F(MainMenuStartupTest, ARetryAfterTheProblemWasFixedStartsNormally)

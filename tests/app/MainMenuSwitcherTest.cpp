@@ -7,6 +7,7 @@
 #include "foundation/Helpers.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
+#include "platform/Platform.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -245,10 +246,32 @@ TEST_F(SwitchEntryPointsTest, AServiceThatDidNotStartIsToldInTheNotification)
     EXPECT_FALSE(environments().isBusy());
 }
 
+TEST_F(SwitchEntryPointsTest, OnLinuxASwitchRunsTheHomebrewOfItsOwnPrefix)
+{
+    if (Platform::isMacOS())
+        GTEST_SKIP() << "Homebrew's Linux prefix is looked in on Linux only";
+    const QString prefix = QStringLiteral("/home/linuxbrew/.linuxbrew");
+    auto &menu = on(MadeUpMachine::movedTo(MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83")), prefix,
+                                           QStringLiteral("x86_64")),
+                    false);
+    // The link takes no effect here; the repair it then offers is declined.
+    alerts->answers = {FakeAlertPresenter::Button::Secondary};
+
+    menu.switchToPhpVersion(QStringLiteral("8.2"));
+    settle();
+
+    const auto lines = shell->lines();
+    EXPECT_TRUE(lines.contains(prefix + QStringLiteral("/bin/brew link php@8.2 --overwrite --force")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("sudo ") + prefix + QStringLiteral("/bin/brew services stop php")));
+    EXPECT_TRUE(lines.filter(QStringLiteral("/usr/local")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("/opt/homebrew")).isEmpty()) << lines.join('\n').toStdString();
+}
+
 TEST_F(SwitchEntryPointsTest, WithValetComposerPlatformIssuesAreReportedAfterTheSwitch)
 {
     auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
-    MachineEdit::printLine(document, QStringLiteral("/opt/homebrew/bin/valet --version"),
+    MachineEdit::printLine(document, QStringLiteral("valet --version"),
                            QStringLiteral("Composer detected issues in your platform: PHP >= 8.3 is required.\n"));
     auto &menu = on(document);
     LogCapture log;

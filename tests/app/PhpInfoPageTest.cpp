@@ -37,14 +37,17 @@ protected:
 TEST_F(PhpInfoTest, RendersThePageIntoAFreshFolderOnlyTheUserCanEnter)
 {
     const QUrl first = PhpInfoPage::render();
-    const QUrl second = PhpInfoPage::render();
-
     ASSERT_TRUE(first.isLocalFile());
     const QFileInfo page(first.toLocalFile());
+    QFile rendered(page.absoluteFilePath());
+    ASSERT_TRUE(rendered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rendered.readAll(), phpCgi->page.toUtf8());
+    const auto permissions = QFile::permissions(page.absolutePath());
+    const QUrl second = PhpInfoPage::render();
+
     EXPECT_EQ(page.fileName(), "kestrin_phpinfo.html");
     EXPECT_EQ(QFileInfo(page.absolutePath()).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
     EXPECT_TRUE(page.dir().dirName().startsWith(QStringLiteral("kestrin-phpinfo-")));
-    const auto permissions = QFile::permissions(page.absolutePath());
     EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                 | QFileDevice::WriteOther | QFileDevice::ExeOther));
@@ -54,9 +57,27 @@ TEST_F(PhpInfoTest, RendersThePageIntoAFreshFolderOnlyTheUserCanEnter)
     EXPECT_EQ(phpCgi->lines.first(), QStringLiteral("/opt/homebrew/bin/php-cgi -q ") + shellQuote(folder
                                          + QStringLiteral("/kestrin_phpinfo.php")) + QStringLiteral(" > ") + shellQuote(folder + QStringLiteral("/kestrin_phpinfo.html")));
     EXPECT_EQ(phpCgi->scriptContent, "<?php phpinfo();");
-    QFile rendered(page.absoluteFilePath());
-    ASSERT_TRUE(rendered.open(QIODevice::ReadOnly));
-    EXPECT_EQ(rendered.readAll(), phpCgi->page.toUtf8());
+    PhpInfoPage::removePages();
+}
+
+TEST_F(PhpInfoTest, ThePageStaysUntilTheNextShowingAndTheLastGoesAtQuit)
+{
+    const QString first = PhpInfoPage::render().toLocalFile();
+    EXPECT_TRUE(QFileInfo::exists(first)) << "the browser has yet to read it";
+    const QString second = PhpInfoPage::render().toLocalFile();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(first).absolutePath()));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    ASSERT_EQ(leftInTemp().size(), 1);
+
+    // A showing that fails takes the earlier page away all the same.
+    phpCgi->exitCode = 255;
+    EXPECT_THROW(PhpInfoPage::render(), KestrinError);
+    EXPECT_EQ(leftInTemp(), QStringList{});
+
+    phpCgi->exitCode = 0;
+    PhpInfoPage::render();
+    PhpInfoPage::removePages();
+    EXPECT_EQ(leftInTemp(), QStringList{});
 }
 
 TEST_F(PhpInfoTest, AFailedOrEmptyRenderingIsReportedAndLeavesNothingBehind)

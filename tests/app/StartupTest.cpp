@@ -9,6 +9,7 @@
 #include "foundation/StringExtension.h"
 #include "homebrew/BrewDiagnostics.h"
 #include "php/PhpMachine.h"
+#include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "valet/QtPrinters.h"
 #include "valet/Valet.h"
@@ -33,7 +34,7 @@ const QString brewSudoers = QStringLiteral("cat /private/etc/sudoers.d/brew");
 const QString valetSudoers = QStringLiteral("cat /private/etc/sudoers.d/valet");
 const QString dnsmasqInfo = QStringLiteral("sudo /opt/homebrew/bin/brew services info dnsmasq --json");
 const QString whichNode = QStringLiteral("which node");
-const QString valetVersion = QStringLiteral("/opt/homebrew/bin/valet --version");
+const QString valetVersion = QStringLiteral("valet --version");
 
 const QStringList &coreChecks = StartupCheckNames::core;
 const QStringList &valetChecks = StartupCheckNames::valet;
@@ -69,19 +70,13 @@ TestableConfiguration passingMachine(const QString &name)
         QStringLiteral(
             R"([{"name": "dnsmasq", "service_name": "homebrew.mxcl.dnsmasq", "running": true, "loaded": true}])"));
     printLine(machine, whichNode, QStringLiteral("/opt/homebrew/bin/node\n"));
-    printLine(machine, valetVersion, printedBy(machine, QStringLiteral("valet --version")));
     return machine;
 }
 
 // The same machine on an Intel processor, with Homebrew under /usr/local.
 TestableConfiguration onIntel(const TestableConfiguration &machine)
 {
-    auto moved
-        = TestableConfiguration::fromJson(QString::fromUtf8(machine.toJson())
-                                              .replace(QStringLiteral("/opt/homebrew"), QStringLiteral("/usr/local"))
-                                              .toUtf8());
-    moved.architecture = QStringLiteral("x86_64");
-    return moved;
+    return MadeUpMachine::movedTo(machine, QStringLiteral("/usr/local"), QStringLiteral("x86_64"));
 }
 
 class RunningApplications : public Workspace
@@ -234,7 +229,7 @@ const auto print = [](const QString &line, const QString &output) {
 INSTANTIATE_TEST_SUITE_P(
     Checks, StartupFailureTest,
     testing::Values(
-        FailureCase{"`/opt/homebrew/bin/brew` exists", "alert.homebrew_missing", removeFile(brewPath), "Apple Silicon"},
+        FailureCase{"`/opt/homebrew/bin/brew` exists", "alert.homebrew_missing", removeFile(brewPath), brewPath},
         FailureCase{"`ls /opt/homebrew/opt | grep php` returned php result", "startup.errors.php_opt",
                     print(optListing, ""), opt},
         FailureCase{"`/opt/homebrew/bin/php` exists", "startup.errors.php_binary", removeFile(phpPath), phpPath},
@@ -372,7 +367,6 @@ TEST_F(StartupTest, TheValetThatComposerInstalledServesWhenHomebrewHasNone)
 {
     auto document = passingMachine(QStringLiteral("valet3-php-81-82-83"));
     addFile(document, composerValet, FakeFileType::binary);
-    printLine(document, composerValet + " --version", QStringLiteral("Laravel Valet 3.3.2\n"));
     MadeUpMachine machine(document);
     ASSERT_TRUE(Valet::shared().installed());
     fakeFiles().remove(valetPath);
@@ -424,9 +418,29 @@ TEST_F(StartupTest, OnIntelTheTextsNameTheIntelPaths)
     MadeUpMachine machine(document);
     const auto outcome = check();
     ASSERT_EQ(outcome.alerts.size(), 1);
+    // On Linux the alert names every place looked in, the processor's first.
     EXPECT_EQ(outcome.alerts.first().description,
-              localized("alert.homebrew_missing.info").arg("Intel", "/usr/local/bin/brew"));
+              Platform::isMacOS() ? localized("alert.homebrew_missing.info").arg("Intel", "/usr/local/bin/brew")
+                                  : localized("alert.homebrew_missing.info_linux")
+                                        .arg("/usr/local/bin/brew\n/home/linuxbrew/.linuxbrew/bin/brew\n"
+                                             "/Users/user/.linuxbrew/bin/brew"));
     EXPECT_EQ(outcome.checkLines(), QStringList{"[FAIL] `/usr/local/bin/brew` exists"});
+}
+
+TEST_F(StartupTest, OnLinuxHomebrewIsFoundUnderEitherOfItsOwnPrefixes)
+{
+    if (Platform::isMacOS())
+        GTEST_SKIP() << "Homebrew's Linux prefixes are looked in on Linux only";
+    for (const auto &prefix : {QStringLiteral("/home/linuxbrew/.linuxbrew"), QStringLiteral("/Users/user/.linuxbrew")}) {
+        SCOPED_TRACE(prefix.toStdString());
+        resetShared();
+        MadeUpMachine machine(
+            MadeUpMachine::movedTo(passingMachine(QStringLiteral("valet4-php-81-82-83")), prefix, QStringLiteral("x86_64")));
+        const auto outcome = check();
+        EXPECT_TRUE(outcome.passed) << outcome.checkLines().join('\n').toStdString();
+        EXPECT_TRUE(outcome.checkLines().contains("[PASS] `" + prefix + "/bin/brew` exists"));
+        EXPECT_TRUE(outcome.alerts.isEmpty());
+    }
 }
 
 TEST_F(StartupTest, TheComposerProbeReadsWhatValetPrints)
@@ -446,7 +460,7 @@ TEST_F(StartupTest, TheComposerProbeReadsWhatValetPrints)
 TEST(StartupTextsTest, EveryTextHasAnEnglishEntry)
 {
     QStringList keys{"alert.homebrew_missing.title", "alert.homebrew_missing.subtitle", "alert.homebrew_missing.info",
-                     "alert.homebrew_missing.quit"};
+                     "alert.homebrew_missing.info_linux", "alert.homebrew_missing.quit"};
     for (const char *id : {"php_opt", "php_binary", "dyld_library", "valet_executable", "sudoers_brew", "sudoers_valet",
                            "valet_not_installed", "valet_json_invalid", "services_json_error", "which_alias_issue",
                            "herd_running", "global_composer_platform_issues", "valet_version_unknown",

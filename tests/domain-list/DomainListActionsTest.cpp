@@ -339,6 +339,35 @@ TEST_F(DomainListActionsTest, IsolatingTheSelectedRowRefreshesItAndAMovedSelecti
     EXPECT_TRUE(alerts->alerts.last().description.contains(failing));
 }
 
+TEST_F(DomainListActionsTest, AParkedFolderOfAnyNameIsIsolatedAndARefusedNameSaysWhy)
+{
+    SitesMachine::folder(home + QStringLiteral("/Code/My App"));
+    SitesMachine::folder(home + QStringLiteral("/Code/-x"));
+    Valet::shared().reloadSites();
+    const auto isolate = isolateLine(QStringLiteral("My App"), QStringLiteral("8.1"));
+    shell->script(isolate, 0, [] {
+        SitesMachine::text(home + QStringLiteral("/.config/valet/Nginx/My App.test"),
+                           QStringLiteral("# ISOLATED_PHP_VERSION=php@8.1\nserver {\n}\n"));
+    });
+    open();
+
+    select(QStringLiteral("My App"));
+    choose(text("domain_list.always_use_php").arg(QStringLiteral("8.1")));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(shell->lines().contains(isolate));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
+
+    // Valet would take this one for an option: nothing runs, and the alert says why.
+    select(QStringLiteral("-x"));
+    choose(text("domain_list.always_use_php").arg(QStringLiteral("8.1")));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(shell->lines().filter(QStringLiteral("isolate")).size() == 1) << shell->lines().join('\n').toStdString();
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts.first().title, text("domain_list.alerts_command_refused.title"));
+    EXPECT_TRUE(alerts->alerts.first().subtitle.startsWith(QStringLiteral("Refused the name \"-x\"")))
+        << alerts->alerts.first().subtitle.toStdString();
+}
+
 TEST_F(DomainListActionsTest, TheTerminalAlertNamesTheHelperScriptOfTheIsolatedVersion)
 {
     open();

@@ -107,6 +107,17 @@ TEST_F(DomainListSheetsTest, TheAddSiteSheetRefusesEmptyAndTakenNamesAndTurnsBla
     sheet->inputDomainName->clear();
     type(sheet->inputDomainName, QStringLiteral("mailpit"));
     EXPECT_TRUE(sheet->buttonCreateLink->isEnabled());
+
+    // Valet takes any name as one word, but one that it would read as an option.
+    for (const auto &[name, accepted] : QList<QPair<QString, bool>>{
+             {QStringLiteral("my_app"), true}, {QStringLiteral("a'b"), true}, {QStringLiteral("café"), true}, {QStringLiteral("-rf"), false}}) {
+        sheet->inputDomainName->clear();
+        type(sheet->inputDomainName, name);
+        EXPECT_EQ(sheet->buttonCreateLink->isEnabled(), accepted) << name.toStdString();
+        EXPECT_EQ(sheet->textFieldError->isHidden(), accepted) << name.toStdString();
+        if (!accepted)
+            EXPECT_EQ(sheet->textFieldError->text(), text("domain_list.add.errors.domain_invalid"));
+    }
 }
 
 TEST_F(DomainListSheetsTest, LinkingAFolderSelectsAndSecuresTheNewSiteOrReportsAMissingFolder)
@@ -182,7 +193,8 @@ TEST_F(DomainListSheetsTest, TheAddProxySheetChecksTheWholeAddressAndTheDomainBe
         {"http://127.0.0.1:8080/path", "app", "domain_list.add.errors.subject_invalid"},
         {"http://:8080", "app", "domain_list.add.errors.subject_invalid"},
         {"http://127.0.0.1:8080", "", "domain_list.add.errors.empty"},
-        {"http://127.0.0.1:8080", "a;b", "domain_list.add.errors.domain_invalid"},
+        // Any other character reaches Valet inside one quoted word.
+        {"http://127.0.0.1:8080", "a;b", nullptr},
         {"http://127.0.0.1:8080", "-x", "domain_list.add.errors.domain_invalid"},
         {"http://127.0.0.1:8080", "blog", "domain_list.add.errors.already_exists"},
         {"http://127.0.0.1:8080", "mailpit", nullptr},

@@ -84,11 +84,52 @@ TEST_F(PathsTest, EveryPathDerivesFromTheSharedPrefix)
     EXPECT_EQ(Paths::tapPath(), "/usr/local/homebrew/Library/Taps");
 }
 
+TEST_F(PathsTest, OnLinuxHomebrewsOwnPrefixesAreLookedInAfterTheProcessorsOne)
+{
+    if (Platform::isMacOS())
+        GTEST_SKIP() << "the Linux prefixes exist on Linux only";
+    const QString shared = QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew");
+    const QString own = QStringLiteral("/Users/test/.linuxbrew/bin/brew");
+    const struct
+    {
+        const char *architecture;
+        QStringList brews;
+        HomebrewDir expected;
+    } table[] = {
+        {"x86_64", {shared}, HomebrewDir::linuxbrew},
+        {"x86_64", {own}, HomebrewDir::home_linuxbrew},
+        {"aarch64", {shared, own}, HomebrewDir::linuxbrew},
+        // The processor's prefix comes first when it holds Homebrew.
+        {"x86_64", {"/usr/local/bin/brew", shared}, HomebrewDir::usr},
+        {"arm64", {"/opt/homebrew/bin/brew", own}, HomebrewDir::opt},
+        // Homebrew nowhere: the processor's prefix stays.
+        {"x86_64", {}, HomebrewDir::usr},
+    };
+    for (const auto &row : table) {
+        ActiveFileSystem::set(machineWith({}, row.brews));
+        Platform::setMachineNameOverride(QString::fromLatin1(row.architecture));
+        Paths::reset();
+        EXPECT_EQ(Paths::shared().baseDir, row.expected) << row.architecture << row.brews.join(',').toStdString();
+    }
+
+    // Every path follows the prefix found.
+    ActiveFileSystem::set(machineWith({}, {own}));
+    Paths::reset();
+    EXPECT_EQ(Paths::brew(), own);
+    EXPECT_EQ(Paths::optPath(), "/Users/test/.linuxbrew/opt");
+    EXPECT_EQ(Paths::tapPath(), "/Users/test/.linuxbrew/Library/Taps");
+}
+
 TEST_F(PathsTest, HomebrewDirRawValues)
 {
     EXPECT_EQ(HomebrewDirs::fromRawValue("/usr/local/homebrew"), HomebrewDir::usr_hb);
     EXPECT_EQ(HomebrewDirs::fromRawValue("/usr/local/"), std::nullopt);
     EXPECT_EQ(HomebrewDirs::rawValue(HomebrewDir::opt), "/opt/homebrew");
+    // Homebrew's Linux prefixes are values on Linux only.
+    ActiveFileSystem::set(machineWith({}));
+    const auto ownPrefix = Platform::isMacOS() ? std::nullopt : std::optional(HomebrewDir::home_linuxbrew);
+    EXPECT_EQ(HomebrewDirs::fromRawValue("/Users/test/.linuxbrew"), ownPrefix);
+    EXPECT_EQ(HomebrewDirs::fromRawValue("/home/linuxbrew/.linuxbrew").has_value(), !Platform::isMacOS());
 }
 
 TEST_F(PathsTest, ComposerIsLookedForInAFixedOrder)

@@ -5,8 +5,13 @@
 #include "homebrew/BrewPermissionFixer.h"
 #include "homebrew/HomebrewPermissionError.h"
 #include "homebrew/RemovePhpVersionCommand.h"
+#include "php/PhpInstallation.h"
+#include "valet/ValetSite.h"
 #include "support/KnownFormula.h"
 #include "support/RecordingAdminRunner.h"
+#include "platform/Platform.h"
+
+#include <QProcess>
 
 #include <type_traits>
 
@@ -34,7 +39,7 @@ public:
 QString piece(const QString &formula, const QString &path)
 {
     return shellQuote(brewPath) + QStringLiteral(" services stop ") + shellQuote(formula) + QStringLiteral(" && chown -R ")
-           + shellQuote(Paths::shared().userName + QStringLiteral(":admin")) + QLatin1Char(' ') + shellQuote(path);
+           + shellQuote(Paths::shared().userName + QLatin1Char(':') + Platform::ownershipGroup()) + QLatin1Char(' ') + shellQuote(path);
 }
 
 // The bin and sbin folders of the three kegs, but 8.1 has no sbin folder.
@@ -86,6 +91,32 @@ TEST_F(BrewPermissionFixerTest, TakesBackTheRootOwnedFoldersThatExistInOneQuoted
                                + "php@8.2/sbin, " + opt + "php/sbin"));
 }
 
+// What this machine's user database names as the user's primary group.
+QString primaryGroupOfTheUser()
+{
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-gn")});
+    id.waitForFinished(5000);
+    return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+}
+
+TEST_F(BrewPermissionFixerTest, TheFoldersGoBackToTheUserAndTheGroupThisSystemHas)
+{
+    onMachine(withKegFolders());
+    Owners owners({{opt + "php@8.2/bin", "root"}});
+    BrewPermissionFixer fixer;
+    fixer.fixPermissions();
+    // macOS has the admin group; Linux has none, so the user's own primary group stands in.
+    const QString group = Platform::isMacOS() ? QStringLiteral("admin") : primaryGroupOfTheUser();
+    ASSERT_FALSE(group.isEmpty());
+    ASSERT_EQ(runner->scripts.size(), 1);
+    EXPECT_TRUE(runner->scripts.first().contains(QStringLiteral(" && chown -R ") + shellQuote(Paths::shared().userName + ':' + group)
+                                                 + ' ' + shellQuote(opt + "php@8.2/bin")))
+        << runner->scripts.first().toStdString();
+    if (!Platform::isMacOS())
+        EXPECT_FALSE(runner->scripts.first().contains(QStringLiteral(":admin")));
+}
+
 TEST_F(BrewPermissionFixerTest, FoldersOfTheUserOrAnotherAccountNeedNoPrompt)
 {
     onMachine(withKegFolders());
@@ -124,6 +155,36 @@ TEST_F(BrewPermissionFixerTest, ARefusedPromptIsAnError)
 }
 
 using RemovePhpVersionCommandTest = BrewPermissionFixerTest;
+
+// The site isolated to the removed version is read again, so the switch back starts no service
+// of a version that is gone.
+TEST_F(RemovePhpVersionCommandTest, AfterARemovalTheSitesAreReadAgainAndTheSwitchBackStartsNothingOfIt)
+{
+    onMachine(QStringLiteral("valet4-php-81-82-83"));
+    PhpMachine::loadVersionsAndValet();
+    servicesAnswer();
+    const auto isolatedTo = [](const char *name) {
+        for (const auto &site : Valet::shared().sites())
+            if (site->name == QLatin1String(name))
+                return site->isolatedPhpVersion ? site->isolatedPhpVersion->versionNumber().shortText() : QString();
+        return QStringLiteral("(no site)");
+    };
+    ASSERT_EQ(isolatedTo("legacy"), "8.1");
+    Owners owners({});
+    const QString line = removal("php@8.1");
+    streaming->stream(line, {QStringLiteral("==> Summary\nUninstalling php@8.1\n")}, 0, [shell = streaming] {
+        shell->expectations.insert(MachineEdit::listing,
+                                   BatchFakeShellOutput{{FakeShellOutput{0, QStringLiteral("php@8.2\nphp@8.3\n"), ShellStream::stdOut}}});
+    });
+
+    RemovePhpVersionCommand command(knownFormula("php@8.1"), RemovePhpVersionCommand::versionOf("php@8.1"), PhpGuard());
+    ASSERT_EQ(execute(command), std::nullopt);
+
+    EXPECT_EQ(isolatedTo("legacy"), QString());
+    EXPECT_TRUE(streaming->lines().contains(SwitchLines::link("php"))) << "the switch back ran";
+    EXPECT_FALSE(streaming->lines().contains(SwitchLines::sudoBrew + QStringLiteral("services start php@8.1")))
+        << streaming->lines().join('\n').toStdString();
+}
 
 TEST_F(RemovePhpVersionCommandTest, RemovesTheFormulaThenReloadsAndLinksTheEarlierVersionAgain)
 {

@@ -6,6 +6,7 @@
 #include "homebrew/BrewServices.h"
 #include "homebrew/HomebrewPermissionError.h"
 #include "platform/AdminRunner.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ protected:
     static QString piece(const QString &formula)
     {
         return QStringLiteral("/opt/homebrew/bin/brew services stop ") + formula + QStringLiteral(" && chown -R ")
-               + shellQuote(Paths::shared().userName + QStringLiteral(":admin")) + QStringLiteral(" /opt/homebrew/Cellar/") + formula;
+               + shellQuote(Paths::shared().userName + QLatin1Char(':') + Platform::ownershipGroup()) + QStringLiteral(" /opt/homebrew/Cellar/") + formula;
     }
 
     // The services' Cellar folders that the PHP machines leave out.

@@ -219,6 +219,28 @@ TEST(InternalSwitcherTest, WithValet4TheVersionsOfIsolatedSitesAreRepairedAndSta
     EXPECT_EQ(stored(), "8.3");
 }
 
+TEST(InternalSwitcherTest, AVersionRemovedSinceTheSitesWereReadIsNotStartedAndSaidSoOnce)
+{
+    auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
+    document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"), QStringLiteral("8.2.26\n"));
+    SwitchMachine machine(document);
+    // 8.1 goes; the sites keep what they read before.
+    MachineEdit::printLine(document, MachineEdit::listing, QStringLiteral("php@8.2\nphp@8.3\n"));
+    machine.shell->expectations.insert(MachineEdit::listing, document.shellOutput.value(MachineEdit::listing));
+    PhpEnvironments::shared().reloadPhpVersions();
+    ASSERT_FALSE(PhpEnvironments::shared().availablePhpVersions().contains(PhpVersion::from(QStringLiteral("8.1")).value()));
+    ScriptedHomebrew homebrew(*machine.shell, 2, true);
+    LogCapture log;
+
+    EXPECT_TRUE(InternalSwitcher().performSwitch(QStringLiteral("8.3")));
+
+    const auto lines = machine.commands();
+    EXPECT_FALSE(lines.contains(started("php@8.1"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(started("php@8.2")));
+    EXPECT_TRUE(lines.contains(started("php")));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("PHP 8.1 is not installed")).size(), 1);
+}
+
 // The scripted link changes nothing: the old version stays linked.
 class SwitchWithoutEffectTest : public testing::TestWithParam<const char *>
 {

@@ -27,6 +27,17 @@ public:
 
     explicit MadeUpMachine(const QString &name) : MadeUpMachine(document(name)) {}
 
+    // The same machine with Homebrew under `prefix` in place of /opt/homebrew, on `architecture`:
+    // every path, command line and answer that names the prefix names the new one.
+    static TestableConfiguration movedTo(const TestableConfiguration &machine, const QString &prefix,
+                                         const QString &architecture)
+    {
+        auto moved = TestableConfiguration::fromJson(
+            QString::fromUtf8(machine.toJson()).replace(QStringLiteral("/opt/homebrew"), prefix).toUtf8());
+        moved.architecture = architecture;
+        return moved;
+    }
+
     // For a test that changes a document before it is installed; `homeFolder` is what "~"
     // stands for (a temporary folder where the program writes to the disk itself).
     explicit MadeUpMachine(const TestableConfiguration &machine, const QString &homeFolder = QString::fromLatin1(home))

@@ -30,8 +30,13 @@ public:
         if (printed.contains('\n'))
             name = QLatin1Char(':') + QString::fromLatin1(printed.trimmed());
     }
-    ~VirtualDisplay()
+    ~VirtualDisplay() { end(); }
+
+    // Takes the display away, as a logout or a dying server does.
+    void end()
     {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
         m_server.terminate();
         if (!m_server.waitForFinished(5000))
             m_server.kill();

@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "foundation/Helpers.h"
+#include "foundation/LogCapture.h"
 #include "SitesMachine.h"
 #include "support/RecordingShell.h"
 
@@ -128,21 +129,97 @@ TEST_F(ValetInteractorTest, EachCommandIssuesItsLinesWithEveryValueQuoted)
     }
 }
 
-TEST_F(ValetInteractorTest, HostileNamesTargetsAndVersionsAreRefusedBeforeAnyCommandRuns)
+// The six commands that name a site or a domain, each with the line it runs for `name`.
+struct NamedCommand
+{
+    const char *what;
+    std::function<void(ValetInteractor &, const QString &name)> run;
+    std::function<QString(const QString &name)> line;
+};
+
+QList<NamedCommand> namedCommands()
 {
     const auto named = [](const QString &name) {
-        return std::make_shared<ValetSite>(name, QStringLiteral("test"), home + QStringLiteral("/Code/blog"), std::nullopt, false);
+        return ValetSite(name, QStringLiteral("test"), home + QStringLiteral("/Code/blog"), std::nullopt, false);
     };
+    const auto eightTwo = PhpVersion::from(QStringLiteral("8.2")).value();
+    return {
+        {"link", [](auto &i, const QString &name) { i.link(home + QStringLiteral("/Code/blog"), name); },
+         [](const QString &name) {
+             return QStringLiteral("cd -- ") + shellQuote(home + QStringLiteral("/Code/blog")) + QStringLiteral(" && ") + valet
+                    + QStringLiteral(" link ") + shellQuote(name) + QStringLiteral(" && ") + valet + QStringLiteral(" links");
+         }},
+        {"unlink", [named](auto &i, const QString &name) { i.unlink(named(name)); },
+         [](const QString &name) { return valet + QStringLiteral(" unlink ") + shellQuote(name); }},
+        {"isolate", [named, eightTwo](auto &i, const QString &name) {
+             auto site = named(name);
+             i.isolate(site, eightTwo);
+         },
+         [](const QString &name) { return isolateLine(name, QStringLiteral("8.2")); }},
+        {"unisolate", [named](auto &i, const QString &name) {
+             auto site = named(name);
+             i.unIsolate(site);
+         },
+         unisolateLine},
+        {"proxy", [](auto &i, const QString &name) { i.proxy(name, mailpitTarget, false); },
+         [](const QString &name) { return proxyLine(name, mailpitTarget, false); }},
+        {"unproxy", [](auto &i, const QString &name) { i.remove(ValetProxy(name, QStringLiteral("test"), mailpitTarget)); },
+         unproxyLine},
+    };
+}
+
+TEST_F(ValetInteractorTest, ANameWithAnyOtherCharacterReachesValetAsOneUnchangedWord)
+{
+    const QStringList names{QStringLiteral("my_app"), QStringLiteral("My App"), QStringLiteral("a'b"), QStringLiteral("café"),
+                            hostile};
+    for (const auto &command : namedCommands()) {
+        for (const auto &name : names) {
+            SCOPED_TRACE(std::string(command.what) + " " + name.toStdString());
+            freshMachine();
+            // Whether Valet's change reads back is not this test's matter.
+            try {
+                command.run(interactor, name);
+            } catch (const ValetInteractionError &error) {
+                EXPECT_FALSE(error.command.isEmpty()) << error.message().toStdString();
+            }
+            ASSERT_FALSE(shell->lines().isEmpty());
+            EXPECT_EQ(shell->lines().first(), command.line(name));
+        }
+    }
+}
+
+TEST_F(ValetInteractorTest, ANameThatWouldChangeTheCommandIsRefusedWithItsReasonAndNothingRuns)
+{
+    const QList<std::pair<const char *, QString>> names{{"option", QStringLiteral("-rf")},
+                                                        {"long option", QStringLiteral("--help")},
+                                                        {"line break", QStringLiteral("blog\nrm -rf ~")},
+                                                        {"carriage return", QStringLiteral("blog\r")},
+                                                        {"NUL", QStringLiteral("blog") + QChar(0) + QStringLiteral("x")},
+                                                        {"empty", QString()}};
+    for (const auto &command : namedCommands()) {
+        for (const auto &[kind, name] : names) {
+            SCOPED_TRACE(std::string(command.what) + ", " + kind);
+            freshMachine();
+            LogCapture log(Log::Verbosity::warning);
+            try {
+                command.run(interactor, name);
+                ADD_FAILURE() << "not refused";
+            } catch (const ValetInteractionError &error) {
+                EXPECT_TRUE(error.command.isEmpty());
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Refused "))) << error.message().toStdString();
+                EXPECT_TRUE(log.lines().join('\n').contains(QStringLiteral("[W] ") + error.message()));
+            }
+            EXPECT_TRUE(shell->lines().isEmpty()) << shell->lines().join(QStringLiteral(" | ")).toStdString();
+        }
+    }
+}
+
+TEST_F(ValetInteractorTest, HostileTargetsAndVersionsAreRefusedBeforeAnyCommandRuns)
+{
     const auto target = [this](const QString &value) {
         return [this, value]() { interactor.proxy(QStringLiteral("mailer"), value, false); };
     };
     const QList<std::pair<const char *, std::function<void()>>> cases{
-        {"link, command in the name", [&] { interactor.link(home + QStringLiteral("/Code/blog"), hostile); }},
-        {"link, option as the name", [&] { interactor.link(home + QStringLiteral("/Code/blog"), QStringLiteral("--help")); }},
-        {"link, empty name", [&] { interactor.link(home + QStringLiteral("/Code/blog"), QString()); }},
-        {"unlink", [&] { interactor.unlink(*named(hostile)); }},
-        {"proxy, command in the domain", [&] { interactor.proxy(hostile, mailpitTarget, false); }},
-        {"proxy, option as the domain", [&] { interactor.proxy(QStringLiteral("--help"), mailpitTarget, true); }},
         {"proxy, command in the target", target(mailpitTarget + QStringLiteral("; touch /tmp/owned"))},
         {"proxy, option as the target", target(QStringLiteral("--help"))},
         {"proxy, file address", target(QStringLiteral("file:///etc/passwd"))},
@@ -151,16 +228,14 @@ TEST_F(ValetInteractorTest, HostileNamesTargetsAndVersionsAreRefusedBeforeAnyCom
         {"proxy, path in the address", target(QStringLiteral("http://127.0.0.1:8025/admin"))},
         {"proxy, host that is an option", target(QStringLiteral("http://-x:80"))},
         {"proxy, port out of range", target(QStringLiteral("http://127.0.0.1:99999"))},
-        {"remove a proxy", [&] { interactor.remove(proxy(QStringLiteral("--help"), mailpitTarget)); }},
         {"re-secure a proxy, hostile target", [&] {
              auto p = proxy(QStringLiteral("mailpit"), QStringLiteral("http://127.0.0.1:8025 --secure; touch /tmp/owned"));
              interactor.toggleSecure(p);
          }},
-        {"re-secure a proxy, hostile domain", [&] {
-             auto p = proxy(hostile, mailpitTarget);
+        {"re-secure a proxy, option as the domain", [&] {
+             auto p = proxy(QStringLiteral("--help"), mailpitTarget);
              interactor.toggleSecure(p);
          }},
-        {"isolate, hostile name", [&] { interactor.isolate(*named(QStringLiteral("--help")), PhpVersion::from(QStringLiteral("8.2")).value()); }},
         {"isolate, command in the version", [&] {
              auto s = site(QStringLiteral("blog"));
              interactor.isolate(s, ValetInteractor::checkedPhpVersion(QStringLiteral("8.2; touch /tmp/owned")));
@@ -169,16 +244,17 @@ TEST_F(ValetInteractorTest, HostileNamesTargetsAndVersionsAreRefusedBeforeAnyCom
              auto s = site(QStringLiteral("blog"));
              interactor.isolate(s, ValetInteractor::checkedPhpVersion(QStringLiteral("8")));
          }},
-        {"unisolate", [&] { interactor.unIsolate(*named(hostile)); }},
     };
     for (const auto &[what, run] : cases) {
         SCOPED_TRACE(what);
+        LogCapture log(Log::Verbosity::warning);
         try {
             run();
             ADD_FAILURE() << "not refused";
         } catch (const ValetInteractionError &error) {
             EXPECT_TRUE(error.command.isEmpty());
             EXPECT_FALSE(error.message().isEmpty());
+            EXPECT_TRUE(log.lines().join('\n').contains(QStringLiteral("[W] ") + error.message()));
         }
         EXPECT_TRUE(shell->lines().isEmpty()) << shell->lines().join(QStringLiteral(" | ")).toStdString();
     }
