@@ -3,6 +3,7 @@
 #include "app/MainMenu.h"
 #include "domain-list/DomainListCells.h"
 #include "domain-list/SelectionVC.h"
+#include "domain-list/VersionPopoverView.h"
 #include "foundation/Async.h"
 #include "foundation/StringExtension.h"
 #include "views/ActivityIndicator.h"
@@ -389,6 +390,14 @@ TEST_F(DomainListTest, EscapeAndCtrlWCloseTheWindowAsItsCloseDoesButASheetTakesI
     pressKey(sheet, Qt::Key_Escape);
     settle();
     EXPECT_TRUE(controller().currentSheet.isNull() || !controller().currentSheet->isVisible());
+    EXPECT_TRUE(controller().window()->isVisible());
+    // So does the requirement popover.
+    const auto shop = std::dynamic_pointer_cast<ValetSite>(list().domains.at(rowOf(QStringLiteral("shop"))));
+    QPointer<VersionPopoverView> popover = DomainListPhpCell::pressedPhpVersion(shop, list().tableView->viewport(), QRect(0, 0, 10, 10));
+    ASSERT_TRUE(popover);
+    pressKey(popover, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(popover.isNull() || !popover->isVisible());
     EXPECT_TRUE(controller().window()->isVisible());
 }
 
