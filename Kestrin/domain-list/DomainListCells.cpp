@@ -138,9 +138,8 @@ void DomainListCellProtocol::drawLines(QPainter *painter, const QStyleOptionView
     const auto second = smallFont(option.font);
     const QFontMetrics firstMetrics(first);
     const QFontMetrics secondMetrics(second);
-    // Each line gets its own height and half of what is left over.
-    const int extra = std::max(0, area.height() - firstMetrics.height() - secondMetrics.height());
-    const QRect top(area.left(), area.top(), area.width(), firstMetrics.height() + extra / 2);
+    // The two lines share the height equally, as two labels in a column do.
+    const QRect top(area.left(), area.top(), area.width(), area.height() / 2);
     const QRect bottom(area.left(), top.bottom() + 1, area.width(), area.bottom() - top.bottom());
     painter->setFont(first);
     painter->setPen(textColor(option));

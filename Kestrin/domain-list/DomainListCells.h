@@ -58,7 +58,7 @@ protected:
     // An image, 16 points square, centred in `within`.
     static void drawImage(QPainter *painter, const QStyleOptionViewItem &option, const QString &image,
                           const QColor &tint, const QRect &within);
-    // Two lines, one above the other, as two labels share the height of `area`.
+    // Two lines, one above the other, each in half of `area`.
     static void drawLines(QPainter *painter, const QStyleOptionViewItem &option, const QRect &area,
                           const QFont &first, const QString &text, const QString &detail);
     // The font of second lines: smaller than the table's.
