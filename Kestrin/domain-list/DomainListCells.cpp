@@ -349,7 +349,10 @@ bool DomainListPhpCell::editorEvent(QEvent *event, QAbstractItemModel *, const Q
     if (mouse->button() != Qt::LeftButton || !site)
         return false;
     const auto button = buttonRect(option, cellFor(*site));
-    if (!button.contains(mouse->position().toPoint()))
+    // As with a button, the press and the release both land on it.
+    const bool pressedHere = m_pressedButton == QPersistentModelIndex(index);
+    m_pressedButton = QPersistentModelIndex();
+    if (!pressedHere || !button.contains(mouse->position().toPoint()))
         return false;
     pressedPhpVersion(site, m_view ? m_view->viewport() : nullptr, button);
     return true;
@@ -368,14 +371,20 @@ bool DomainListPhpCell::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
     return false;
 }
 
-// The pointing hand over the button, as over a button widget.
+QModelIndex DomainListPhpCell::buttonAt(const QPoint &position) const
+{
+    const auto index = m_view->indexAt(position);
+    return m_view->itemDelegateForIndex(index) == this && buttonRect(index).contains(position) ? index : QModelIndex();
+}
+
+// The pointing hand over the button, as over a button widget, and where a press began.
 bool DomainListPhpCell::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_view && watched == m_view->viewport()) {
-        if (event->type() == QEvent::MouseMove) {
-            const auto position = static_cast<QMouseEvent *>(event)->position().toPoint();
-            const auto index = m_view->indexAt(position);
-            if (m_view->itemDelegateForIndex(index) == this && buttonRect(index).contains(position))
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressedButton = buttonAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        } else if (event->type() == QEvent::MouseMove) {
+            if (buttonAt(static_cast<QMouseEvent *>(event)->position().toPoint()).isValid())
                 m_view->viewport()->setCursor(Qt::PointingHandCursor);
             else
                 m_view->viewport()->unsetCursor();

@@ -157,8 +157,12 @@ private:
     // Where the image lies beside the button.
     QRect imageRect(const QStyleOptionViewItem &option, const DomainListCell &cell) const;
     QStyleOptionViewItem optionFor(const QModelIndex &index) const;
+    // The cell of the view whose button is at `position` (viewport coordinates); none elsewhere.
+    QModelIndex buttonAt(const QPoint &position) const;
 
     QPointer<QAbstractItemView> m_view;
+    // The cell whose button the last press was on.
+    QPersistentModelIndex m_pressedButton;
 };
 
 // Linked, parked, default or proxy.

@@ -304,16 +304,21 @@ TEST_F(DomainListSheetsTest, APopoverButtonIsolatesTheSiteThroughTheList)
     ASSERT_NE(cell, nullptr);
     auto *viewport = list().tableView->viewport();
     const auto popover = [viewport] { return viewport->findChild<VersionPopoverView *>(); };
-    const auto click = [viewport](const QPoint &at) {
+    const auto click = [viewport](const QPoint &at, std::optional<QPoint> releasedAt = std::nullopt) {
         QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
         QApplication::sendEvent(viewport, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, {}, {});
+        const auto end = releasedAt.value_or(at);
+        QMouseEvent release(QEvent::MouseButtonRelease, end, viewport->mapToGlobal(end), Qt::LeftButton, {}, {});
         QApplication::sendEvent(viewport, &release);
     };
-    // Beside the version button, in the same cell, a click only selects the row.
+    // Beside the version button, in the same cell, a click only selects the row, and so does a
+    // press beside it that ends on it.
     const auto button = cell->buttonRect(list().tableModel->index(row, 2));
     ASSERT_FALSE(button.isEmpty());
-    click(QPoint(button.right() + 30, button.center().y()));
+    const QPoint beside(button.right() + 30, button.center().y());
+    click(beside);
+    EXPECT_EQ(popover(), nullptr);
+    click(beside, button.center());
     EXPECT_EQ(popover(), nullptr);
     EXPECT_EQ(list().selectedSite(), list().domains.at(row));
     // On the button the popover opens under it, for that row's site.
