@@ -16,8 +16,11 @@ QZAlert::~QZAlert() = default;
 QZAlert &QZAlert::withInformation(const QString &title, const QString &subtitle, const QString &description)
 {
     QZAlertVC &vc = *m_windowController;
+    vc.setWindowTitle(title);
     vc.labelTitle->setText(title);
     vc.labelSubtitle->setText(subtitle);
+    // An empty subtitle leaves no blank line between the title and the description.
+    vc.labelSubtitle->setHidden(subtitle.isEmpty());
     vc.labelDescription->setText(description);
     if (description.isEmpty()) {
         vc.labelDescription->setHidden(true);

@@ -33,6 +33,8 @@ QZAlertVC::QZAlertVC()
       primaryButtonTopMargin(new QSpacerItem(0, buttonTopMargin, QSizePolicy::Minimum, QSizePolicy::Fixed))
 {
     setFixedWidth(windowWidth);
+    // A dialog: a title and a close button, nothing to maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     QFont titleFont = labelTitle->font();
     titleFont.setBold(true);
@@ -115,8 +117,14 @@ void QZAlertVC::showEvent(QShowEvent *event)
 
 void QZAlertVC::reject()
 {
-    if (!buttonSecondary->isHidden())
-        secondaryButtonAction();
+    QPushButton *pressed = escapeButton;
+    if (!pressed && actionSecondary)
+        pressed = buttonSecondary;
+    // A round help button is no choice of its own.
+    else if (!pressed && (!actionTertiary || buttonTertiary->property("helpButton").toBool()))
+        pressed = buttonPrimary;
+    if (pressed)
+        pressed->click();
 }
 
 void QZAlertVC::viewWillAppear()

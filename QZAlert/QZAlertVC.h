@@ -38,6 +38,10 @@ public:
     Action actionTertiary;
     QLabel *imageView;
     QSpacerItem *primaryButtonTopMargin;
+    // The button that Escape and the window's close button press. None chosen: the secondary
+    // button when it is shown, else the primary one of an alert that offers nothing else (a
+    // notice); an alert with another choice and no secondary button then waits for an answer.
+    QPushButton *escapeButton = nullptr;
 
 public slots:
     void primaryButtonAction();
@@ -46,8 +50,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // Escape and the window's close button count as the secondary button when it is shown;
-    // an alert without one can only be answered through its buttons.
+    // Escape and the window's close button press the escape button (see `escapeButton`).
     void reject() override;
 
 private:

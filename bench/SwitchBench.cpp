@@ -1,8 +1,10 @@
 // Times the switch and the start-up on made-up machines whose commands take as long as on a real
 // one: Homebrew answers after a set delay, other commands after theirs. Not a test: it prints.
 //
-//   kestrin_bench [--brew-delay SECONDS] [--other-delay SECONDS] [--log]
+//   kestrin_bench [--brew-delay SECONDS] [--other-delay SECONDS] [--log] [--only switch|scan|extensions|domain-list]
 #include "DomainListBench.h"
+#include "ExtensionManagerBench.h"
+#include "SiteScanBench.h"
 #include "TimedMachine.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
@@ -196,6 +198,35 @@ void printRow(const char *machine, const char *delays, const QString &step, cons
     std::fflush(table);
 }
 
+// The start-up and two switches on each machine, with Homebrew slow and then every command;
+// answers how many switches did not link the version asked for.
+int printSwitchRows(double brew, double other)
+{
+    const QByteArray brewOnly = QStringLiteral("brew %1 s, others %2 s").arg(brew, 0, 'f', 2).arg(other, 0, 'f', 2).toUtf8();
+    const QByteArray everything = QStringLiteral("every command %1 s").arg(brew, 0, 'f', 2).toUtf8();
+    const QList<QPair<const char *, CommandDelays>> rows{{brewOnly.constData(), {brew, other}},
+                                                         {everything.constData(), {brew, brew}}};
+
+    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "machine", "delays", "step", "wall", "brew", "commands", "commands run");
+    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "", "", "", "", "waits", "waits", "  (brew)   then linked");
+    int switchesWithoutEffect = 0;
+    for (const auto &machine : machines) {
+        for (const auto &[label, delays] : rows) {
+            TimedRun run(machine, delays);
+            const Measure startup = run.startup();
+            printRow(machine.name, label, QStringLiteral("start-up"), startup, run.linkedVersion());
+            for (const auto &version : {QStringLiteral("8.2"), QStringLiteral("8.3")}) {
+                const Measure switched = run.switchTo(version);
+                printRow(machine.name, label, QStringLiteral("switch ") + version, switched, run.linkedVersion());
+                // A switch that did not take effect measured something other than a switch.
+                if (run.linkedVersion() != version)
+                    ++switchesWithoutEffect;
+            }
+        }
+    }
+    return switchesWithoutEffect;
+}
+
 // The off-screen platform warns of every window it cannot size or raise (the onboarding of a
 // first launch, the alerts); the table does not need that.
 QtMessageHandler qtHandler = nullptr;
@@ -219,7 +250,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Times the PHP switch and the start-up on made-up machines."));
+    parser.setApplicationDescription(QStringLiteral("Times the PHP switch, the start-up, the site scan and the extension manager on made-up machines."));
     parser.addHelpOption();
     const QCommandLineOption brewDelay(QStringLiteral("brew-delay"), QStringLiteral("Seconds each Homebrew command takes (0.5)."),
                                        QStringLiteral("seconds"), QStringLiteral("0.5"));
@@ -227,7 +258,10 @@ int main(int argc, char **argv)
                                         QStringLiteral("Seconds every other command takes in the first row (0.05)."),
                                         QStringLiteral("seconds"), QStringLiteral("0.05"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Also print the program's own log lines."));
-    parser.addOptions({brewDelay, otherDelay, log});
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("Times one part alone: switch, scan, extensions or domain-list."),
+                                  QStringLiteral("part"));
+    parser.addOptions({brewDelay, otherDelay, log, only});
     parser.process(application);
     if (!parser.isSet(log)) {
         table = fdopen(dup(STDOUT_FILENO), "w");
@@ -246,29 +280,17 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const QByteArray brewOnly = QStringLiteral("brew %1 s, others %2 s").arg(brew, 0, 'f', 2).arg(other, 0, 'f', 2).toUtf8();
-    const QByteArray everything = QStringLiteral("every command %1 s").arg(brew, 0, 'f', 2).toUtf8();
-    const QList<QPair<const char *, CommandDelays>> rows{{brewOnly.constData(), {brew, other}},
-                                                         {everything.constData(), {brew, brew}}};
+    const auto times = [&](const char *part) { return !parser.isSet(only) || parser.value(only) == QLatin1String(part); };
 
-    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "machine", "delays", "step", "wall", "brew", "commands", "commands run");
-    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "", "", "", "", "waits", "waits", "  (brew)   then linked");
     int switchesWithoutEffect = 0;
-    for (const auto &machine : machines) {
-        for (const auto &[label, delays] : rows) {
-            TimedRun run(machine, delays);
-            const Measure startup = run.startup();
-            printRow(machine.name, label, QStringLiteral("start-up"), startup, run.linkedVersion());
-            for (const auto &version : {QStringLiteral("8.2"), QStringLiteral("8.3")}) {
-                const Measure switched = run.switchTo(version);
-                printRow(machine.name, label, QStringLiteral("switch ") + version, switched, run.linkedVersion());
-                // A switch that did not take effect measured something other than a switch.
-                if (run.linkedVersion() != version)
-                    ++switchesWithoutEffect;
-            }
-        }
-    }
-    printDomainListRows(table);
+    if (times("switch"))
+        switchesWithoutEffect = printSwitchRows(brew, other);
+    if (times("scan"))
+        printSiteScanRows(table);
+    if (times("extensions"))
+        printExtensionManagerRows(table);
+    if (times("domain-list"))
+        printDomainListRows(table);
     if (switchesWithoutEffect > 0) {
         std::fprintf(stderr, "%d switch(es) did not link the version asked for.\n", switchesWithoutEffect);
         return 1;

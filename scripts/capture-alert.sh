@@ -9,7 +9,7 @@ out=${1:-$root/alert.png}
 
 needs "xvfb imagemagick" Xvfb import
 build_targets qzalert_preview
-start_screen 1024x768x24
+start_screen "$screen_size"
 
 QT_QPA_PLATFORM=xcb "$build/scripts/qzalert_preview" "$@" &
 preview=$!

@@ -48,4 +48,33 @@ start_screen() {
     fi
     DISPLAY=:$(head -n 1 "$work/display")
     export DISPLAY
+    # Windows get the frame and title bar a user sees, where a window manager is installed.
+    if command -v openbox >/dev/null 2>&1; then
+        openbox >/dev/null 2>&1 &
+        pids="$! $pids"
+        sleep 0.5
+    fi
+    desktop_palette
+}
+
+# The screen of a small laptop, on which every window must fit with its frame.
+screen_size=1280x800x24
+
+# desktop_palette: with KESTRIN_DESKTOP_THEME=dark, the programs started afterwards take a dark
+# palette the way a user's desktop hands it to them (qt6ct with its "darker" colours and the
+# Fusion style) instead of the preview tools' own one.
+desktop_palette() {
+    [ "${KESTRIN_DESKTOP_THEME:-}" = dark ] || return 0
+    needs "qt6ct" qt6ct
+    mkdir -p "$work/config/qt6ct"
+    cat >"$work/config/qt6ct/qt6ct.conf" <<CONF
+[Appearance]
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+custom_palette=true
+style=Fusion
+CONF
+    XDG_CONFIG_HOME="$work/config"
+    QT_QPA_PLATFORMTHEME=qt6ct
+    export XDG_CONFIG_HOME QT_QPA_PLATFORMTHEME
+    unset KESTRIN_PREVIEW_THEME
 }

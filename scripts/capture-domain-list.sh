@@ -11,7 +11,7 @@ mkdir -p "$out"
 
 needs "xvfb imagemagick" Xvfb import
 build_targets domain_list_preview
-start_screen 1100x720x24
+start_screen "$screen_size"
 
 for theme in light dark; do
     flag=""

@@ -10,7 +10,7 @@ out=${1:-$root/menu.png}
 
 needs "xvfb imagemagick" Xvfb import
 build_targets menu_preview
-start_screen 1280x900x24
+start_screen "$screen_size"
 
 QT_QPA_PLATFORM=xcb EXTREME_DOCTOR_MODE=1 "$build/scripts/menu_preview" "$@" &
 preview=$!

@@ -24,19 +24,31 @@ mkdir -p "$(dirname "$out")"
 
 needs "xvfb trayer imagemagick xdotool" Xvfb trayer import xdotool
 build_targets Kestrin
-start_screen 1024x768x24
+start_screen "$screen_size"
 
 trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 26 \
     --transparent true --alpha 0 --tint "$panel" >/dev/null 2>&1 &
 pids="$! $pids"
 sleep 1
-QT_QPA_PLATFORM=xcb "$build/Kestrin/Kestrin" --demo >"$work/kestrin.log" 2>&1 &
+# A runtime folder of its own, so that it never hands its start to another running Kestrin.
+mkdir -m 700 "$work/runtime"
+XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$build/Kestrin/Kestrin" --demo >"$work/kestrin.log" 2>&1 &
 kestrin=$!
 pids="$kestrin $pids"
 sleep 4
 if $open_menu; then
-    # The status item is the one window the program shows; a click in its middle opens the menu.
-    icon=$(xdotool search --pid "$kestrin" | head -n 1)
+    # The status item is the program's one small window (on a first start the welcome tour is
+    # there too: it is closed first); a click in its middle opens the menu.
+    icon=""
+    for window in $(xdotool search --onlyvisible --pid "$kestrin"); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        if [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; then
+            icon=$window
+        else
+            xdotool windowactivate --sync "$window" key Escape 2>/dev/null || true
+        fi
+    done
+    sleep 0.5
     if [ -z "$icon" ]; then
         echo "Kestrin's status item did not appear" >&2
         exit 1

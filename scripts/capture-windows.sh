@@ -10,7 +10,7 @@ out=${1:-$root/shots}
 needs "xvfb imagemagick" Xvfb import
 build_targets windows_preview
 mkdir -p "$out"
-start_screen 1280x900x24
+start_screen "$screen_size"
 
 capture() {
     name=$1

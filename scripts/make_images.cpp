@@ -309,6 +309,14 @@ int main(int argc, char **argv)
         p.setBrush(Qt::NoBrush);
         p.drawPath(puzzlePiece());
     });
+    // The search field of the extension manager.
+    save(folder, QStringLiteral("magnifyingglass"), [](QPainter &p) {
+        p.setPen(stroke(7));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(27, 27), 17, 17);
+        p.setPen(stroke(9));
+        p.drawLine(QPointF(40, 40), QPointF(56, 56));
+    });
     save(folder, QStringLiteral("stethoscope.circle.fill"), [&](QPainter &p) {
         circleWith(p, [](QPainter &q) {
             q.setPen(stroke(5));

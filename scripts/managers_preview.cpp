@@ -1,5 +1,5 @@
 // Shows one PHP management window on the bundled made-up machine, so that a developer can take
-// its picture (see capture-managers.sh). Usage: managers_preview versions|install|extensions|limits|doctor|doctor-warnings|composer
+// its picture (see capture-managers.sh). Usage: managers_preview versions|install|extensions|extensions-search|limits|doctor|doctor-warnings|composer
 #include "app/App.h"
 #include "app/DemoMachine.h"
 #include "foundation/Async.h"
@@ -11,6 +11,7 @@
 #include "managers/PhpDoctorView.h"
 #include "managers/PhpDoctorWidget.h"
 #include "managers/PhpDoctorWindowController.h"
+#include "managers/PhpExtensionManagerWidget.h"
 #include "managers/PhpExtensionManagerWindowController.h"
 #include "managers/PhpVersionManagerView.h"
 #include "managers/PhpVersionManagerWindowController.h"
@@ -19,6 +20,7 @@
 #include "PreviewTheme.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {
@@ -54,8 +56,11 @@ void open(const QString &what)
                 view->install({FormulaName::from(QStringLiteral("orvandel/php/php@8.4")).value(), QStringLiteral("PHP 8.4"), std::nullopt, std::nullopt, false});
             });
         }
-    } else if (what == QLatin1String("extensions")) {
+    } else if (what == QLatin1String("extensions") || what == QLatin1String("extensions-search")) {
         PhpExtensionManagerWindowController::show();
+        // A search that matches nothing.
+        if (what == QLatin1String("extensions-search"))
+            App::shared().phpExtensionManagerWindowController->widget->searchField()->setText(QStringLiteral("mongo"));
     } else if (what == QLatin1String("limits")) {
         PhpConfigManagerWindowController::show();
     } else if (what == QLatin1String("doctor")) {
@@ -68,12 +73,14 @@ void open(const QString &what)
                      {QStringLiteral("Kestrin writes `ks83` and friends into `~/.config/kestrin/bin`, but that folder is not on your PATH."),
                       QStringLiteral("Add it to your shell's profile to run a PHP version by its short name.")},
                      QStringLiteral("https://example.org/docs/helpers")},
-                    {QStringLiteral("A configuration file is missing"),
-                     {QStringLiteral("PHP 8.2 has no **php.ini**; it runs with built-in defaults.")},
+                    {QStringLiteral("warnings.files_missing.title"),
+                     {localized(QStringLiteral("warnings.files_missing.description"))
+                          .arg(QStringLiteral("/opt/homebrew/etc/php/8.2/php-fpm.conf\n• /opt/homebrew/etc/php/8.2/php-fpm.d/valet-fpm.conf"))},
                      std::nullopt}};
             },
             {});
         auto *widget = new PhpDoctorWidget(view);
+        widget->setWindowTitle(localized(QStringLiteral("warnings.window.title")));
         widget->adjustSize();
         widget->show();
     } else if (what == QLatin1String("composer")) {

@@ -146,6 +146,8 @@ void AppUpdater::presentNewerVersionAlert(const QString &installationSource)
         .withSecondary(key("updater.alerts.buttons.release_notes"),
                        [self](QZAlertVC &) { Workspace::shared().open(self->releaseNotesUrl()); })
         .withTertiary(key("updater.alerts.buttons.dismiss"), [](QZAlertVC &vc) { vc.close(1); });
+    // Its second button opens the release notes and stays: Escape dismisses.
+    alert.windowController().escapeButton = alert.windowController().buttonTertiary;
     alert.show();
 }
 

@@ -107,6 +107,14 @@ void MainMenu::rebuild()
 void MainMenu::updateIcon()
 {
     auto &environments = PhpEnvironments::shared();
+    const auto install = environments.currentInstall();
+    // A tray names its program on hover: with the linked version, or what keeps it busy.
+    if (environments.isBusy())
+        m_statusItem.setTitle(localized(QStringLiteral("status_item.tooltip_busy")));
+    else if (install && install->version())
+        m_statusItem.setTitle(localized(QStringLiteral("status_item.tooltip")).arg(install->version()->shortText()));
+    else
+        m_statusItem.setTitle(localized(QStringLiteral("status_item.tooltip_no_php")));
     if (environments.isBusy()) {
         Log::performance(QStringLiteral("Refreshing icon: currently busy"));
         showBusyIcon();
@@ -117,7 +125,6 @@ void MainMenu::updateIcon()
         showTemplateImage(asset(QStringLiteral("StatusBarIconStatic")));
         return;
     }
-    const auto install = environments.currentInstall();
     // A linked PHP whose version could not be read shows as none would.
     if (!install || !install->version()) {
         setStatusBarImage(QStringLiteral("???"));

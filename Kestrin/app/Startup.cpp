@@ -21,6 +21,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <vector>
 
 namespace {
 
@@ -43,9 +45,31 @@ QString valetVersionOutput()
     return run(QStringLiteral("valet --version")).out;
 }
 
+// When a check's test runs, and the command that runs it.
+struct Probe
+{
+    EnvironmentCheck::Turn turn;
+    std::function<EnvironmentCheck::Verdict()> command;
+};
+
+// A test that only reads: it runs ahead of its turn, and its turn judges what it found.
+Probe readingAhead(std::function<bool()> test)
+{
+    return {EnvironmentCheck::Turn::ahead, [test = std::move(test)] {
+                const bool failed = test();
+                return EnvironmentCheck::Verdict([failed] { return failed; });
+            }};
+}
+
+// A test that changes state or needs the earlier checks: it runs at its turn.
+Probe atItsTurn(std::function<bool()> test)
+{
+    return {EnvironmentCheck::Turn::own, [test = std::move(test)] { return EnvironmentCheck::Verdict(test); }};
+}
+
 // A check of the table whose texts are "startup.errors.<id>.title", ".subtitle" and ".desc";
 // the subtitle or the description is a format where an argument is given.
-EnvironmentCheck errorCheck(std::function<bool()> command, const QString &name, const QString &id,
+EnvironmentCheck errorCheck(Probe probe, const QString &name, const QString &id,
                             const std::optional<QString> &subtitleArgument = std::nullopt,
                             const std::optional<QString> &descriptionArgument = std::nullopt)
 {
@@ -56,9 +80,37 @@ EnvironmentCheck errorCheck(std::function<bool()> command, const QString &name, 
         subtitle = subtitle.arg(*subtitleArgument);
     if (descriptionArgument)
         description = description.arg(*descriptionArgument);
-    return EnvironmentCheck{
-        std::move(command),   name, localized(key + QStringLiteral(".title")), subtitle, description,
-        QStringLiteral("OK"), false};
+    return EnvironmentCheck{std::move(probe.command),
+                            name,
+                            localized(key + QStringLiteral(".title")),
+                            subtitle,
+                            description,
+                            QStringLiteral("OK"),
+                            false,
+                            probe.turn};
+}
+
+// What one check's command found, and how long it took.
+struct Reading
+{
+    EnvironmentCheck::Verdict verdict;
+    std::exception_ptr error;
+    double seconds = 0;
+};
+
+Reading read(const EnvironmentCheck &check)
+{
+    Reading reading;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        reading.verdict = check.command();
+    } catch (...) {
+        // Thrown at the check's turn, as its own failure, and only when the turn comes.
+        reading.error = std::current_exception();
+    }
+    reading.seconds = double(timer.nsecsElapsed()) / 1e9;
+    return reading;
 }
 
 QString architectureName()
@@ -90,14 +142,16 @@ Startup::Startup(ExitProcess exitProcess)
     const QString php = Paths::php();
     const QString valet = Paths::valet();
 
+    auto brewFound = readingAhead([brew] { return !isFile(brew); });
     const EnvironmentCheck homebrewMissing{
-        [brew] { return !isFile(brew); },
+        std::move(brewFound.command),
         QStringLiteral("`") + brew + QStringLiteral("` exists"),
         localized(QStringLiteral("alert.homebrew_missing.title")),
         localized(QStringLiteral("alert.homebrew_missing.subtitle")),
         homebrewMissingInfo(brew),
         localized(QStringLiteral("alert.homebrew_missing.quit")),
         true,
+        brewFound.turn,
     };
 
     groups = {
@@ -107,10 +161,10 @@ Startup::Startup(ExitProcess exitProcess)
             {
                 homebrewMissing,
                 errorCheck(
-                    [opt] {
+                    readingAhead([opt] {
                         return !run(QStringLiteral("ls ") + shellQuote(opt) + QStringLiteral(" | grep php"))
                                     .out.contains(QLatin1String("php"));
-                    },
+                    }),
                     QStringLiteral("`ls ") + opt + QStringLiteral(" | grep php` returned php result"),
                     QStringLiteral("php_opt"), opt),
             },
@@ -119,70 +173,79 @@ Startup::Startup(ExitProcess exitProcess)
             QStringLiteral("valet"),
             [] { return Valet::shared().installed(); },
             {
-                errorCheck([php] { return !isFile(php); }, QStringLiteral("`") + php + QStringLiteral("` exists"),
+                errorCheck(readingAhead([php] { return !isFile(php); }), QStringLiteral("`") + php + QStringLiteral("` exists"),
                            QStringLiteral("php_binary"), std::nullopt, php),
                 errorCheck(
-                    [php] {
+                    readingAhead([php] {
                         return Platform::reportsMissingLibrary(run(shellQuote(php) + QStringLiteral(" -v")).err);
-                    },
+                    }),
                     QStringLiteral("no `dyld` issue (`Library not loaded`) detected"), QStringLiteral("dyld_library"),
                     opt),
-                errorCheck([] { return !valetExecutable(); }, QStringLiteral("`valet` binary exists"),
+                errorCheck(readingAhead([] { return !valetExecutable(); }), QStringLiteral("`valet` binary exists"),
                            QStringLiteral("valet_executable"), std::nullopt, valet),
-                errorCheck([brew] { return !sudoersNames(QStringLiteral("/private/etc/sudoers.d/brew"), brew); },
+                errorCheck(readingAhead([brew] { return !sudoersNames(QStringLiteral("/private/etc/sudoers.d/brew"), brew); }),
                            QStringLiteral("`/private/etc/sudoers.d/brew` contains brew"),
                            QStringLiteral("sudoers_brew")),
-                errorCheck([valet] { return !sudoersNames(QStringLiteral("/private/etc/sudoers.d/valet"), valet); },
+                errorCheck(readingAhead([valet] { return !sudoersNames(QStringLiteral("/private/etc/sudoers.d/valet"), valet); }),
                            QStringLiteral("`/private/etc/sudoers.d/valet` contains valet"),
                            QStringLiteral("sudoers_valet")),
                 errorCheck(
-                    [] { return !ActiveFileSystem::shared().directoryExists(QStringLiteral("~/.config/valet")); },
+                    readingAhead([] { return !ActiveFileSystem::shared().directoryExists(QStringLiteral("~/.config/valet")); }),
                     QStringLiteral("`.config/valet` not empty (Valet installed)"),
                     QStringLiteral("valet_not_installed")),
                 errorCheck(
-                    [] {
+                    atItsTurn([] {
                         Paths::detectComposerBinary();
                         // The file as it is now: a configuration kept from an earlier attempt does not count.
                         return !Valet::shared().loadConfiguration();
-                    },
+                    }),
                     QStringLiteral("`config.json` was valid"), QStringLiteral("valet_json_invalid")),
+                // At its turn: it runs sudo, which waits until the sudoers files are known to name brew.
                 errorCheck(
-                    [] {
-                        BrewDiagnostics::loadInstalledTaps();
-                        return BrewDiagnostics::cannotLoadService(QStringLiteral("dnsmasq"));
-                    },
+                    atItsTurn([] {
+                        bool cannotLoad = false;
+                        Async::together({
+                            [] { BrewDiagnostics::loadInstalledTaps(); },
+                            [&cannotLoad] { cannotLoad = BrewDiagnostics::cannotLoadService(QStringLiteral("dnsmasq")); },
+                        });
+                        return cannotLoad;
+                    }),
                     QStringLiteral("`sudo ") + brew + QStringLiteral(" services info` JSON loaded"),
                     QStringLiteral("services_json_error")),
                 errorCheck(
-                    [] {
+                    readingAhead([] {
                         const auto output = run(QStringLiteral("which node")).out;
                         return App::architecture() == QLatin1String("x86_64")
                             && isFile(QStringLiteral("/usr/local/bin/which"))
                             && output.contains(QLatin1String("env: node: No such file or directory"));
-                    },
+                    }),
                     QStringLiteral("`env: node` issue does not apply"), QStringLiteral("which_alias_issue")),
                 errorCheck(
-                    [] {
+                    readingAhead([] {
                         return Workspace::shared().runningApplicationIdentifiers().contains(
                             QStringLiteral("de.beyondco.herd"));
-                    },
+                    }),
                     QStringLiteral("Herd is not running"), QStringLiteral("herd_running")),
-                errorCheck(hasComposerPlatformIssues, QStringLiteral("no global composer issues"),
+                errorCheck(readingAhead(hasComposerPlatformIssues), QStringLiteral("no global composer issues"),
                            QStringLiteral("global_composer_platform_issues")),
+                // Read ahead; the version is stored at the check's turn only.
                 errorCheck(
-                    [] {
-                        const auto version = Valet::readVersion(valetVersionOutput());
-                        if (!version)
-                            return true;
-                        Valet::shared().setVersion(version);
-                        return false;
-                    },
+                    {EnvironmentCheck::Turn::ahead,
+                     [] {
+                         const auto version = Valet::readVersion(valetVersionOutput());
+                         return EnvironmentCheck::Verdict([version] {
+                             if (!version)
+                                 return true;
+                             Valet::shared().setVersion(version);
+                             return false;
+                         });
+                     }},
                     QStringLiteral("`valet --version` was loaded"), QStringLiteral("valet_version_unknown")),
                 errorCheck(
-                    [] {
+                    atItsTurn([] {
                         const auto version = Valet::shared().version();
                         return !version || version->major() < 2 || version->major() > 4;
-                    },
+                    }),
                     QStringLiteral("valet version is supported"), QStringLiteral("valet_version_not_supported")),
             },
         },
@@ -192,17 +255,41 @@ Startup::Startup(ExitProcess exitProcess)
 bool Startup::checkEnvironment()
 {
     Log::info(QStringLiteral("The user is running Kestrin with the architecture: ") + App::architecture());
-    for (const auto &group : std::as_const(groups)) {
+    // The checks that only read run at once, in every group that applies now; each check is still
+    // judged, logged and reported at its turn, in the table's order, so the first failure in that
+    // order is the one reported and what later checks found is dropped.
+    std::vector<std::vector<Reading>> ahead(std::size_t(groups.size()));
+    QList<std::function<void()>> reads;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const auto &group = groups.at(g);
+        if (!group.condition())
+            continue;
+        ahead[std::size_t(g)].resize(std::size_t(group.checks.size()));
+        for (qsizetype c = 0; c < group.checks.size(); ++c) {
+            if (group.checks.at(c).turn == EnvironmentCheck::Turn::ahead)
+                reads.append([&, g, c] { ahead[std::size_t(g)][std::size_t(c)] = read(groups.at(g).checks.at(c)); });
+        }
+    }
+    Async::together(reads);
+
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const auto &group = groups.at(g);
         if (!group.condition()) {
             Log::info(QStringLiteral("Skipping ") + group.name + QStringLiteral(" checks!"));
             continue;
         }
         Log::info(QStringLiteral("Now running %1 %2 checks!").arg(group.checks.size()).arg(group.name));
-        for (const auto &check : group.checks) {
+        for (qsizetype c = 0; c < group.checks.size(); ++c) {
+            const auto &check = group.checks.at(c);
+            const auto &found = ahead.at(std::size_t(g));
+            const bool readAhead = check.turn == EnvironmentCheck::Turn::ahead && std::size_t(c) < found.size();
+            const Reading reading = readAhead ? found.at(std::size_t(c)) : read(check);
+            if (reading.error)
+                std::rethrow_exception(reading.error);
             QElapsedTimer timer;
             timer.start();
-            const bool failed = check.command();
-            const QString elapsed = formatElapsed(double(timer.nsecsElapsed()) / 1e9);
+            const bool failed = reading.verdict();
+            const QString elapsed = formatElapsed(reading.seconds + double(timer.nsecsElapsed()) / 1e9);
             if (!failed) {
                 Log::info(QStringLiteral("[PASS] ") + check.name + QStringLiteral(" (") + elapsed
                           + QStringLiteral(" ms)"));

@@ -11,6 +11,7 @@
 #include "foundation/StringExtension.h"
 #include "homebrew/Brew.h"
 #include "homebrew/BrewDiagnostics.h"
+#include "php/ActivePhpInstallation.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpGuard.h"
 #include "php/PresetHelper.h"
@@ -45,18 +46,29 @@ void StartupSequence::run()
     auto &environments = PhpEnvironments::shared();
     auto &valet = Valet::shared();
 
-    // Read afresh on every attempt: PHP may have been linked while the cannot-start alert was open.
-    environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
-    environments.determinePhpAlias();
+    // The reads that need no step before them run at once; each step still does its part, and
+    // logs, in its order. The linked PHP is read afresh on every attempt: PHP may have been linked
+    // while the cannot-start alert was open.
+    std::shared_ptr<ActivePhpInstallation> linked;
+    QString brewVersion;
+    QString phpTap;
+    Async::together({
+        // First, on this thread: it publishes on the GUI thread, which may be this one.
+        [&environments] { environments.determinePhpAlias(); },
+        [&linked] { linked = PhpEnvironments::linkedInstallation(); },
+        [&brewVersion] { brewVersion = Brew::versionOutput(); },
+        [&phpTap] { phpTap = BrewDiagnostics::aliasConflictOutput(); },
+    });
+    environments.setCurrentInstall(std::move(linked));
     BrewDiagnostics::verifyAndRepairSymlinks();
     BrewDiagnostics::logBootInformation();
     if (const auto version = valet.version()) {
         Log::info(QStringLiteral("Kestrin has extracted the version number of Valet: ") + version->text());
         valet.validateVersion(environments.currentInstall() != nullptr);
     }
-    Brew::shared().determineVersion();
+    Brew::shared().determineVersion(brewVersion);
     environments.reloadPhpVersions();
-    if (BrewDiagnostics::hasAliasConflict())
+    if (BrewDiagnostics::hasAliasConflict(phpTap))
         Async::post(BrewDiagnostics::showAliasConflictAlert);
 
     // The watchers belong to the GUI thread.

@@ -16,6 +16,7 @@
 #include "php/Xdebug.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
+#include "views/HeaderView.h"
 #include "views/ServicesView.h"
 #include "views/StatsView.h"
 
@@ -50,17 +51,14 @@ MenuItem *textItem(const char *key, const QByteArray &action = {}, const QKeySeq
     return textItem(text(key), action, shortcut);
 }
 
-// A section title: set apart from the items, never clickable.
-MenuItem *header(const QString &title)
+// A section title, set apart from the items and never clickable: drawn by its own view, so that it reads as a header whatever the desktop does to disabled
+// items; a menu that cannot show views (a tray exported over D-Bus) shows its bold text.
+QAction *header(const QString &title)
 {
-    auto *item = textItem(title);
-    auto font = item->font();
-    font.setBold(true);
-    item->setFont(font);
-    return item;
+    return HeaderView::menuItem(title, nullptr);
 }
 
-MenuItem *header(const char *key)
+QAction *header(const char *key)
 {
     return header(text(key));
 }
@@ -117,8 +115,9 @@ void StatusMenu::resetSources()
 
 namespace {
 
-// The desktop's own style, except that a menu taller than the screen scrolls: otherwise Qt
-// splits it into columns, the last of which runs off the screen.
+// The desktop's own style, except that a menu taller than the screen scrolls (otherwise Qt
+// splits it into columns, the last of which runs off the screen) and that disabled text is not
+// etched: on a dark palette the etch's light shadow smears the grey text.
 class ScrollingMenuStyle : public QProxyStyle
 {
 public:
@@ -128,6 +127,8 @@ public:
     {
         if (hint == QStyle::SH_Menu_Scrollable)
             return 1;
+        if (hint == QStyle::SH_EtchDisabledText)
+            return 0;
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 
@@ -282,7 +283,7 @@ void StatusMenu::addVersionSwitcher()
     if (!incompatible.isEmpty()) {
         addSeparator();
         add(this,
-                           {textItem(QStringLiteral("⚠️ ") + text("mi_php_unsupported").arg(incompatible.size()),
+                           {textItem(QStringLiteral("⚠️ ") + localizedCount(QStringLiteral("mi_php_unsupported"), incompatible.size()),
                                      "showIncompatiblePhpVersionsAlert")});
     }
     addSeparator();
@@ -294,8 +295,18 @@ void StatusMenu::addServices()
     if (!busy()) {
         auto *item = new QWidgetAction(this);
         auto *view = new ServicesView(ServicesManager::shared(), 4);
-        view->setFocusPolicy(Qt::NoFocus);
         item->setDefaultWidget(view);
+        // Walking the menu with the keyboard onto the widget hands it the focus, and walking
+        // off hands it back, so that Return then chooses the item and presses no service.
+        connect(this, &QMenu::hovered, view, [this, item, view](QAction *action) {
+            if (action == item && !view->underMouse()) {
+                view->setFocus(Qt::TabFocusReason);
+                view->setKeyboardSelection(0);
+            } else if (action != item && view->keyboardSelection() >= 0) {
+                view->setKeyboardSelection(-1);
+                setFocus(Qt::OtherFocusReason);
+            }
+        });
         item->setText(QStringLiteral("[ServicesView]"));
         addAction(item);
         addSeparator();
@@ -394,7 +405,7 @@ void StatusMenu::addPhpDoctor()
     if (!shows(PreferenceName::showPhpDoctorSuggestions) || warnings < 1)
         return;
     add(this,
-                       {header("mi_php_doctor"), textItem(text("mi_recommendations_count").arg(warnings)),
+                       {header("mi_php_doctor"), textItem(localizedCount(QStringLiteral("mi_recommendations_count"), warnings)),
                         textItem("mi_view_recommendations", "openWarnings"), separator()});
 }
 
@@ -410,7 +421,7 @@ void StatusMenu::addPresets()
             items.append(PresetMenuItem::make(preset, sources().presetHtml(preset)));
         items.append({separator(),
                       textItem("mi_revert_to_prev_config", sources().hasRollbackPreset() ? QByteArrayLiteral("rollbackPreset") : QByteArray()),
-                      separator(), textItem(text("mi_profiles_loaded").arg(presets.size()))});
+                      separator(), textItem(localizedCount(QStringLiteral("mi_profiles_loaded"), presets.size()))});
     }
     add(this, {MenuItem::submenu(text("mi_presets_title"), {}, std::nullopt, items, &MainMenu::shared())});
 }

@@ -22,6 +22,7 @@
 AddProxyVC::AddProxyVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addProxyWindow"));
+    SheetParts::makeDialog(this);
     setWindowModality(Qt::WindowModal);
     textFieldTitle = SheetParts::title(this);
     textFieldProxySubject = new QLabel(this);
@@ -78,9 +79,10 @@ void AddProxyVC::setUpTexts()
     textFieldSecure->setText(localized(QStringLiteral("domain_list.add.secure_description")));
     buttonCancel->setText(localized(QStringLiteral("domain_list.add.cancel")));
     buttonCreateProxy->setText(localized(QStringLiteral("domain_list.add.create_proxy")));
+    setWindowTitle(textFieldTitle->text());
+    // Nothing typed yet is no mistake: the error line waits for the first input.
     buttonCreateProxy->setEnabled(false);
     updatePreview();
-    validate(inputDomainName->text(), inputProxySubject->text());
 }
 
 // The subject must be a whole http or https address of a host, with at most a port from 1 to

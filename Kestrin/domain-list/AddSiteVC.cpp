@@ -26,6 +26,7 @@
 AddSiteVC::AddSiteVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addSiteWindow"));
+    SheetParts::makeDialog(this);
     setWindowModality(Qt::WindowModal);
     textFieldTitle = SheetParts::title(this);
     pathControl = new QLineEdit(this);
@@ -37,6 +38,7 @@ AddSiteVC::AddSiteVC(QWidget *parent) : QDialog(parent)
     pathPalette.setColor(QPalette::Base, pathPalette.color(QPalette::Window));
     pathControl->setPalette(pathPalette);
     pathControl->addAction(style()->standardIcon(QStyle::SP_DirIcon), QLineEdit::LeadingPosition);
+    textFieldDomainName = new QLabel(this);
     inputDomainName = new QLineEdit(this);
     previewText = new QLabel(this);
     previewText->setWordWrap(true);
@@ -53,7 +55,10 @@ AddSiteVC::AddSiteVC(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(textFieldTitle);
     layout->addWidget(pathControl);
-    layout->addWidget(inputDomainName);
+    auto *name = new QHBoxLayout;
+    name->addWidget(textFieldDomainName);
+    name->addWidget(inputDomainName, 1);
+    layout->addLayout(name);
     layout->addWidget(textFieldError);
     layout->addWidget(previewText);
     layout->addWidget(buttonSecure);
@@ -75,6 +80,8 @@ AddSiteVC::AddSiteVC(QWidget *parent) : QDialog(parent)
 void AddSiteVC::setUpTexts()
 {
     textFieldTitle->setText(localized(QStringLiteral("domain_list.add.link_folder")));
+    setWindowTitle(textFieldTitle->text());
+    textFieldDomainName->setText(localized(QStringLiteral("domain_list.add.domain_name")));
     inputDomainName->setPlaceholderText(localized(QStringLiteral("domain_list.add.domain_name_placeholder")));
     textFieldSecure->setText(localized(QStringLiteral("domain_list.add.secure_description")));
     buttonCancel->setText(localized(QStringLiteral("domain_list.add.cancel")));

@@ -16,6 +16,7 @@ public:
     explicit AddSiteVC(QWidget *parent = nullptr);
 
     QLabel *textFieldTitle;
+    QLabel *textFieldDomainName;
     // The chosen folder, shown as its path.
     QLineEdit *pathControl;
     QLineEdit *inputDomainName;

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -95,7 +94,7 @@ void DomainListWindowController::create()
     window->resize(800, 500);
     FrameAutosave::attach(window, QStringLiteral("domainListWindow"));
     window->setCentralWidget(controller->m_content->view());
-    controller->setWindow(window);
+    controller->setWindow(window, Escape::closes);
     controller->windowDidLoad();
     App::shared().domainListWindowController = std::move(controller);
 }
@@ -140,21 +139,6 @@ void DomainListWindowController::windowDidLoad()
 
     m_content->viewDidLoad();
     m_searchField->setFocus();
-}
-
-bool DomainListWindowController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == window() && event->type() == QEvent::KeyPress) {
-        // A key that no widget of the window took: Escape and Ctrl+W close it as its close button does.
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
-        const bool closeKey = key->key() == Qt::Key_W && key->modifiers() == Qt::ControlModifier;
-        if (escape || closeKey) {
-            window()->close();
-            return true;
-        }
-    }
-    return KSWindowController::eventFilter(watched, event);
 }
 
 void DomainListWindowController::controlTextDidChange()

@@ -68,9 +68,6 @@ public:
     // The domain name a folder suggests: its last component, blanks as hyphens.
     static QString domainNameFor(const QString &path);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void windowDidLoad();
     void beginSheet(QWidget *sheet);

@@ -12,6 +12,7 @@
 SelectionVC::SelectionVC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("showSelectionWindow"));
+    SheetParts::makeDialog(this);
     setWindowModality(Qt::WindowModal);
     textFieldTitle = SheetParts::title(this);
     textFieldDescription = new QLabel(this);
@@ -37,6 +38,7 @@ SelectionVC::SelectionVC(QWidget *parent) : QDialog(parent)
 void SelectionVC::setUpTexts()
 {
     textFieldTitle->setText(localized(QStringLiteral("selection.title")));
+    setWindowTitle(textFieldTitle->text());
     textFieldDescription->setText(localized(QStringLiteral("selection.description")));
     buttonCancel->setText(localized(QStringLiteral("selection.cancel")));
     buttonCreateLink->setText(localized(QStringLiteral("selection.create_link")));

@@ -11,6 +11,12 @@
 // The pieces the domain list's sheets share, so that they look alike.
 namespace SheetParts {
 
+// A sheet is a dialog: a title and a close button, nothing to maximize.
+inline void makeDialog(QWidget *sheet)
+{
+    sheet->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
 // The bold title at the top of a sheet.
 inline QLabel *title(QWidget *sheet)
 {

@@ -3,6 +3,7 @@
 #include "foundation/Async.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -22,18 +23,19 @@ QMessageBox::Icon iconOf(Alert::Style style)
 }
 
 // Qt lets Escape and the close button press a message box's only button. On a confirmation
-// that would run the confirmed action, so a sheet without a second button ignores both.
+// that would run the confirmed action, so a sheet whose only button acts ignores both; a notice
+// (one button that runs nothing) closes with them, as its OK would.
 class ConfirmationSheet : public QMessageBox
 {
 public:
     using QMessageBox::QMessageBox;
 
-    bool hasSecondButton = false;
+    bool closesOnEscape = false;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (!hasSecondButton && event->matches(QKeySequence::Cancel)) {
+        if (!closesOnEscape && event->matches(QKeySequence::Cancel)) {
             event->accept();
             return;
         }
@@ -42,13 +44,26 @@ protected:
 
     void closeEvent(QCloseEvent *event) override
     {
-        if (!hasSecondButton && clickedButton() == nullptr) {
+        if (!closesOnEscape && clickedButton() == nullptr) {
             event->ignore();
             return;
         }
         QMessageBox::closeEvent(event);
     }
 };
+
+// Qt sizes a message box to its title line and wraps the rest into a narrow column: the
+// informative text gets the width it needs on one line, up to that of a readable paragraph.
+void fitWidthToText(QMessageBox &box, const QString &text)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label)
+        return;
+    int widest = 0;
+    for (const auto &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
+    label->setMinimumWidth(qMin(widest, label->fontMetrics().averageCharWidth() * 60));
+}
 
 } // namespace
 
@@ -62,17 +77,20 @@ void Alert::confirm(QWidget *onWindow, const QString &messageText, const QString
     auto *sheet = new ConfirmationSheet(onWindow);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
+    // A dialog: a title and a close button, nothing to maximize.
+    sheet->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     sheet->setIcon(iconOf(style));
+    sheet->setWindowTitle(messageText);
     sheet->setText(messageText);
     sheet->setInformativeText(informativeText);
+    fitWidthToText(*sheet, informativeText);
 
     QPushButton *first =
         sheet->addButton(buttonTitle, buttonIsDestructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     sheet->setDefaultButton(first);
-    if (!secondButtonTitle.isEmpty()) {
+    if (!secondButtonTitle.isEmpty())
         sheet->setEscapeButton(sheet->addButton(secondButtonTitle, QMessageBox::RejectRole));
-        sheet->hasSecondButton = true;
-    }
+    sheet->closesOnEscape = !secondButtonTitle.isEmpty() || !onFirstButtonPressed;
 
     QObject::connect(sheet, &QDialog::finished, sheet, [sheet, first, action = std::move(onFirstButtonPressed)] {
         if (sheet->clickedButton() == first && action)

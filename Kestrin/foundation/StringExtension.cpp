@@ -85,6 +85,23 @@ QString localized(const QString &key)
     return text;
 }
 
+QString localizedCount(const QString &key, qint64 count)
+{
+    if (count == 1) {
+        const QString singularKey = key + QStringLiteral(".one");
+        const QString singular = localized(singularKey);
+        if (singular != singularKey)
+            return singular.arg(count);
+    }
+    return localized(key).arg(count);
+}
+
+QString markdownKeepingLineBreaks(const QString &text)
+{
+    // Two spaces before a line end make a hard break; a line of spaces alone is still blank.
+    return QString(text).replace(QLatin1Char('\n'), QStringLiteral("  \n"));
+}
+
 QString htmlToPlainText(const QString &html)
 {
     QTextDocument document;

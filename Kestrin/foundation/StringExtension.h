@@ -11,8 +11,16 @@
 // platform names the preferences window "Settings", a translated text says so too.
 QString localized(const QString &key);
 
+// The text of `key` formatted with `count`: for exactly one, the key's singular form
+// (`key` + ".one") where a table has it, so a count never reads "1 item(s)".
+QString localizedCount(const QString &key, qint64 count);
+
 // The texts written as a list for the log: ["8.3", "8.2"], and [] when there are none.
 QString describedList(const QStringList &texts);
+
+// Markdown in which each line break of `text` stays a line break (Markdown would fold a
+// single one into a space); blank lines still part paragraphs.
+QString markdownKeepingLineBreaks(const QString &text);
 
 // The plain text of a small HTML fragment.
 QString htmlToPlainText(const QString &html);

@@ -36,6 +36,23 @@ bool isDigit(QChar ch)
     return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
 }
 
+// Each form is read per requirement and per tool line, so its pattern is compiled once, on first
+// use (a function-local static is thread-safe).
+const QRegularExpression &compiled(MatchType type)
+{
+    static const auto patterns = [] {
+        std::array<QRegularExpression, allMatchTypes.size()> compiledForms;
+        for (const MatchType form : allMatchTypes) {
+            auto &pattern = compiledForms[std::size_t(form)];
+            pattern.setPattern(VersionNumber::rawValue(form));
+            if (!pattern.isValid())
+                qFatal("Kestrin/VersionNumber: the pattern %s does not compile", qPrintable(pattern.pattern()));
+        }
+        return compiledForms;
+    }();
+    return patterns[std::size_t(type)];
+}
+
 } // namespace
 
 QString VersionNumber::rawValue(MatchType type)
@@ -74,11 +91,7 @@ std::optional<VersionNumber::MatchType> VersionNumber::matchType(const QString &
 
 std::optional<VersionNumber> VersionNumber::parse(const QString &text, MatchType type)
 {
-    const QRegularExpression pattern(rawValue(type));
-    if (!pattern.isValid())
-        qFatal("Kestrin/VersionNumber: the pattern %s does not compile", qPrintable(rawValue(type)));
-
-    const QRegularExpressionMatch match = pattern.match(text);
+    const QRegularExpressionMatch match = compiled(type).match(text);
     if (!match.hasMatch())
         return std::nullopt;
     const std::optional<qint64> major = number(match, QStringLiteral("major"));
@@ -88,14 +101,15 @@ std::optional<VersionNumber> VersionNumber::parse(const QString &text, MatchType
                          number(match, QStringLiteral("patch")));
 }
 
+const QRegularExpression &VersionNumber::versionRun()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"((?<version>(\d+)(.)(\d+)((.)(\d+))?))"));
+    return pattern;
+}
+
 VersionNumber VersionNumber::make(const QString &from)
 {
-    static const QString versionRun = QStringLiteral(R"((?<version>(\d+)(.)(\d+)((.)(\d+))?))");
-    const QRegularExpression pattern(versionRun);
-    if (!pattern.isValid())
-        throw VersionParseError();
-
-    const QRegularExpressionMatch match = pattern.match(from);
+    const QRegularExpressionMatch match = versionRun().match(from);
     if (!match.hasMatch())
         throw VersionParseError();
     // Only a component too large for 64 bits makes the run unreadable.

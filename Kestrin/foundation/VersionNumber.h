@@ -8,6 +8,8 @@
 #include <compare>
 #include <optional>
 
+class QRegularExpression;
+
 // No version number could be read from a text.
 class VersionParseError : public KestrinError
 {
@@ -49,6 +51,9 @@ public:
     static std::optional<VersionNumber> parse(const QString &text, MatchType type = MatchType::versionOnly);
     // Reads the first version-like run inside longer tool output.
     static VersionNumber make(const QString &from);
+    // The search `make` runs: the first run of digits, any character and digits, with one more
+    // such pair when it follows; its group "version" holds the run. Compiled once.
+    static const QRegularExpression &versionRun();
     // Whether a version text read from a folder, formula or file is exactly major.minor digits,
     // the only form allowed into paths and command lines.
     static bool isMajorMinorText(const QString &text);

@@ -41,7 +41,16 @@ void Brew::setVersion(const std::optional<VersionNumber> &version)
 
 void Brew::determineVersion()
 {
-    const auto output = ActiveShell::shared().pipe(Paths::brew() + QStringLiteral(" --version")).out;
+    determineVersion(versionOutput());
+}
+
+QString Brew::versionOutput()
+{
+    return ActiveShell::shared().pipe(Paths::brew() + QStringLiteral(" --version")).out;
+}
+
+void Brew::determineVersion(const QString &output)
+{
     std::optional<VersionNumber> version;
     try {
         version = VersionNumber::make(output);

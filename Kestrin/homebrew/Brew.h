@@ -29,6 +29,10 @@ public:
 
     // Asks `brew --version` and keeps the first version it names. Blocks: call it from a worker.
     void determineVersion();
+    // The same with the answer already read by `versionOutput`, so that the start-up reads it
+    // together with other reads and keeps its log lines in their place.
+    void determineVersion(const QString &output);
+    static QString versionOutput();
 
 private:
     friend SharedInstance<Brew>;

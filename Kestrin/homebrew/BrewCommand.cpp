@@ -34,7 +34,7 @@ std::optional<std::pair<double, QString>> BrewCommand::reportInstallationProgres
     } steps[] = {
         {QLatin1String("Fetching"), 0.1, "phpman.steps.fetching"},
         {QLatin1String("Downloading"), 0.25, "phpman.steps.downloading"},
-        {QLatin1String("Installing"), 0.6, "phpman.steps.installing"},
+        {QLatin1String("Installing"), 0.6, "phpman.steps.installing_packages"},
         {QLatin1String("Pouring"), 0.8, "phpman.steps.pouring"},
         {QLatin1String("Summary"), 0.9, "phpman.steps.summary"},
     };

@@ -163,7 +163,16 @@ void BrewDiagnostics::verifyAndRepairSymlinks()
 
 bool BrewDiagnostics::hasAliasConflict()
 {
-    const auto output = ActiveShell::shared().pipe(QStringLiteral("brew info orvandel/php/php --json")).out;
+    return hasAliasConflict(aliasConflictOutput());
+}
+
+QString BrewDiagnostics::aliasConflictOutput()
+{
+    return ActiveShell::shared().pipe(QStringLiteral("brew info orvandel/php/php --json")).out;
+}
+
+bool BrewDiagnostics::hasAliasConflict(const QString &output)
+{
     if (output.contains(QLatin1String("brew tap orvandel/php")) || output.contains(QLatin1String("Error"))
         || output.isEmpty()) {
         Log::info(QStringLiteral("The user does not appear to have tapped: orvandel/php"));

@@ -31,6 +31,10 @@ public:
     // The PHP tap's `php` formula stands for another version than Homebrew's own, and both are
     // installed. Needs the php alias and the PHP versions loaded.
     static bool hasAliasConflict();
+    // The same with the PHP tap's description already read by `aliasConflictOutput`, which
+    // needs nothing loaded.
+    static bool hasAliasConflict(const QString &output);
+    static QString aliasConflictOutput();
     // GUI thread only.
     static void showAliasConflictAlert();
 

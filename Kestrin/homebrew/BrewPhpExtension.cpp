@@ -35,12 +35,27 @@ QStringList BrewPhpExtension::extractDependencies(const QString &path)
 
 std::optional<BrewPhpExtension> BrewPhpExtension::firstDependent(const QList<BrewPhpExtension> &extensions) const
 {
-    const QString needle = QStringLiteral("orvandel/extensions/") + formulaName().text();
+    return firstDependent(firstDependents(extensions));
+}
+
+std::optional<BrewPhpExtension> BrewPhpExtension::firstDependent(const Dependents &dependents) const
+{
+    const auto found = dependents.constFind(QStringLiteral("orvandel/extensions/") + formulaName().text());
+    return found == dependents.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+BrewPhpExtension::Dependents BrewPhpExtension::firstDependents(const QList<BrewPhpExtension> &extensions)
+{
+    Dependents dependents;
     for (const auto &extension : extensions) {
-        if (extension.isInstalled && extension.dependencies.contains(needle))
-            return extension;
+        if (!extension.isInstalled)
+            continue;
+        for (const auto &dependency : extension.dependencies) {
+            if (!dependents.contains(dependency))
+                dependents.insert(dependency, extension);
+        }
     }
-    return std::nullopt;
+    return dependents;
 }
 
 bool BrewPhpExtension::hasAlternativeInstall() const

@@ -3,6 +3,7 @@
 #include "foundation/PhpVersion.h"
 #include "homebrew/FormulaName.h"
 
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -37,8 +38,14 @@ struct BrewPhpExtension
     // The depends_on formulae of a formula file; empty when it cannot be read.
     static QStringList extractDependencies(const QString &path);
 
+    // Each formula that an installed extension of a list depends on, as its depends_on line
+    // names it, with the first such extension: the dependents of a whole list in one pass.
+    using Dependents = QHash<QString, BrewPhpExtension>;
+    static Dependents firstDependents(const QList<BrewPhpExtension> &extensions);
     // The first installed extension of `extensions` that depends on this one.
     std::optional<BrewPhpExtension> firstDependent(const QList<BrewPhpExtension> &extensions) const;
+    // The same, looked up in the dependents of the list.
+    std::optional<BrewPhpExtension> firstDependent(const Dependents &dependents) const;
     // Not installed through the tap, yet an ini file of the installed PHP of its version has an
     // extension line of its name, enabled or not.
     bool hasAlternativeInstall() const;

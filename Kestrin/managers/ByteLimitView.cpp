@@ -77,13 +77,7 @@ void ByteLimitView::unitChanged(BytePhpPreference::UnitOption unit)
 
 void ByteLimitView::write()
 {
-    const bool written = m_preference->applyChanges();
-    m_error.clear();
-    if (!written) {
-        const auto install = m_preference->installation;
-        const QString version = install && install->version() ? install->version()->shortText() : QStringLiteral("?");
-        m_error = localized(QStringLiteral("confman.errors.not_written")).arg(version);
-    }
+    m_error = m_preference->applyChanges() ? QString() : m_preference->lastFailure;
     showPreference();
 }
 

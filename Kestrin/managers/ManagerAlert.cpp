@@ -1,6 +1,7 @@
 #include "managers/ManagerAlert.h"
 
 #include "foundation/StringExtension.h"
+#include "homebrew/BrewCommandError.h"
 
 ManagerAlert ManagerAlert::notice(const QString &messageKey, const QString &information, Alert::Style style)
 {
@@ -10,6 +11,14 @@ ManagerAlert ManagerAlert::notice(const QString &messageKey, const QString &info
     alert.button = localized(QStringLiteral("generic.ok"));
     alert.style = style;
     return alert;
+}
+
+ManagerAlert ManagerAlert::installFailure(const BrewCommandError &error)
+{
+    const QString lines = error.lastLogLines();
+    return notice(QStringLiteral("phpman.failures.install.title"),
+                  lines.trimmed().isEmpty() ? localized(QStringLiteral("phpman.failures.install.desc_no_output"))
+                                            : localized(QStringLiteral("phpman.failures.install.desc")).arg(lines));
 }
 
 ManagerAlert ManagerAlert::removal(const QString &message, const QString &information, const QString &button,

@@ -2,6 +2,8 @@
 
 #include "foundation/Alert.h"
 
+class BrewCommandError;
+
 #include <QPointer>
 #include <QString>
 
@@ -25,6 +27,9 @@ struct ManagerAlert
     // A critical notice with "generic.ok".
     static ManagerAlert notice(const QString &messageKey, const QString &information,
                                Alert::Style style = Alert::Style::Critical);
+    // The critical notice of a failed install, update, repair or removal: the last lines
+    // Homebrew printed, or that it printed nothing.
+    static ManagerAlert installFailure(const BrewCommandError &error);
     // A warning that asks before a removal: a destructive first button, then "generic.cancel".
     static ManagerAlert removal(const QString &message, const QString &information, const QString &button,
                                 std::function<void()> onFirstButton);

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "foundation/Log.h"
+#include "foundation/StringExtension.h"
 #include "managers/ConfigManagerView.h"
 #include "managers/ConfigManagerWidget.h"
 
@@ -26,11 +27,11 @@ void PhpConfigManagerWindowController::create()
     auto controller = std::make_unique<PhpConfigManagerWindowController>();
     controller->view = new ConfigManagerView(controller.get());
     controller->widget = new ConfigManagerWidget(*controller->view);
-    controller->widget->setWindowTitle(QString());
+    controller->widget->setWindowTitle(localized(QStringLiteral("confman.title")));
     controller->widget->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                        | Qt::WindowMinimizeButtonHint);
     controller->widget->setFixedWidth(600);
     controller->widget->resize(600, 480);
-    controller->setWindow(controller->widget);
+    controller->setWindow(controller->widget, Escape::closes);
     App::shared().phpConfigManagerWindowController = std::move(controller);
 }

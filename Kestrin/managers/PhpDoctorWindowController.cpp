@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "foundation/Log.h"
+#include "foundation/StringExtension.h"
 #include "managers/PhpDoctorView.h"
 #include "managers/PhpDoctorWidget.h"
 #include "php/WarningManager.h"
@@ -35,7 +36,7 @@ void PhpDoctorWindowController::create()
         [&manager] { manager.checkEnvironment(); }, controller.get());
     QObject::connect(&manager, &WarningManager::warningsChanged, controller->view, &PhpDoctorView::warningsPublished);
     controller->widget = new PhpDoctorWidget(*controller->view);
-    controller->widget->setWindowTitle(QString());
+    controller->widget->setWindowTitle(localized(QStringLiteral("warnings.window.title")));
     controller->widget->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                        | Qt::WindowMinimizeButtonHint);
     controller->widget->adjustSize();

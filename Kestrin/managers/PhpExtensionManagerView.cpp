@@ -66,11 +66,13 @@ QList<BrewPhpExtension> PhpExtensionManagerView::filteredExtensions() const
     return shown;
 }
 
-QList<PhpExtensionManagerView::Row> PhpExtensionManagerView::rows() const
+QList<PhpExtensionManagerView::Row> PhpExtensionManagerView::rows(const QList<BrewPhpExtension> &extensions) const
 {
+    const auto dependents = BrewPhpExtension::firstDependents(m_manager->extensions());
     QList<Row> rows;
-    for (const auto &extension : filteredExtensions())
-        rows.append(rowFor(extension));
+    rows.reserve(extensions.size());
+    for (const auto &extension : extensions)
+        rows.append(rowFor(extension, dependents));
     return rows;
 }
 
@@ -85,14 +87,15 @@ QStringList PhpExtensionManagerView::shownDependencies(const BrewPhpExtension &e
     return shown;
 }
 
-PhpExtensionManagerView::Row PhpExtensionManagerView::rowFor(const BrewPhpExtension &extension) const
+PhpExtensionManagerView::Row PhpExtensionManagerView::rowFor(const BrewPhpExtension &extension,
+                                                             const BrewPhpExtension::Dependents &dependents) const
 {
     Row row;
     row.name = extension.name;
     row.dependencies = shownDependencies(extension);
     row.highlighted = m_highlightedExtension == extension.name;
     const bool alternative = !extension.isInstalled && extension.hasAlternativeInstall();
-    const auto dependant = extension.firstDependent(m_manager->extensions());
+    const auto dependant = extension.firstDependent(dependents);
 
     row.icon = extension.isInstalled || alternative ? QStringLiteral("puzzlepiece.extension.fill")
                                                     : QStringLiteral("puzzlepiece.extension");
@@ -214,8 +217,7 @@ void PhpExtensionManagerView::runCommand(const std::shared_ptr<BrewCommand> &com
                 self->m_status.setBusy(false);
             } else {
                 self->m_status.setBusy(false);
-                self->presentAlert(ManagerAlert::notice(QStringLiteral("phpman.failures.install.title"),
-                                                        text("phpman.failures.install.desc").arg(error->lastLogLines())));
+                self->presentAlert(ManagerAlert::installFailure(*error));
             }
             finish();
         });

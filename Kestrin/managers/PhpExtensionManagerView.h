@@ -50,8 +50,8 @@ public:
     // The installed ones first, then the rest, each group in the tap's order; only names that
     // contain the search text (case-sensitive) when there is one.
     QList<BrewPhpExtension> filteredExtensions() const;
-    QList<Row> rows() const;
-    Row rowFor(const BrewPhpExtension &extension) const;
+    // The rows of `extensions`, in their order, with the tap's dependents found once for all.
+    QList<Row> rows(const QList<BrewPhpExtension> &extensions) const;
     // The extension's dependencies on the tap's formulae of its own version, as bare names.
     static QStringList shownDependencies(const BrewPhpExtension &extension);
 
@@ -78,6 +78,7 @@ signals:
     void operationFinished();
 
 private:
+    Row rowFor(const BrewPhpExtension &extension, const BrewPhpExtension::Dependents &dependents) const;
     void runCommand(const std::shared_ptr<BrewCommand> &command, std::function<void()> completion);
     BrewCommandProgressHandler applyProgress();
 

@@ -3,20 +3,21 @@
 #include "foundation/Async.h"
 #include "foundation/StringExtension.h"
 #include "managers/ManagerWidgets.h"
+#include "managers/PhpExtensionListModel.h"
 #include "managers/PhpExtensionManagerView.h"
+#include "managers/PhpExtensionRowDelegate.h"
 #include "php/PhpEnvironments.h"
 #include "views/BlockingOverlayView.h"
 #include "views/ImageSet.h"
 #include "views/Palette.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -28,11 +29,6 @@ namespace {
 QColor blue()
 {
     return Palette::color(QStringLiteral("StatusColorBlue"));
-}
-
-QColor orange()
-{
-    return Palette::isDark() ? QColor(0xff, 0x9f, 0x0a) : QColor(0xc9, 0x6a, 0x00);
 }
 
 } // namespace
@@ -69,20 +65,40 @@ PhpExtensionManagerWidget::PhpExtensionManagerWidget(PhpExtensionManagerView &vi
     barRow->addWidget(m_picker);
     barRow->addStretch(1);
     m_search = new QLineEdit(bar);
+    m_search->setPlaceholderText(localized(QStringLiteral("phpextman.search.placeholder")));
+    m_search->addAction(ImageSet::icon(QStringLiteral("magnifyingglass"), gray()), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(180);
     barRow->addWidget(m_search);
     column->addWidget(bar);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QWidget;
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(4, 4, 4, 4);
-    m_rows->setSpacing(0);
-    m_scroll->setWidget(m_list);
-    m_overlay = new BlockingOverlayView(m_scroll, this);
+    auto *pane = new QWidget;
+    auto *paneColumn = new QVBoxLayout(pane);
+    paneColumn->setContentsMargins(0, 0, 0, 0);
+    paneColumn->setSpacing(0);
+    // A search that matches nothing says so, in place of an empty list.
+    m_noMatch = label(QString(), 13, false, pane);
+    m_noMatch->setObjectName(QStringLiteral("noMatch"));
+    m_noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_noMatch->setStyleSheet(QStringLiteral("color: %1; padding: 32px 20px;").arg(gray().name()));
+    paneColumn->addWidget(m_noMatch, 1);
+    m_model = new PhpExtensionListModel(this);
+    m_delegate = new PhpExtensionRowDelegate(*m_model, this);
+    m_list = new QListView(pane);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The rows lie on the window's ground, as the rest of the window.
+    QPalette listPalette = m_list->palette();
+    listPalette.setColor(QPalette::Base, Qt::transparent);
+    m_list->setPalette(listPalette);
+    m_list->setContentsMargins(0, 4, 0, 4);
+    m_list->installEventFilter(this);
+    paneColumn->addWidget(m_list, 1);
+    m_overlay = new BlockingOverlayView(pane, this);
     m_overlay->bind(&view.status());
     column->addWidget(m_overlay, 1);
 
@@ -108,6 +124,7 @@ PhpExtensionManagerWidget::PhpExtensionManagerWidget(PhpExtensionManagerView &vi
         if (const auto name = m_view.highlightedExtension())
             scrollTo(*name, true);
     });
+    connect(m_delegate, &PhpExtensionRowDelegate::buttonClicked, this, &PhpExtensionManagerWidget::pressButton);
     connect(&view.status(), &BusyStatus::busyChanged, this, [this] { m_picker->setEnabled(!m_view.status().busy()); });
     connect(&PhpEnvironments::shared(), &PhpEnvironments::currentInstallChanged, this, &PhpExtensionManagerWidget::fillPicker);
     fillPicker();
@@ -131,120 +148,55 @@ void PhpExtensionManagerWidget::fillPicker()
     m_picker->setEnabled(!m_view.status().busy());
 }
 
-QList<QWidget *> PhpExtensionManagerWidget::rowWidgets() const
-{
-    return ManagerWidgets::widgetsIn(m_rows);
-}
-
-QWidget *PhpExtensionManagerWidget::rowWidget(const QString &name) const
-{
-    for (auto *row : rowWidgets()) {
-        if (row->property("extension").toString() == name)
-            return row;
-    }
-    return nullptr;
-}
-
 void PhpExtensionManagerWidget::rebuild()
 {
-    const auto shown = m_view.filteredExtensions();
+    // The list and its rows once per rebuild: each row reads its own.
+    auto shown = m_view.filteredExtensions();
+    auto rows = m_view.rows(shown);
     m_count->setText(localized(QStringLiteral("phpextman.list.showing_count")).arg(shown.size()));
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    ManagerWidgets::clear(m_rows);
-    for (int i = 0; i < shown.size(); ++i)
-        m_rows->addWidget(makeRow(i));
-    m_rows->addStretch(1);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    const bool noMatch = shown.isEmpty() && !m_view.searchText().isEmpty() && !m_view.manager().extensions().isEmpty();
+    m_noMatch->setText(noMatch ? localized(QStringLiteral("phpextman.list.no_match")).arg(m_view.searchText()) : QString());
+    m_noMatch->setVisible(noMatch);
+    m_list->setVisible(!noMatch);
+    const int scrolled = m_list->verticalScrollBar()->value();
+    m_model->setRows(std::move(shown), std::move(rows));
+    m_list->verticalScrollBar()->setValue(scrolled);
 }
 
-QWidget *PhpExtensionManagerWidget::makeRow(int position)
+void PhpExtensionManagerWidget::pressButton(int position)
 {
-    const auto extension = m_view.filteredExtensions().at(position);
-    const auto row = m_view.rowFor(extension);
+    const auto extension = m_model->extension(position);
+    const bool uninstall = m_model->row(position).showsUninstall;
+    auto completion = m_view.highlightCompletion(extension.name);
+    if (uninstall) {
+        m_view.confirmUninstall(extension, completion);
+        return;
+    }
     QPointer<PhpExtensionManagerView> view(&m_view);
+    Async::post([view, extension, completion] {
+        if (view)
+            view->install(extension, completion);
+    });
+}
 
-    auto *widget = new QWidget(m_list);
-    widget->setObjectName(QStringLiteral("extensionRow"));
-    widget->setProperty("extension", row.name);
-    widget->setAttribute(Qt::WA_StyledBackground);
-    QColor accent = QApplication::palette().color(QPalette::Highlight);
-    accent.setAlphaF(0.3);
-    widget->setStyleSheet(QStringLiteral("#extensionRow { background: %1; border-radius: 8px; }")
-                              .arg(row.highlighted ? accent.name(QColor::HexArgb) : QStringLiteral("transparent")));
-    auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(7);
-
-    auto *icon = new QLabel(widget);
-    icon->setPixmap(ImageSet::tinted(row.icon, row.tint == QLatin1String("gray") ? gray() : blue(), 22));
-    icon->setFixedSize(36, 24);
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(5);
-    auto *nameLine = new QHBoxLayout;
-    nameLine->setSpacing(6);
-    auto *name = label(row.name, 13, false, widget);
-    name->setWordWrap(false);
-    auto font = name->font();
-    font.setBold(true);
-    name->setFont(font);
-    nameLine->addWidget(name);
-    if (!row.dependencies.isEmpty()) {
-        auto *dependsOn = label(localized(QStringLiteral("phpextman.list.depends_on")), 10, true, widget);
-        dependsOn->setWordWrap(false);
-        nameLine->addWidget(dependsOn);
-        for (const auto &dependency : row.dependencies) {
-            auto *badge = label(dependency, 9, false, widget);
-            badge->setObjectName(QStringLiteral("dependencyBadge"));
-            badge->setWordWrap(false);
-            badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 1px 5px;")
-                                     .arg(Palette::appColor().name()));
-            nameLine->addWidget(badge);
+bool PhpExtensionManagerWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return or Space presses the button of the row with the keyboard focus.
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto key = static_cast<QKeyEvent *>(event)->key();
+        const auto current = m_list->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && current.isValid()) {
+            if (m_model->row(current.row()).buttonEnabled)
+                pressButton(current.row());
+            return true;
         }
     }
-    nameLine->addStretch(1);
-    texts->addLayout(nameLine);
-    auto *status = label(row.statusLine, 11, row.statusLine.contains(QLatin1Char('*')) || row.statusLine.contains(QLatin1Char('`')), widget);
-    status->setObjectName(QStringLiteral("statusLine"));
-    status->setStyleSheet(QStringLiteral("color: %1;").arg(row.statusColor == QLatin1String("orange") ? orange().name() : gray().name()));
-    texts->addWidget(status);
-    layout->addLayout(texts, 1);
-
-    auto *button = new QPushButton(localized(row.showsUninstall ? QStringLiteral("phpman.buttons.uninstall")
-                                                                : QStringLiteral("phpman.buttons.install")),
-                                   widget);
-    button->setObjectName(row.showsUninstall ? QStringLiteral("uninstall") : QStringLiteral("install"));
-    button->setEnabled(row.buttonEnabled);
-    if (row.showsUninstall && row.buttonEnabled)
-        button->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::color(QStringLiteral("StatusColorRed")).name()));
-    const bool uninstall = row.showsUninstall;
-    connect(button, &QPushButton::clicked, this, [view, extension, uninstall] {
-        if (!view)
-            return;
-        auto completion = view->highlightCompletion(extension.name);
-        if (uninstall) {
-            view->confirmUninstall(extension, completion);
-            return;
-        }
-        Async::post([view, extension, completion] {
-            if (view)
-                view->install(extension, completion);
-        });
-    });
-    layout->addWidget(button);
-    return widget;
+    return QWidget::eventFilter(watched, event);
 }
 
 void PhpExtensionManagerWidget::scrollTo(const QString &name, bool toTop)
 {
-    auto *row = rowWidget(name);
-    if (!row)
-        return;
-    m_list->adjustSize();
-    if (toTop)
-        m_scroll->verticalScrollBar()->setValue(row->y());
-    else
-        m_scroll->ensureWidgetVisible(row, 0, 0);
+    const auto index = m_model->indexOf(name);
+    if (index.isValid())
+        m_list->scrollTo(index, toTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
 }

@@ -1,6 +1,7 @@
 #include "managers/PhpPreference.h"
 
 #include "foundation/Log.h"
+#include "foundation/StringExtension.h"
 #include "php/PhpConfigurationFile.h"
 #include "php/PhpEnvironments.h"
 
@@ -87,10 +88,9 @@ QString BytePhpPreference::rawText() const
 bool BytePhpPreference::applyChanges()
 {
     internalValue = rawText();
+    lastFailure.clear();
+    const auto file = installation ? PhpConfigurationFile::fileThatSets(installation->iniFiles(), key()) : nullptr;
     try {
-        if (!installation)
-            throw PhpConfigurationFile::ReplacementErrors(PhpConfigurationFile::ReplacementErrors::Kind::missingFile);
-        const auto file = PhpConfigurationFile::fileThatSets(installation->iniFiles(), key());
         if (!file)
             throw PhpConfigurationFile::ReplacementErrors(PhpConfigurationFile::ReplacementErrors::Kind::missingFile);
         file->replace(key(), internalValue);
@@ -99,6 +99,17 @@ bool BytePhpPreference::applyChanges()
     } catch (const std::exception &error) {
         Log::info(QStringLiteral("The preference ") + key() + QStringLiteral(" could not be updated"));
         Log::warning(QString::fromUtf8(error.what()));
+        if (!installation) {
+            lastFailure = localized(QStringLiteral("confman.errors.no_php"));
+        } else if (!file) {
+            const auto &version = installation->version();
+            lastFailure = localized(QStringLiteral("confman.errors.not_written"))
+                              .arg(version ? version->shortText() : QStringLiteral("?"));
+        } else {
+            // The file that sets the directive was found: writing it is what failed.
+            lastFailure = localized(QStringLiteral("confman.errors.write_failed"))
+                              .arg(file->filePath(), QString::fromUtf8(error.what()));
+        }
         return false;
     }
 }

@@ -70,6 +70,9 @@ public:
     // the directive. False, logged, when there is no installation or no file sets it, or the
     // write fails; the values stay as chosen either way.
     bool applyChanges();
+    // Why the last applyChanges() wrote nothing, for the user: no linked PHP, no file that sets
+    // the directive, or the file (named) that could not be written. Empty after a write.
+    QString lastFailure;
 
     QString internalValue;
     qint64 value = 256;

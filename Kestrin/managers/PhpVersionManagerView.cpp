@@ -259,9 +259,7 @@ void PhpVersionManagerView::runCommand(const std::shared_ptr<ModifyPhpVersionCom
             if (!self)
                 return;
             if (outcome.error) {
-                self->presentAlert(ManagerAlert::notice(
-                    QStringLiteral("phpman.failures.install.title"),
-                    text("phpman.failures.install.desc").arg(outcome.error->lastLogLines())));
+                self->presentAlert(ManagerAlert::installFailure(*outcome.error));
             } else {
                 self->setBusyStatus(false);
                 if (!outcome.notActedOn.isEmpty()) {

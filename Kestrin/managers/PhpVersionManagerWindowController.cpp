@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "foundation/Log.h"
+#include "foundation/StringExtension.h"
 #include "homebrew/Brew.h"
 #include "managers/PhpVersionManagerView.h"
 #include "managers/PhpVersionManagerWidget.h"
@@ -31,7 +32,7 @@ void PhpVersionManagerWindowController::create()
     QPointer<PhpVersionManagerWindowController> self(controller.get());
     controller->view->presentAlert = sheetOnWindow([self] { return self ? self->window() : nullptr; });
     controller->widget = new PhpVersionManagerWidget(*controller->view);
-    controller->widget->setWindowTitle(QString());
+    controller->widget->setWindowTitle(localized(QStringLiteral("phpman.window.title")));
     controller->widget->resize(600, 800);
     controller->setWindow(controller->widget);
     App::shared().phpVersionManagerWindowController = std::move(controller);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -16,7 +17,6 @@ TerminalProgressWindowController::TerminalProgressWindowController()
 {
     m_window = new QWidget;
     m_window->setAttribute(Qt::WA_DeleteOnClose);
-    m_window->setWindowTitle(QStringLiteral("Kestrin"));
     m_window->resize(560, 420);
     auto *layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,6 +45,7 @@ TerminalProgressWindowController *TerminalProgressWindowController::display(cons
         controller->m_window->move(
             KSWindowController::topRightCornerOrigin(screen->geometry(), controller->m_window->frameGeometry().size()));
     }
+    KSWindowController::fitIntoScreen(controller->m_window);
     controller->setTexts(title, description);
     return controller;
 }
@@ -65,6 +66,8 @@ void TerminalProgressWindowController::setTexts(const QString &title, const QStr
     if (!m_content)
         return;
     m_content->labelTitle->setText(title);
+    // The title names the window in the taskbar too.
+    m_window->setWindowTitle(title);
     m_content->labelDescription->setText(description);
 }
 
@@ -87,6 +90,9 @@ bool TerminalProgressWindowController::eventFilter(QObject *watched, QEvent *eve
 {
     if (watched == m_window && event->type() == QEvent::Close)
         windowWillClose();
+    else if (watched == m_window && event->type() == QEvent::KeyPress
+             && KSWindowController::closesWindow(*static_cast<QKeyEvent *>(event), KSWindowController::Escape::ignored))
+        m_window->close();
     return QObject::eventFilter(watched, event);
 }
 

@@ -9,21 +9,24 @@
 
 ActivePhpInstallation::ActivePhpInstallation()
 {
-    getVersion();
+    // Every read only looks, so the limits and the ini files are read while php-config answers,
+    // and are set aside when its answer shows the error state: one wait in place of two.
+    Limits limits;
+    PhpInstallation::IniFiles iniFiles;
+    Async::together({
+        [&] { getVersion(); },
+        [&] { limits.memory_limit = getByteCount(QStringLiteral("memory_limit")); },
+        [&] { limits.upload_max_filesize = getByteCount(QStringLiteral("upload_max_filesize")); },
+        [&] { limits.post_max_size = getByteCount(QStringLiteral("post_max_size")); },
+        [&] { iniFiles = PhpInstallation::loadIniFiles(Paths::php()); },
+    });
     if (m_hasErrorState) {
         const QString unknown = QStringLiteral("???");
         m_limits = Limits{unknown, unknown, unknown};
         return;
     }
-    // Past the version, every read stands on its own.
-    Limits limits;
-    Async::together({
-        [&] { limits.memory_limit = getByteCount(QStringLiteral("memory_limit")); },
-        [&] { limits.upload_max_filesize = getByteCount(QStringLiteral("upload_max_filesize")); },
-        [&] { limits.post_max_size = getByteCount(QStringLiteral("post_max_size")); },
-        [&] { m_iniFiles = PhpInstallation::loadIniFiles(Paths::php()); },
-    });
     m_limits = limits;
+    m_iniFiles = std::move(iniFiles);
 }
 
 std::optional<QString> ActivePhpInstallation::formula() const

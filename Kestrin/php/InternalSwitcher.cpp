@@ -71,7 +71,8 @@ bool InternalSwitcher::performSwitch(const QString &version)
     Log::info(QStringLiteral("Linking the new version ") + version + QStringLiteral("!"));
     const bool valet = Valet::shared().installed();
     // Only the unlinks come before the link; a service starts from its keg, not from the links,
-    // so the link and every start run at the same time, once each version's files are in order.
+    // and nginx finds the PHP socket when a request comes, not when it restarts: the link, every
+    // start and nginx's restart run at the same time, once each version's files are in order.
     QList<std::function<void()>> starts;
     for (const auto &text : start) {
         // A site's isolated version enters here, from Valet's answer.
@@ -90,20 +91,18 @@ bool InternalSwitcher::performSwitch(const QString &version)
             linkAndStart(each, primary);
         });
     }
-    Async::together(starts);
-
-    // nginx follows the started services; the linked PHP, read meanwhile, only follows the link.
-    std::shared_ptr<ActivePhpInstallation> linked;
-    QList<std::function<void()>> last{[&linked] { linked = PhpEnvironments::linkedInstallation(); }};
     if (valet) {
-        last.append([this] {
+        starts.append([this] {
             Log::info(QStringLiteral("Restarting nginx, just to be sure!"));
             if (!switchStep(QStringLiteral("services restart nginx"), Privileges::administrator))
                 serviceFailed(QStringLiteral("nginx"));
         });
     }
-    Async::together(last);
+    Async::together(starts);
     Log::info(QStringLiteral("The new version(s) have been linked!"));
+
+    // The linked PHP follows the link.
+    auto linked = PhpEnvironments::linkedInstallation();
 
     // The linked PHP tells whether the link worked.
     auto &environments = PhpEnvironments::shared();

@@ -11,9 +11,9 @@
 // The switch through Homebrew and, where it is installed, Valet: every switchable version
 // unlinked and its service stopped, all at once; when all have ended, Valet's PHP-FPM files
 // repaired, then at once the chosen version linked, the services of it and of the versions Valet
-// sites are isolated to started and Valet's socket pointed at it; when all of that has ended,
-// nginx restarted while the linked PHP is read again. Only these waits are kept: a link follows
-// every unlink, and nginx follows every service start.
+// sites are isolated to started, Valet's socket pointed at it and nginx restarted; when all of
+// that has ended, the linked PHP is read again. Only these waits are kept: a link or start
+// follows every unlink and stop, and the reading of the linked PHP follows the link.
 //
 // Whether the switch worked is judged at the end by the linked PHP; a command that fails on the
 // way is logged, and a service that did not start or restart is remembered for the report.

@@ -177,7 +177,17 @@ std::shared_ptr<ActivePhpInstallation> PhpEnvironments::linkedInstallation()
 
 void PhpEnvironments::determinePhpAlias()
 {
-    const auto package = readPhpPackage();
+    // Homebrew's description and the installed php-config are read at once: neither needs the other.
+    const QString phpConfig = Paths::optPath() + QStringLiteral("/php/bin/php-config");
+    std::optional<HomebrewPackage> package;
+    std::optional<QString> installedOutput;
+    Async::together({
+        [&package] { package = readPhpPackage(); },
+        [&installedOutput, &phpConfig] {
+            if (ActiveFileSystem::shared().fileExists(phpConfig))
+                installedOutput = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, CommandProtocol::Newlines::keep).trimmed();
+        },
+    });
     const auto aliased = package ? aliasVersion(*package) : std::nullopt;
     std::optional<QString> version = aliased ? std::optional(aliased->text()) : std::nullopt;
     if (version)
@@ -185,11 +195,9 @@ void PhpEnvironments::determinePhpAlias()
     else if (package)
         Log::error(QStringLiteral("Homebrew names no major.minor alias for the `php` formula."));
 
-    const QString phpConfig = Paths::optPath() + QStringLiteral("/php/bin/php-config");
-    if (ActiveFileSystem::shared().fileExists(phpConfig)) {
-        const QString output = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, CommandProtocol::Newlines::keep).trimmed();
+    if (installedOutput) {
         try {
-            const QString installed = VersionNumber::make(output).shortText();
+            const QString installed = VersionNumber::make(*installedOutput).shortText();
             if (version && installed != *version)
                 Log::info(QStringLiteral("[BREW] An older version of `php` is actually installed (") + installed
                           + QStringLiteral(")."));

@@ -124,6 +124,11 @@ void StatusItem::setTitle(const QString &title)
     m_tray.setToolTip(title);
 }
 
+QString StatusItem::title() const
+{
+    return m_tray.toolTip();
+}
+
 void StatusItem::setVisible(bool visible)
 {
     m_visible = visible;

@@ -35,6 +35,7 @@ public:
     QIcon icon() const;
     // A tray shows no text beside its icon, so the title is the tool tip.
     void setTitle(const QString &title);
+    QString title() const;
     void setVisible(bool visible);
 
     // Takes the menu and replaces the previous one, which goes once it is no longer open.

@@ -90,8 +90,7 @@ std::optional<VersionNumber> Valet::readVersion(const QString &output)
     const auto name = QStringLiteral("Laravel Valet");
     if (!output.contains(name))
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral(R"((?<version>(\d+)(.)(\d+)((.)(\d+))?))"));
-    const auto match = pattern.match(output.trimmed().split(name).at(1).trimmed());
+    const auto match = VersionNumber::versionRun().match(output.trimmed().split(name).at(1).trimmed());
     if (!match.hasMatch())
         return std::nullopt;
     return VersionNumber::parse(match.captured(QStringLiteral("version")));

@@ -53,8 +53,15 @@ void ValetServicesManager::reloadServicesStatus()
     }
 
     const auto formulae = this->formulae();
-    auto listed = listing(Privileges::administrator, formulae);
-    listed.append(listing(Privileges::user, formulae));
+    // Both listings at once; each keeps only its own formulae, so the order they are joined in
+    // changes no status, and the elevated one comes first every time.
+    HomebrewServices listed;
+    HomebrewServices plain;
+    Async::together({
+        [&listed, &formulae] { listed = listing(Privileges::administrator, formulae); },
+        [&plain, &formulae] { plain = listing(Privileges::user, formulae); },
+    });
+    listed.append(plain);
     QList<Service> services;
     for (const auto &formula : formulae)
         services.append(Service{formula, statusOf(formula, listed)});

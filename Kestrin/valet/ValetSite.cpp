@@ -160,8 +160,7 @@ void ValetSite::handleValetFile(const QString &path, PhpVersionSource source)
     default:
         return;
     }
-    static const QRegularExpression pattern(QStringLiteral(R"((?<version>(\d+)(.)(\d+)((.)(\d+))?))"));
-    const auto match = pattern.match(text);
+    const auto match = VersionNumber::versionRun().match(text);
     if (!match.hasMatch())
         return;
     preferredPhpVersion = match.captured(QStringLiteral("version"));

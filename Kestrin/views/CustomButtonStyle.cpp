@@ -18,10 +18,20 @@ double CustomButtonStyle::opacity(bool pressed, bool enabled)
     return enabled ? 1.0 : 0.2;
 }
 
+namespace {
+constexpr int imageSpacing = 4;
+}
+
 QSize CustomButtonStyle::sizeHint() const
 {
     const auto text = fontMetrics().size(Qt::TextSingleLine, this->text());
-    return {text.width() + 16, text.height() + 8};
+    const int image = icon().isNull() ? 0 : imageSize() + imageSpacing;
+    return {text.width() + image + 16, text.height() + 8};
+}
+
+int CustomButtonStyle::imageSize() const
+{
+    return fontMetrics().height();
 }
 
 void CustomButtonStyle::paintEvent(QPaintEvent *)
@@ -37,5 +47,15 @@ void CustomButtonStyle::paintEvent(QPaintEvent *)
         painter.drawPath(shape);
     }
     painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    if (icon().isNull()) {
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    // The image before the label, the two centred together.
+    const int image = imageSize();
+    const int width = image + imageSpacing + fontMetrics().horizontalAdvance(text());
+    const int left = (this->width() - width) / 2;
+    icon().paint(&painter, QRect(left, (height() - image) / 2, image, image));
+    painter.drawText(QRect(left + image + imageSpacing, 0, width - image - imageSpacing, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text());
 }

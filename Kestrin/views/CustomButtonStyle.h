@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-// The filled blue button of the empty states and the PHP version manager: white label, padded
-// by 4 and 8, on "StatusColorBlue" with rounded corners of 8.
+// The filled blue button of the empty states and the PHP version manager: white label (after
+// its image, when it has one), padded by 4 and 8, on "StatusColorBlue" with rounded corners of 8.
 class CustomButtonStyle : public QPushButton
 {
     Q_OBJECT
@@ -19,4 +19,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The image is as tall as a line of the label.
+    int imageSize() const;
 };

@@ -5,7 +5,9 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <cmath>
@@ -33,25 +35,26 @@ QString KSWindowController::windowName() const
     return {};
 }
 
-void KSWindowController::setWindow(QWidget *window)
+void KSWindowController::setWindow(QWidget *window, Escape escape)
 {
     if (m_window)
         m_window->removeEventFilter(this);
     m_window.reset(window);
+    m_escape = escape;
     if (m_window)
         m_window->installEventFilter(this);
+}
+
+bool KSWindowController::closesWindow(const QKeyEvent &key, Escape escape)
+{
+    return key.matches(QKeySequence::Close)
+           || (escape == Escape::closes && key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier);
 }
 
 void KSWindowController::showWindow()
 {
     if (m_window) {
-        // A window larger than its screen's free area would open with its edges out of reach.
-        if (auto *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen()) {
-            const auto area = screen->availableGeometry().size();
-            const auto size = m_window->size();
-            if (size.width() > area.width() || size.height() > area.height())
-                m_window->resize(size.boundedTo(area));
-        }
+        fitIntoScreen(m_window.get());
         m_window->show();
         m_window->raise();
         m_window->activateWindow();
@@ -69,10 +72,18 @@ void KSWindowController::windowDidResize() {}
 bool KSWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window.get()) {
-        if (event->type() == QEvent::Close)
+        if (event->type() == QEvent::Close) {
             windowWillClose();
-        else if (event->type() == QEvent::Resize)
+        } else if (event->type() == QEvent::Resize) {
             windowDidResize();
+
+        } else if (event->type() == QEvent::KeyPress) {
+            // Keys that no widget inside the window took.
+            if (closesWindow(*static_cast<QKeyEvent *>(event), m_escape)) {
+                m_window->close();
+                return true;
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -99,6 +110,7 @@ void KSWindowController::positionWindowInTopRightCorner(double offsetY, double o
         return;
     const auto frame = m_window->frameGeometry().size();
     m_window->move(topRightCornerOrigin(screen->geometry(), frame, offsetY, offsetX));
+    fitIntoScreen(m_window.get());
 }
 
 void KSWindowController::positionInCenterOfScreen(QWidget *window, double offsetY)
@@ -108,4 +120,38 @@ void KSWindowController::positionInCenterOfScreen(QWidget *window, double offset
     const auto origin =
         centerOfScreenOrigin(window->screen()->availableGeometry(), window->frameGeometry().size(), offsetY);
     window->move(origin.toPoint());
+    fitIntoScreen(window);
+}
+
+QRect KSWindowController::fittedFrame(const QRect &frame, const QSize &minimum, const QRect &available)
+{
+    const QSize size = frame.size().boundedTo(available.size()).expandedTo(minimum);
+    // Where the frame is larger than the area, its top-left corner stays in reach.
+    const int x = qMax(available.left(), qMin(frame.x(), available.x() + available.width() - size.width()));
+    const int y = qMax(available.top(), qMin(frame.y(), available.y() + available.height() - size.height()));
+    return QRect(QPoint(x, y), size);
+}
+
+void KSWindowController::fitIntoScreen(QWidget *window)
+{
+    if (!window)
+        return;
+    auto *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect inner = window->geometry();
+    QMargins frame(inner.left() - window->frameGeometry().left(), inner.top() - window->frameGeometry().top(),
+                   window->frameGeometry().right() - inner.right(), window->frameGeometry().bottom() - inner.bottom());
+    // Until the window manager has framed the window (it does so after the window is shown)
+    // its frame is unknown: allow for a title bar and borders as large as common ones. Such a
+    // window is placed by its content, around which the frame then comes.
+    const bool framed = !frame.isNull();
+    if (!framed)
+        frame = QMargins(6, qMax(32, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 6), 6, 6);
+    const QRect outer = inner.marginsAdded(frame);
+    const QRect fitted = fittedFrame(outer, window->minimumSize().grownBy(frame), screen->availableGeometry());
+    if (fitted.size() != outer.size())
+        window->resize(fitted.size().shrunkBy(frame));
+    if (fitted.topLeft() != outer.topLeft())
+        window->move(framed ? fitted.topLeft() : fitted.topLeft() + QPoint(frame.left(), frame.top()));
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QKeyEvent;
 class QWidget;
 
 // The base of the controllers of Kestrin's own windows. Each window kind has a fixed name;
@@ -27,8 +28,14 @@ public:
     virtual QString windowName() const;
 
     QWidget *window() const { return m_window.get(); }
-    // Takes ownership; the controller hears the window's close and resize from then on.
-    void setWindow(QWidget *window);
+
+    // Whether Escape closes the window, as its Cancel or close button would. Ctrl+W closes
+    // every window.
+    enum class Escape { closes, ignored };
+    // Takes ownership; the controller hears the window's close, resize and keys from then on.
+    void setWindow(QWidget *window, Escape escape = Escape::ignored);
+    // Whether `key` closes a window: Ctrl+W always, Escape where it `escape`s.
+    static bool closesWindow(const QKeyEvent &key, Escape escape);
 
     // Shows the window (kept within its screen's available area), brings it to the front and
     // registers its name.
@@ -38,6 +45,14 @@ public:
     void positionWindowInTopRightCorner(double offsetY = 0, double offsetX = 0);
     // Centred on the window's screen, `offsetY` points above the middle; nothing without a screen.
     static void positionInCenterOfScreen(QWidget *window, double offsetY);
+
+    // Shrinks `window` until its frame (title bar and borders included) fits the available area
+    // of its screen, never below its minimum size, and moves it inside that area. Every window
+    // of the program goes through it when it is shown or placed.
+    static void fitIntoScreen(QWidget *window);
+    // The arithmetic of it: `frame` (in screen coordinates) made no larger than `available`,
+    // though not smaller than `minimum`, and moved inside `available` where it fits.
+    static QRect fittedFrame(const QRect &frame, const QSize &minimum, const QRect &available);
 
     // The arithmetic of the two placements, in screen coordinates with y growing downwards:
     // the window's top-left corner.
@@ -58,4 +73,5 @@ protected:
 
 private:
     std::unique_ptr<QWidget> m_window;
+    Escape m_escape = Escape::ignored;
 };

@@ -193,11 +193,11 @@ void OnboardingWindowController::create()
 {
     auto controller = std::make_unique<OnboardingWindowController>();
     auto *window = new OnboardingView;
-    window->setWindowTitle(QString());
+    window->setWindowTitle(localized(QStringLiteral("onboarding.window.title")));
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     window->adjustSize();
     window->setFixedSize(600, window->heightForWidth(600) > 0 ? window->heightForWidth(600) : window->sizeHint().height());
-    controller->setWindow(window);
+    controller->setWindow(window, Escape::closes);
     App::shared().setOnboardingWindowController(std::move(controller));
 }
 

@@ -45,7 +45,7 @@ void PreferencesWindowController::create()
     controller->m_tabs = new QTabWidget;
     controller->m_tabs->setDocumentMode(true);
     layout->addWidget(controller->m_tabs);
-    controller->setWindow(window);
+    controller->setWindow(window, Escape::closes);
     App::shared().setPreferencesWindowController(std::move(controller));
 }
 

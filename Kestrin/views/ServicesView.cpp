@@ -12,11 +12,13 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +62,7 @@ private:
 QPushButton *statusButton(const QString &text, const QString &image, const QColor &color)
 {
     auto *button = new QPushButton;
+    // The widget as a whole takes the keys (see ServicesView::keyPressEvent).
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(25, 25);
     if (!image.isEmpty()) {
@@ -116,7 +119,9 @@ void ServiceView::buildControl()
     const auto red = Palette::color(QStringLiteral("StatusColorRed"));
     if (m_busy || !m_loaded) {
         // A status that has not been read yet is not shown: the cell waits with the spinner.
-        auto *spinner = new ActivityIndicator(true);
+        // Made inside the cell: shown on its own it would be a window, and a window that
+        // appears closes the menu the cell sits in.
+        auto *spinner = new ActivityIndicator(true, this);
         spinner->setFixedSize(25, 25);
         m_controlWidget = spinner;
         m_control = m_busy ? QStringLiteral("spinner") : QStringLiteral("loading");
@@ -212,6 +217,7 @@ ServicesView::ServicesView(ServicesManager &manager, int perRow, QWidget *parent
     layout->addWidget(statusLine);
 
     setFixedHeight(int(widgetHeight()));
+    setFocusPolicy(Qt::StrongFocus);
     connect(&manager, &ServicesManager::servicesChanged, this, &ServicesView::refresh);
     connect(&manager, &ServicesManager::firstRunCompleteChanged, this, &ServicesView::refresh);
     refresh();
@@ -254,6 +260,8 @@ void ServicesView::refresh()
     static_cast<StatusDot *>(m_dot)->setColor(Palette::color(m_statusColor));
     m_status->setText(m_manager->statusMessage());
     m_help->setVisible(m_statusColor == QStringLiteral("StatusColorRed"));
+    // The chosen cell may have changed its button (a spinner has none).
+    update();
 }
 
 QList<int> ServicesView::rowSizes() const
@@ -278,6 +286,62 @@ void ServicesView::showTroubleshootingAlert(bool hasError)
 {
     const auto stem = hasError ? QStringLiteral("key_service_has_error") : QStringLiteral("key_service_not_running");
     showOkAlert(QStringLiteral("alert.") + stem, "desc");
+}
+
+QList<QAbstractButton *> ServicesView::buttons() const
+{
+    QList<QAbstractButton *> shown;
+    for (auto *cell : m_cells)
+        if (cell->button())
+            shown.append(cell->button());
+    return shown;
+}
+
+void ServicesView::setKeyboardSelection(int index)
+{
+    const auto count = int(buttons().size());
+    m_selected = count == 0 ? -1 : qBound(-1, index, count - 1);
+    update();
+}
+
+void ServicesView::keyPressEvent(QKeyEvent *event)
+{
+    // Left and Right walk the service buttons, Return or Space presses the chosen one; Up and
+    // Down stay the menu's, to the items around the widget.
+    const auto shown = buttons();
+    if (m_selected < 0 || m_selected >= shown.size()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        setKeyboardSelection(qMax(0, m_selected + (event->key() == Qt::Key_Right ? 1 : -1)));
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        shown.at(m_selected)->click();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void ServicesView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    const auto shown = buttons();
+    if (m_selected < 0 || m_selected >= shown.size())
+        return;
+    // A menu's popup is never the active window, so Qt draws no focus frame: this ring is it.
+    const auto *button = shown.at(m_selected);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(button->mapTo(this, QPoint(0, 0)), button->size()).adjusted(-2, -2, 2, 2), 4, 4);
 }
 
 QSize ServicesView::sizeHint() const

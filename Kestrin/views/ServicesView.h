@@ -80,8 +80,19 @@ public:
 
     QSize sizeHint() const override;
 
+    // The service button chosen with the keyboard, framed; -1 for none. The menu chooses the
+    // first when the keyboard reaches the widget, and none when it leaves.
+    int keyboardSelection() const { return m_selected; }
+    void setKeyboardSelection(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void refresh();
+    // The buttons of the cells that show one, in list order.
+    QList<QAbstractButton *> buttons() const;
 
     QPointer<ServicesManager> m_manager;
     int m_perRow;
@@ -93,4 +104,5 @@ private:
     QLabel *m_status;
     HelpButton *m_help = nullptr;
     QString m_statusColor;
+    int m_selected = -1;
 };

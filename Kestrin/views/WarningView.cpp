@@ -16,7 +16,7 @@ QLabel *markdownLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::MarkdownText);
-    label->setText(text);
+    label->setText(markdownKeepingLineBreaks(text));
     label->setWordWrap(true);
     label->setOpenExternalLinks(true);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);

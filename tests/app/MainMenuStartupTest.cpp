@@ -1,5 +1,7 @@
 #include "StartupCheckNames.h"
+#include "support/Gate.h"
 #include "support/MadeUpMachine.h"
+#include "support/RecordingShell.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
 #include "app/App.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -235,6 +238,33 @@ TEST_F(MainMenuStartupTest, APassingStartUpRunsEveryStepInOrderAndEndsWithTheVer
     EXPECT_EQ(timesLaunched(), 1);
     EXPECT_TRUE(alerts->alerts.isEmpty());
     EXPECT_TRUE(exits.isEmpty());
+}
+
+TEST_F(MainMenuStartupTest, TheStepsReadWhatNeedsNoEarlierStepAtOnce)
+{
+    auto &menu = launch(demoDocument());
+    auto shell = RecordingShell::install();
+    // The linked PHP's ini files, Homebrew's description of php, its version and the PHP tap.
+    const QStringList reads{"/opt/homebrew/bin/php --ini | grep -E -o '(/[^ ]+\\.ini)'",
+                            "/opt/homebrew/bin/brew info php --json", "/opt/homebrew/bin/brew --version",
+                            "brew info orvandel/php/php --json"};
+    Gate gate(reads);
+    shell->onRun = [&gate](const QString &line) { gate.arrive(line); };
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 16));
+
+    menu.startup();
+    runUntil([&] { return menu.statusItem().menu() != nullptr; });
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+
+    EXPECT_TRUE(gate.ranTogether()) << shell->lines().join('\n').toStdString();
+    // All before the PHP versions are listed, which waits for the repair of the opt links.
+    const auto lines = shell->lines();
+    const auto listing = lines.indexOf("ls /opt/homebrew/opt | grep php@");
+    ASSERT_GE(listing, 0);
+    for (const auto &line : reads)
+        EXPECT_LT(lines.indexOf(line), listing) << line.toStdString();
+    EXPECT_FALSE(PhpEnvironments::shared().isBusy());
 }
 
 TEST_F(MainMenuStartupTest, OnLinuxHomebrewUnderItsOwnPrefixStartsTheProgram)

@@ -112,11 +112,13 @@ TEST_F(SwitchEntryPointsTest, TwoSwitchesRequestedAtOnceRunOneAfterTheOtherAndTh
     const auto secondLink = lines.indexOf(link(QStringLiteral("php@8.2")));
     ASSERT_GE(firstLink, 0);
     ASSERT_GT(secondLink, firstLink);
-    // Every unlink of the second switch comes after the first switch has linked and restarted.
-    const auto restart = lines.indexOf(sudoBrew + QStringLiteral("services restart nginx"), firstLink);
-    ASSERT_GT(restart, firstLink);
+    // Every unlink of the second switch comes after the first switch has linked, restarted
+    // nginx and begun to read the linked PHP again.
+    const auto readBack = lines.indexOf(MachineEdit::iniListing(QStringLiteral("/opt/homebrew/bin/php")), firstLink);
+    ASSERT_GT(readBack, firstLink);
     EXPECT_EQ(lines.mid(0, firstLink).count(unlink(QStringLiteral("php@8.2"))), 1);
-    EXPECT_EQ(lines.mid(restart, secondLink - restart).count(unlink(QStringLiteral("php@8.2"))), 1);
+    EXPECT_EQ(lines.mid(0, readBack).count(sudoBrew + QStringLiteral("services restart nginx")), 1);
+    EXPECT_EQ(lines.mid(readBack, secondLink - readBack).count(unlink(QStringLiteral("php@8.2"))), 1);
     EXPECT_TRUE(busyThroughout) << "the flag stays set from the first request to the second link";
     EXPECT_FALSE(environments().isBusy());
     EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));

@@ -103,6 +103,8 @@ TEST_F(MainMenuTest, TheIconShowsTheLinkedVersionInTheChosenForm)
 
     menu.updateIcon();
     EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+    // Hovering the tray icon names the program and the linked version, whatever the icon shows.
+    EXPECT_EQ(menu.statusItem().title(), QStringLiteral("Kestrin · PHP 8.3"));
 
     Preferences::update(PreferenceName::fullPhpVersionDynamicIcon, true);
     menu.updateIcon();
@@ -115,6 +117,7 @@ TEST_F(MainMenuTest, TheIconShowsTheLinkedVersionInTheChosenForm)
     Preferences::update(PreferenceName::shouldDisplayDynamicIcon, false);
     menu.updateIcon();
     EXPECT_EQ(menu.statusItem().image(), asset(QStringLiteral("StatusBarIconStatic")));
+    EXPECT_EQ(menu.statusItem().title(), QStringLiteral("Kestrin · PHP 8.3"));
 }
 
 TEST_F(MainMenuTest, WithoutALinkedPhpTheIconShowsQuestionMarks)
@@ -124,6 +127,7 @@ TEST_F(MainMenuTest, WithoutALinkedPhpTheIconShowsQuestionMarks)
 
     menu.updateIcon();
     EXPECT_EQ(menu.statusItem().image(), MenuBarImageGenerator::textWithIconToImage(QStringLiteral("???")));
+    EXPECT_EQ(menu.statusItem().title(), localized(QStringLiteral("status_item.tooltip_no_php")));
 }
 
 TEST_F(MainMenuTest, EveryAssignmentOfTheBusyFlagRedrawsTheIconAndRebuildsTheMenu)
@@ -144,6 +148,8 @@ TEST_F(MainMenuTest, EveryAssignmentOfTheBusyFlagRedrawsTheIconAndRebuildsTheMen
         EXPECT_EQ(iconLines(log.lines()), QStringList{busy ? busyIconLine : idleIconLine}) << busy;
         EXPECT_EQ(menu.statusItem().image(), busy ? asset(QStringLiteral("StatusBarIcon"))
                                                   : MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+        EXPECT_EQ(menu.statusItem().title(), busy ? localized(QStringLiteral("status_item.tooltip_busy"))
+                                                  : QStringLiteral("Kestrin · PHP 8.3"));
         ASSERT_NE(menu.statusItem().menu(), nullptr);
         EXPECT_NE(menu.statusItem().menu(), before.data()) << busy;
         EXPECT_EQ(titles(menu.statusItem().menu()).contains(busyTitle), busy);

@@ -252,6 +252,6 @@ TEST_F(PresetFlowTest, TheMenuCountsTheWarningsThatApply)
     const auto lines = menuOutline(&menu);
     const auto doctor = lines.indexOf(QStringLiteral("# PHP Doctor"));
     ASSERT_GE(doctor, 0);
-    EXPECT_EQ(lines.value(doctor + 1), QStringLiteral("3 recommendation(s) (disabled)"));
+    EXPECT_EQ(lines.value(doctor + 1), QStringLiteral("3 recommendations (disabled)"));
     EXPECT_EQ(lines.value(doctor + 2), QStringLiteral("View recommendations... -> openWarnings"));
 }

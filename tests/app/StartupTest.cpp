@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "StartupCheckNames.h"
+#include "support/Gate.h"
+#include "support/RecordingShell.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
 #include "QZAlert/QZAlertVC.h"
@@ -15,7 +17,10 @@
 #include "valet/Valet.h"
 
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -321,6 +326,30 @@ TEST_F(StartupTest, EveryCheckPassesOnAValetMachineOfASupportedMajor)
         EXPECT_TRUE(Valet::shared().config().has_value());
         EXPECT_EQ(BrewDiagnostics::installedTaps(), QStringList({"homebrew/services", "orvandel/php"}));
     }
+}
+
+TEST_F(StartupTest, TheChecksThatOnlyReadRunTogetherAndSudoWaitsForThem)
+{
+    MadeUpMachine machine(passingMachine(QStringLiteral("valet4-php-81-82-83")));
+    auto shell = RecordingShell::install();
+    const QStringList reads{optListing, phpVersion, brewSudoers, valetSudoers, whichNode, valetVersion};
+    Gate gate(reads);
+    shell->onRun = [&gate](const QString &line) { gate.arrive(line); };
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 16));
+
+    const auto outcome = check();
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+
+    EXPECT_TRUE(outcome.passed);
+    EXPECT_TRUE(gate.ranTogether()) << shell->lines().join('\n').toStdString();
+    // One wait for every read, one for the services check: sudo runs once the sudoers files are read.
+    const auto lines = shell->lines();
+    const auto sudo = lines.indexOf(dnsmasqInfo);
+    ASSERT_GE(sudo, 0);
+    for (const auto &line : reads)
+        EXPECT_LT(lines.lastIndexOf(line), sudo) << line.toStdString();
+    EXPECT_EQ(outcome.checkLines(), passes(coreChecks + valetChecks));
 }
 
 TEST_F(StartupTest, ARetryReadsValetsConfigurationAsItIsNow)

@@ -7,10 +7,13 @@
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "valet/ServicesManager.h"
+#include "views/HeaderView.h"
+#include "views/ServicesView.h"
 
 #include <QMetaObject>
 
 #include <QKeyEvent>
+#include <QWidgetAction>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -225,6 +228,62 @@ TEST_F(StatusMenuTest, EachPreferenceHidesItsSection)
     }
 }
 
+// On a dark palette whose bevel colour is light, as some desktops hand it out, the headers are
+// drawn by their own view and disabled items are not etched: no light smear around grey text.
+TEST_F(StatusMenuTest, HeadersAndDisabledItemsReadOnADarkPaletteWithALightBevel)
+{
+    on({"valet", "valet4-php-81-82-83", {}, madeUpServices});
+    auto *built = menu();
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::Light, Qt::white);
+    dark.setColor(QPalette::Light, Qt::white);
+    built->setPalette(dark);
+    built->adjustSize();
+    const QImage picture = built->grab().toImage();
+
+    QAction *linkedVersion = nullptr;
+    int headers = 0;
+    for (auto *action : built->actions()) {
+        if (action->text().startsWith(localized(QStringLiteral("mi_php_switch"))) && !action->isEnabled())
+            linkedVersion = action;
+        if (action->font().bold()) {
+            ++headers;
+            const auto *view = qobject_cast<QWidgetAction *>(action);
+            EXPECT_TRUE(view && qobject_cast<HeaderView *>(view->defaultWidget())) << action->text().toStdString();
+        }
+    }
+    EXPECT_GE(headers, 4);
+    ASSERT_NE(linkedVersion, nullptr);
+    const QRect row = built->actionGeometry(linkedVersion);
+    int brightest = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            brightest = qMax(brightest, QColor(picture.pixel(x, y)).lightness());
+    EXPECT_LE(brightest, 0x90) << "a disabled item is grey text on the menu's ground, without a light etch";
+}
+
+// Walking the menu with the keyboard onto the services widget chooses its first service, and
+// walking on leaves nothing chosen, so that Return then chooses the next item.
+TEST_F(StatusMenuTest, TheKeyboardReachesTheServicesWidgetAndLeavesIt)
+{
+    on({"valet", "valet4-php-81-82-83", {}, madeUpServices});
+    auto *built = menu();
+    QWidgetAction *services = nullptr;
+    for (auto *action : built->actions())
+        if (auto *widget = qobject_cast<QWidgetAction *>(action); widget && qobject_cast<ServicesView *>(widget->defaultWidget()))
+            services = widget;
+    ASSERT_NE(services, nullptr);
+    auto *view = static_cast<ServicesView *>(services->defaultWidget());
+    emit built->hovered(services);
+    EXPECT_EQ(view->keyboardSelection(), 0);
+    emit built->hovered(built->actions().last());
+    EXPECT_EQ(view->keyboardSelection(), -1);
+}
+
 TEST_F(StatusMenuTest, TheSwitcherShowsFullVersionsWhenAsked)
 {
     for (const bool full : {false, true}) {
@@ -245,7 +304,7 @@ TEST_F(StatusMenuTest, VersionsValetDoesNotSupportAreCountedAfterTheSwitcher)
 {
     on({"valet2", "valet2-php-81-82-83"});
     const auto lines = outline();
-    const auto at = lines.indexOf(QStringLiteral("⚠️ 1 installed PHP version(s) not supported by Valet -> showIncompatiblePhpVersionsAlert"));
+    const auto at = lines.indexOf(QStringLiteral("⚠️ 1 installed PHP version not supported by Valet -> showIncompatiblePhpVersionsAlert"));
     ASSERT_GT(at, 0) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines.at(at - 1), QStringLiteral("---"));
 }

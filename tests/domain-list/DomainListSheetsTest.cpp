@@ -91,8 +91,12 @@ TEST_F(DomainListSheetsTest, TheAddSiteSheetRefusesEmptyAndTakenNamesAndTurnsBla
     auto *sheet = controller().showAddSiteWindow(home + QStringLiteral("/Code/blog"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->buttonCreateLink->isEnabled());
+    // The name taken from the folder is input too: its conflict shows at once.
     EXPECT_EQ(sheet->textFieldError->text(), text("domain_list.add.errors.already_exists"));
     EXPECT_FALSE(sheet->textFieldError->isHidden());
+    // The name field is labelled as the proxy sheet's is, and the sheet's title names it.
+    EXPECT_EQ(sheet->textFieldDomainName->text(), text("domain_list.add.domain_name"));
+    EXPECT_EQ(sheet->windowTitle(), text("domain_list.add.link_folder"));
 
     sheet->inputDomainName->clear();
     emit sheet->inputDomainName->textEdited(QString());
@@ -179,8 +183,10 @@ TEST_F(DomainListSheetsTest, TheAddProxySheetChecksTheWholeAddressAndTheDomainBe
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->buttonCreateProxy->isEnabled());
     EXPECT_EQ(sheet->previewText->text(), text("domain_list.add.empty_fields"));
-    EXPECT_EQ(sheet->textFieldError->text(), text("domain_list.add.errors.empty_proxy"));
-    EXPECT_FALSE(sheet->textFieldError->isHidden());
+    EXPECT_TRUE(sheet->textFieldError->isHidden()) << "nothing typed yet is no mistake";
+    EXPECT_EQ(sheet->windowTitle(), text("domain_list.add.set_up_proxy"));
+    EXPECT_EQ(sheet->windowType(), Qt::Dialog);
+    EXPECT_FALSE(sheet->windowFlags() & Qt::WindowMaximizeButtonHint) << "a sheet is a dialog";
 
     const QList<ProxyCase> cases{
         {"", "app", "domain_list.add.errors.empty_proxy"},

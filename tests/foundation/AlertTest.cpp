@@ -101,4 +101,30 @@ TEST_F(AlertTest, EmptySecondTitleShowsOneButtonThatEscapeAndClosingDoNotPress)
     settle();
 }
 
+// A notice (one button that runs nothing) closes with Escape as its OK would; its window is
+// titled with its message, and its width follows its text instead of a narrow column.
+TEST_F(AlertTest, ANoticeClosesWithEscapeIsNamedAndIsAsWideAsItsText)
+{
+    const QString shortText = QStringLiteral("Done.");
+    const QString longText = QStringLiteral("Kestrin was built for a Homebrew that is older than the one on this machine. "
+                                            "Check for a newer Kestrin before you use the PHP Version Manager.");
+    QList<int> widths;
+    for (const auto &text : {shortText, longText}) {
+        Alert::confirm(&window, "Kestrin may be out of date", text, "OK", false, QString(), Alert::Style::Warning, {});
+        auto *sheet = window.findChild<QMessageBox *>();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->windowTitle(), "Kestrin may be out of date");
+        EXPECT_EQ(sheet->windowType(), Qt::Dialog);
+        EXPECT_FALSE(sheet->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+        sheet->adjustSize();
+        widths.append(sheet->width());
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(sheet, &escape);
+        EXPECT_FALSE(sheet->isVisible());
+        settle();
+    }
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_GE(widths[1], 400) << "a long text gets a paragraph's width, not a narrow column";
+}
+
 } // namespace

@@ -56,6 +56,29 @@ TEST_F(LocalizedTest, UnknownLanguageIsIgnoredAndUnknownKeysComeBackUnchanged)
     EXPECT_EQ(localized("no.such.key"), "no.such.key");
 }
 
+TEST_F(LocalizedTest, ACountOfOneTakesTheSingularFormOtherCountsThePlural)
+{
+    const struct
+    {
+        const char *key;
+        qint64 count;
+        const char *text;
+    } cases[] = {
+        {"mi_recommendations_count", 1, "1 recommendation"},
+        {"mi_recommendations_count", 2, "2 recommendations"},
+        {"mi_profiles_loaded", 0, "0 presets loaded"},
+        {"mi_profiles_loaded", 1, "1 preset loaded"},
+        {"mi_profiles_loaded", 12, "12 presets loaded"},
+        // A key without a singular form serves every count.
+        {"mi_php_unsupported", 1, "1 installed PHP version not supported by Valet"},
+        {"mi_fix_my_valet", 1, "Fix My Valet (PHP 1)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(localizedCount(QString::fromLatin1(c.key), c.count), QString::fromUtf8(c.text));
+    }
+}
+
 TEST(StringExtensionTest, HtmlBecomesPlainText)
 {
     EXPECT_EQ(htmlToPlainText("Hello <b>Kestrin</b>, <i>welcome</i>!"), "Hello Kestrin, welcome!");

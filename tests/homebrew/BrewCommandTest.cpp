@@ -49,7 +49,7 @@ TEST(BrewCommandProgressTest, TheFirstWordOfTheListDecidesTheStep)
         {"==> Fetching php\n==> Pouring php", 0.1, "phpman.steps.fetching"},
         {"==> Pouring php\n==> Summary", 0.8, "phpman.steps.pouring"},
         {"Downloading https://ghcr.io", 0.25, "phpman.steps.downloading"},
-        {"==> Installing php@8.3", 0.6, "phpman.steps.installing"},
+        {"==> Installing php@8.3", 0.6, "phpman.steps.installing_packages"},
         {"Summary: 529 files", 0.9, "phpman.steps.summary"},
         {"installing dependencies", 0, nullptr},
         {"Error: No such keg", 0, nullptr},
@@ -66,6 +66,7 @@ TEST(BrewCommandProgressTest, TheFirstWordOfTheListDecidesTheStep)
         EXPECT_EQ(step->first, c.value);
         EXPECT_EQ(step->second, localized(QString::fromLatin1(c.key)));
         EXPECT_NE(step->second, QString::fromLatin1(c.key)) << "the step has an English text";
+        EXPECT_FALSE(step->second.contains(QLatin1Char('%'))) << "no placeholder is left unfilled";
     }
 }
 
@@ -79,9 +80,11 @@ TEST(BrewCommandTest, AStreamedRunReportsEachStepUnderTheCommandsTitle)
     running(line).execute(progress.handler());
 
     EXPECT_EQ(progress.values(), (QList<double>{0.1, 0.25, 0.6, 0.8, 0.9}));
-    for (const auto &record : progress.records())
+    for (const auto &record : progress.records()) {
         EXPECT_EQ(record.title, "Probing");
-    EXPECT_EQ(progress.records().at(2).description, localized(QStringLiteral("phpman.steps.installing")));
+        EXPECT_FALSE(record.description.isEmpty() || record.description.contains(QLatin1Char('%'))) << record.description.toStdString();
+    }
+    EXPECT_EQ(progress.records().at(2).description, localized(QStringLiteral("phpman.steps.installing_packages")));
     EXPECT_EQ(machine.shell->timeouts().value(line), 900);
 }
 

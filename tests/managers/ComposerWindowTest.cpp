@@ -82,6 +82,8 @@ TEST_F(ComposerWindowTest, ASuccessfulRunStreamsItsOutputThenClosesAndNotifiesWh
     start(true);
     ASSERT_TRUE(window);
     EXPECT_TRUE(busyDuringRun);
+    // Named in the taskbar by what it does.
+    EXPECT_EQ(window->progressView()->window()->windowTitle(), text("alert.composer_progress.title"));
     // The console shows everything as plain text, standard error included, before the window closes.
     ASSERT_TRUE(serveUntil([&] { return !window || console().contains(QLatin1String("Nothing")); }));
     ASSERT_TRUE(window);

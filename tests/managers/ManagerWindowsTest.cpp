@@ -10,6 +10,14 @@
 #include "managers/PhpExtensionManagerWindowController.h"
 #include "managers/PhpVersionManagerWindowController.h"
 
+#include "foundation/StringExtension.h"
+#include "managers/PhpDoctorWindowController.h"
+#include "views/OnboardingWindowController.h"
+#include "views/PreferencesWindowController.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -70,6 +78,56 @@ TEST_F(ManagerWindowsTest, TheMenuActionsOpenEachWindowOnce)
     // The limits are read on a worker, not while the window opens.
     auto *limits = App::shared().phpConfigManagerWindowController.get();
     EXPECT_TRUE(serveUntil([&] { return !limits->view->loading(); }));
+}
+
+// Every window names itself, so that a taskbar or Alt-Tab tells them apart; Ctrl+W closes each,
+// and Escape closes those whose Cancel or close it stands for, also from a field inside them.
+TEST_F(ManagerWindowsTest, EachWindowIsNamedAndClosesByKeyboard)
+{
+    PhpVersionManagerWindowController::show();
+    PhpExtensionManagerWindowController::show();
+    PhpConfigManagerWindowController::show();
+    PhpDoctorWindowController::show();
+    PreferencesWindowController::show();
+    OnboardingWindowController::show();
+    auto &app = App::shared();
+    const struct
+    {
+        QWidget *window;
+        const char *title;
+        bool escapeCloses;
+    } windows[] = {
+        {app.phpVersionManagerWindowController->window(), "phpman.window.title", false},
+        {app.phpExtensionManagerWindowController->window(), "phpextman.window.title", false},
+        {app.phpConfigManagerWindowController->window(), "confman.title", true},
+        {app.phpDoctorWindowController->window(), "warnings.window.title", false},
+        {app.preferencesWindowController()->window(), "prefs.title", true},
+        {app.onboardingWindowController()->window(), "onboarding.window.title", true},
+    };
+    QStringList titles;
+    for (const auto &entry : windows) {
+        SCOPED_TRACE(entry.title);
+        ASSERT_NE(entry.window, nullptr);
+        EXPECT_EQ(entry.window->windowTitle(), localized(QString::fromLatin1(entry.title)));
+        titles.append(entry.window->windowTitle());
+
+        // Keys go to the focused widget first; what it leaves reaches the window.
+        auto *field = new QLineEdit(entry.window);
+        const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+            QKeyEvent event(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(field, &event);
+        };
+        entry.window->show();
+        press(Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_EQ(entry.window->isVisible(), !entry.escapeCloses);
+        entry.window->show();
+        press(Qt::Key_W, Qt::ControlModifier);
+        EXPECT_FALSE(entry.window->isVisible());
+        delete field;
+    }
+    titles.removeDuplicates();
+    EXPECT_EQ(titles.size(), int(std::size(windows)));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Kestrin")));
 }
 
 } // namespace

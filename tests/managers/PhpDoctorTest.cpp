@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace {
 
@@ -60,6 +61,19 @@ TEST(PhpDoctorTest, ListsACardAndADividerPerWarningOrTheAllClear)
     EXPECT_EQ(titles, (QStringList{"first", "second", "third"}));
     EXPECT_EQ(qobject_cast<WarningView *>(items[0])->paragraphLabels().size(), 2);
     EXPECT_EQ(qobject_cast<WarningView *>(items[2])->learnMoreButton(), nullptr) << "no address, no button";
+}
+
+TEST(WarningViewTest, EachLineOfAParagraphStaysOnALineOfItsOwn)
+{
+    // The missing files are listed one path per line under the sentence that names them.
+    WarningView card(QStringLiteral("title"),
+                     {QStringLiteral("These files are missing:\n• /opt/php-fpm.conf\n• /opt/valet-fpm.conf\n\n**Run** brew reinstall.")},
+                     std::nullopt);
+    ASSERT_EQ(card.paragraphLabels().size(), 1);
+    QTextDocument shown;
+    shown.setMarkdown(card.paragraphLabels()[0]->text());
+    EXPECT_EQ(shown.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{"These files are missing:", "• /opt/php-fpm.conf", "• /opt/valet-fpm.conf", "Run brew reinstall."}));
 }
 
 TEST(WarningViewTest, LearnMoreOpensAValidAddressOnly)

@@ -1,13 +1,17 @@
 #include "ManagerFixture.h"
 
 #include "foundation/StringExtension.h"
+#include "managers/PhpExtensionListModel.h"
 #include "managers/PhpExtensionManagerView.h"
 #include "managers/PhpExtensionManagerWidget.h"
+#include "managers/PhpExtensionRowDelegate.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QListView>
+#include <QMouseEvent>
 
 #include <stdexcept>
 
@@ -88,13 +92,22 @@ TEST_F(PhpExtensionManagerTest, InstalledExtensionsComeFirstAndTheSearchIsCaseSe
     EXPECT_EQ(names(view->filteredExtensions()), (QStringList{"igbinary", "php-redis", "xdebug", "apcu"}));
 
     PhpExtensionManagerWidget widget(*view);
+    EXPECT_EQ(widget.searchField()->placeholderText(), text("phpextman.search.placeholder"));
+    EXPECT_NE(widget.searchField()->placeholderText(), "phpextman.search.placeholder");
     EXPECT_EQ(widget.countLabel()->text(), text("phpextman.list.showing_count").arg(4));
+    EXPECT_FALSE(widget.noMatchLabel()->isVisibleTo(&widget));
+    // A search without a match says so instead of leaving the pane blank.
     widget.searchField()->setText(QStringLiteral("Bin"));
     EXPECT_TRUE(view->filteredExtensions().isEmpty());
+    EXPECT_EQ(widget.rows()->rowCount(), 0);
+    EXPECT_TRUE(widget.noMatchLabel()->isVisibleTo(&widget));
+    EXPECT_EQ(widget.noMatchLabel()->text(), text("phpextman.list.no_match").arg("Bin"));
+    EXPECT_NE(text("phpextman.list.no_match"), "phpextman.list.no_match");
     widget.searchField()->setText(QStringLiteral("bin"));
     EXPECT_EQ(names(view->filteredExtensions()), QStringList{"igbinary"});
     EXPECT_EQ(widget.countLabel()->text(), text("phpextman.list.showing_count").arg(1));
-    EXPECT_EQ(widget.rowWidgets().size(), 1);
+    EXPECT_EQ(widget.rows()->rowCount(), 1);
+    EXPECT_FALSE(widget.noMatchLabel()->isVisibleTo(&widget));
 
     // Another version keeps the search.
     widget.versionPicker()->setCurrentIndex(widget.versionPicker()->findData(QStringLiteral("8.2")));
@@ -106,17 +119,17 @@ TEST_F(PhpExtensionManagerTest, InstalledExtensionsComeFirstAndTheSearchIsCaseSe
 
 TEST_F(PhpExtensionManagerTest, RowsTellDependantsOtherSourcesAndDependencies)
 {
-    const auto igbinary = view->rowFor(extension(QStringLiteral("igbinary")));
+    const auto igbinary = view->rows({extension(QStringLiteral("igbinary"))}).first();
     EXPECT_EQ(igbinary.statusLine, text("phpextman.list.status.dependent").arg("php-redis"));
     EXPECT_TRUE(igbinary.showsUninstall);
     EXPECT_FALSE(igbinary.buttonEnabled) << "php-redis needs it";
 
-    const auto redis = view->rowFor(extension(QStringLiteral("php-redis")));
+    const auto redis = view->rows({extension(QStringLiteral("php-redis"))}).first();
     EXPECT_EQ(redis.dependencies, QStringList{"igbinary"}) << "openssl@3 is not the tap's";
     EXPECT_EQ(redis.statusLine, text("phpextman.list.status.can_manage"));
     EXPECT_TRUE(redis.buttonEnabled);
 
-    const auto apcu = view->rowFor(extension(QStringLiteral("apcu")));
+    const auto apcu = view->rows({extension(QStringLiteral("apcu"))}).first();
     EXPECT_EQ(apcu.icon, "puzzlepiece.extension.fill");
     EXPECT_EQ(apcu.tint, "gray");
     EXPECT_EQ(apcu.statusLine, text("phpextman.list.status.external"));
@@ -128,9 +141,43 @@ TEST_F(PhpExtensionManagerTest, RowsTellDependantsOtherSourcesAndDependencies)
     // A dependant hidden by the search still holds the uninstall button.
     view->setSearchText(QStringLiteral("igbinary"));
     PhpExtensionManagerWidget widget(*view);
-    auto *row = widget.rowWidget(QStringLiteral("igbinary"));
-    ASSERT_NE(row, nullptr);
-    EXPECT_FALSE(row->findChild<QPushButton *>(QStringLiteral("uninstall"))->isEnabled());
+    const auto shown = widget.rows()->indexOf(QStringLiteral("igbinary"));
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_EQ(widget.rows()->rowCount(), 1);
+    EXPECT_TRUE(widget.rows()->row(shown.row()).showsUninstall);
+    EXPECT_FALSE(widget.rows()->row(shown.row()).buttonEnabled);
+}
+
+TEST_F(PhpExtensionManagerTest, ARowsButtonActsOnAClickOrAKeyOnlyWhileEnabled)
+{
+    PhpExtensionManagerWidget widget(*view);
+    widget.resize(600, 800);
+    widget.show();
+    QCoreApplication::processEvents();
+    auto *list = widget.list();
+    const auto click = [&](const QString &name) {
+        const auto index = widget.rows()->indexOf(name);
+        const QPoint at = widget.rowDelegate()->buttonRect(list->visualRect(index), index.row(), list).center();
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &event);
+        }
+    };
+
+    // php-redis needs igbinary, whose button is disabled: nothing is asked.
+    click(QStringLiteral("igbinary"));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    click(QStringLiteral("php-redis"));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, text("phpextman.warnings.removal.title").arg("php-redis"));
+
+    list->setCurrentIndex(widget.rows()->indexOf(QStringLiteral("xdebug")));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &key);
+    ASSERT_EQ(alerts.shown.size(), 2);
+    EXPECT_EQ(alerts.shown[1].message, text("phpextman.warnings.removal.title").arg("xdebug"));
+    EXPECT_EQ(command->runs, 0);
 }
 
 TEST_F(PhpExtensionManagerTest, AnInstallShowsTheVersionThatWasShownAndHighlightsItsRow)
@@ -176,7 +223,9 @@ TEST_F(PhpExtensionManagerTest, RefusalsAndFailuresEndTheOperationAndTellTheUser
         EXPECT_FALSE(view->status().busy());
         ASSERT_EQ(alerts.shown.size(), 1);
         EXPECT_EQ(alerts.shown[0].message, text("phpman.failures.install.title"));
-        EXPECT_EQ(alerts.shown[0].information, text("phpman.failures.install.desc").arg(log.join(QString())));
+        // Without output the alert says that Homebrew printed nothing, not an empty quote.
+        EXPECT_EQ(alerts.shown[0].information, log.isEmpty() ? text("phpman.failures.install.desc_no_output")
+                                                              : text("phpman.failures.install.desc").arg(log.join(QString())));
     }
 }
 

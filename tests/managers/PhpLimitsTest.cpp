@@ -175,13 +175,37 @@ TEST_F(PhpLimitsTest, TheRowRefusesWhatIsNoNumberAndAlwaysShowsWhatWasWritten)
     EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = -1\n");
 }
 
-TEST_F(PhpLimitsTest, AFailedWriteIsShownOnTheRow)
+TEST_F(PhpLimitsTest, AFailedWriteIsShownOnTheRowWithItsTrueReason)
 {
-    auto preference = std::make_shared<BytePhpPreference>(QStringLiteral("max_input_vars"));
-    ByteLimitView row(preference);
-    row.unitChanged(Unit::kilobyte);
-    EXPECT_EQ(row.error(), localized(QStringLiteral("confman.errors.not_written")).arg("8.3"));
-    EXPECT_EQ(row.unit(), Unit::kilobyte) << "the row keeps what the user chose";
+    const QString unwritable = localized(QStringLiteral("confman.errors.write_failed")).arg(QString::fromLatin1(extraFile), QString());
+    const struct
+    {
+        const char *name;
+        const char *key;
+        bool linked;
+        bool writable;
+        QString error; // the start of the row's error
+    } cases[] = {
+        {"no file sets it", "max_input_vars", true, true, localized(QStringLiteral("confman.errors.not_written")).arg("8.3")},
+        {"no PHP linked", "memory_limit", false, true, localized(QStringLiteral("confman.errors.no_php"))},
+        // The file that sets it is named, with what the file system said.
+        {"the file cannot be written", "memory_limit", true, false, unwritable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *files = ActiveFileSystem::sharedAs<TestableFileSystem>();
+        if (!c.writable) // The plain scripted file system replaces no file, as the demo's does not.
+            ActiveFileSystem::set(std::make_shared<TestableFileSystem>(files->files, files->homeDirectory));
+        auto preference = std::make_shared<BytePhpPreference>(QString::fromLatin1(c.key));
+        if (!c.linked)
+            preference->installation.reset();
+        ByteLimitView row(preference);
+        row.unitChanged(Unit::kilobyte);
+        EXPECT_TRUE(row.error().startsWith(c.error)) << row.error().toStdString();
+        EXPECT_FALSE(row.error().contains(QLatin1Char('%'))) << row.error().toStdString();
+        EXPECT_EQ(row.unit(), Unit::kilobyte) << "the row keeps what the user chose";
+        EXPECT_EQ(file(extraFile), "; Kestrin\nmemory_limit = 1G\n") << "nothing was written";
+    }
 }
 
 TEST_F(PhpLimitsTest, TheEditorReadsTheLimitsOnAWorkerAndAgainAfterASwitch)

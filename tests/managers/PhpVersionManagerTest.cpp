@@ -185,7 +185,9 @@ TEST_F(PhpVersionManagerTest, FailuresEndBothBusyStatesAndShowTheLastTwoLinesOfT
     } cases[] = {
         {{"only line"}, "only line"},
         {{"1", "2", "3", "4", "5"}, "4\n5"},
+        // Nothing printed, or only blank lines: the alert says so instead of quoting nothing.
         {{}, ""},
+        {{"\n", " \n"}, ""},
         // What the shell's time-out leaves as the last entry.
         {{"==> Fetching", "The command did not end within 900 seconds and was stopped."},
          "==> Fetching\nThe command did not end within 900 seconds and was stopped."},
@@ -198,7 +200,8 @@ TEST_F(PhpVersionManagerTest, FailuresEndBothBusyStatesAndShowTheLastTwoLinesOfT
         EXPECT_TRUE(neitherBusy());
         ASSERT_EQ(alerts.shown.size(), 1);
         EXPECT_EQ(alerts.shown[0].message, text("phpman.failures.install.title"));
-        EXPECT_EQ(alerts.shown[0].information, text("phpman.failures.install.desc").arg(failing.shown));
+        EXPECT_EQ(alerts.shown[0].information, failing.shown.isEmpty() ? text("phpman.failures.install.desc_no_output")
+                                                                        : text("phpman.failures.install.desc").arg(failing.shown));
         EXPECT_EQ(alerts.shown[0].style, Alert::Style::Critical);
     }
     EXPECT_EQ(lastTitle, text("phpman.operations.repairing"));

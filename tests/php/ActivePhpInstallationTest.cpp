@@ -1,6 +1,12 @@
 #include "PhpMachine.h"
+#include "support/Gate.h"
 
+#include "foundation/TestableCommand.h"
+
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +30,39 @@ TEST(ActivePhpInstallationTest, TheLinkedPhpGivesItsVersionLimitsAndIniFiles)
     EXPECT_EQ(linked.iniFiles().first()->filePath(), "/opt/homebrew/etc/php/8.3/php.ini");
     EXPECT_EQ(linked.extensions().size(), 1);
     EXPECT_EQ(linked.formula(), "php");
+}
+
+// The executables of the machine, each call held at the gate first.
+class GatedCommand : public TestableCommand
+{
+public:
+    GatedCommand(QMap<QString, QString> commands, Gate &gate) : TestableCommand(std::move(commands)), m_gate(gate) {}
+
+    using TestableCommand::execute;
+    QString execute(const QString &path, const QStringList &arguments, Newlines newlines, StandardError standardError) override
+    {
+        m_gate.arrive(path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+        return TestableCommand::execute(path, arguments, newlines, standardError);
+    }
+
+private:
+    Gate &m_gate;
+};
+
+TEST(ActivePhpInstallationTest, TheVersionAndTheLimitsAreReadInOneWait)
+{
+    PhpMachine machine(QStringLiteral("valet3-php-81-82-83"));
+    Gate gate({phpConfig, iniGet("memory_limit"), iniGet("upload_max_filesize"), iniGet("post_max_size")});
+    ActiveCommand::set(std::make_shared<GatedCommand>(dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands, gate));
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 8));
+
+    const ActivePhpInstallation linked;
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+
+    EXPECT_TRUE(gate.ranTogether());
+    EXPECT_EQ(linked.version(), VersionNumber(8, 3, 14));
+    EXPECT_EQ(linked.limits(), (ActivePhpInstallation::Limits{"512MB", "512MB", "512MB"}));
 }
 
 TEST(ActivePhpInstallationTest, EachLimitIsASizeUnlimitedOrAWarning)
@@ -60,10 +99,7 @@ TEST(ActivePhpInstallationTest, APhpConfigThatComplainsLeavesNoLimitsAndNoIniFil
         SCOPED_TRACE(c.printed);
         auto document = MadeUpMachine::document(QStringLiteral("brew-php-81-82-83"));
         document.commandOutput.insert(phpConfig, QString::fromLatin1(c.printed));
-        // The limits and the ini files are not asked for: unscripted, they would stop the program.
-        for (const char *key : {"memory_limit", "upload_max_filesize", "post_max_size"})
-            document.commandOutput.remove(iniGet(key));
-        document.shellOutput.remove(MachineEdit::iniListing(QStringLiteral("/opt/homebrew/bin/php")));
+        // The limits and the ini files, read while php-config answers, are set aside.
         PhpMachine machine(document);
         const ActivePhpInstallation linked;
 

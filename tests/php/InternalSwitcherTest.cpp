@@ -173,10 +173,9 @@ TEST(InternalSwitcherTest, WithValet2TheServicesMoveToTheNewVersionWithoutASocke
     const auto lines = machine.commands();
     EXPECT_TRUE(homebrew.unlinksRanTogether());
     expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, true);
-    // The link and the start at once, then nginx.
+    // The link, the start and nginx at once.
     ASSERT_EQ(lines.size(), 9) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(sorted(lines.mid(6, 2)), sorted({linked("php@8.2"), started("php@8.2")}));
-    EXPECT_EQ(lines.last(), nginxRestarted);
+    EXPECT_EQ(sorted(lines.mid(6)), sorted({linked("php@8.2"), started("php@8.2"), nginxRestarted}));
     EXPECT_EQ(stored(), "8.2");
 }
 
@@ -202,13 +201,12 @@ TEST(InternalSwitcherTest, WithValet4TheVersionsOfIsolatedSitesAreRepairedAndSta
     const auto printed = log.lines();
     EXPECT_TRUE(homebrew.unlinksRanTogether());
     expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, true);
-    ASSERT_GE(lines.size(), 7);
-    EXPECT_EQ(lines.last(), nginxRestarted);
     // At once, in no fixed order; only the chosen one is linked and gets the socket.
-    const QStringList middle = lines.mid(6, lines.size() - 7);
-    EXPECT_EQ(sorted(middle), sorted({linked("php"), started("php"), started("php@8.1"), started("php@8.2"),
-                                      "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock"}))
-        << middle.join(QLatin1Char('\n')).toStdString();
+    const QStringList rest = lines.mid(6);
+    EXPECT_EQ(sorted(rest), sorted({linked("php"), started("php"), started("php@8.1"), started("php@8.2"),
+                                    "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock",
+                                    nginxRestarted}))
+        << rest.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(printed.contains("php@8.1 is an isolated PHP version, not linking!"));
     EXPECT_TRUE(printed.contains("Will start PHP 8.2... (primary: false)"));
     EXPECT_TRUE(printed.contains("Symlinked new socket version (valet83.sock \u2192 valet.sock)."));
@@ -309,7 +307,7 @@ private:
     QMap<QString, QSet<QString>> m_endedBefore;
 };
 
-TEST(InternalSwitcherTest, OnlyTheLinkWaitsForTheUnlinksAndOnlyNginxForTheStarts)
+TEST(InternalSwitcherTest, TheLinkTheStartsAndNginxWaitOnlyForTheUnlinksAndTheReadingOnlyForTheLink)
 {
     PhpMachine machine(QStringLiteral("valet4-php-81-82-83"));
     PhpMachine::loadVersionsAndValet();
@@ -320,11 +318,12 @@ TEST(InternalSwitcherTest, OnlyTheLinkWaitsForTheUnlinksAndOnlyNginxForTheStarts
 
     const QStringList unlinksAndStops{unlinked("php"),     stopped("php"),     unlinked("php@8.2"),
                                       stopped("php@8.2"), unlinked("php@8.1"), stopped("php@8.1")};
-    const QStringList linkAndStarts{linked("php"), started("php"), started("php@8.1"), started("php@8.2"),
-                                    "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock"};
-    // The linked PHP is read again while nginx restarts.
-    const QStringList lastStage{nginxRestarted, "/opt/homebrew/bin/php --ini | grep -E -o '(/[^ ]+\\.ini)'"};
-    for (const auto &stage : {unlinksAndStops, linkAndStarts, lastStage})
+    // Two waits of Homebrew in all: nginx restarts with the link and the starts.
+    const QStringList linkStartsAndNginx{linked("php"), started("php"), started("php@8.1"), started("php@8.2"),
+                                         "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock",
+                                         nginxRestarted};
+    const QString iniFilesRead = "/opt/homebrew/bin/php --ini | grep -E -o '(/[^ ]+\\.ini)'";
+    for (const auto &stage : {unlinksAndStops, linkStartsAndNginx})
         shell->stages.append(std::make_shared<Gate>(stage));
 
     InternalSwitcher().performSwitch(QStringLiteral("8.3"));
@@ -333,11 +332,10 @@ TEST(InternalSwitcherTest, OnlyTheLinkWaitsForTheUnlinksAndOnlyNginxForTheStarts
     for (qsizetype i = 0; i < shell->stages.size(); ++i)
         EXPECT_TRUE(shell->stages.at(i)->ranTogether()) << "stage " << i << ":\n" << shell->lines().join('\n').toStdString();
     const QSet<QString> first(unlinksAndStops.begin(), unlinksAndStops.end());
-    for (const auto &line : linkAndStarts)
+    for (const auto &line : linkStartsAndNginx)
         EXPECT_TRUE(shell->endedBefore(line).contains(first)) << line.toStdString();
-    const QSet<QString> second(linkAndStarts.begin(), linkAndStarts.end());
-    EXPECT_TRUE(shell->endedBefore(nginxRestarted).contains(second));
-    EXPECT_TRUE(shell->endedBefore(lastStage.last()).contains(linked("php")));
+    EXPECT_TRUE(shell->endedBefore(iniFilesRead).contains(linked("php")));
+    EXPECT_EQ(linkedVersion(), "8.3");
 }
 
 TEST(InternalSwitcherTest, AVersionThatIsNotMajorMinorDigitsRunsNothing)

@@ -74,6 +74,17 @@ TEST_F(QZAlertTest, EmptyDescriptionIsHiddenAndTheButtonsMoveUpUnderTheSubtitle)
     EXPECT_LT(gapUnderSubtitle(without), gapUnderSubtitle(withDescription));
 }
 
+// The updater's failure alert has a title and a description only: no blank line between them.
+TEST_F(QZAlertTest, AnEmptySubtitleIsHiddenAndTheWindowIsNamedByTheTitle)
+{
+    QZAlert alert;
+    alert.withInformation("Kestrin could not be updated.", "", "The manifest was not found.").withPrimary("OK", closingWith(1000));
+    QZAlertVC &vc = alert.windowController();
+    EXPECT_TRUE(vc.labelSubtitle->isHidden());
+    EXPECT_FALSE(vc.labelDescription->isHidden());
+    EXPECT_EQ(vc.windowTitle(), "Kestrin could not be updated.");
+}
+
 TEST_F(QZAlertTest, EmptyTertiaryTitleGivesAHelpButton)
 {
     QZAlert alert;

@@ -1,4 +1,5 @@
 #include "php/PhpMachine.h"
+#include "support/Gate.h"
 #include "support/RecordingShell.h"
 #include "support/RecordingWorkspace.h"
 
@@ -202,7 +203,9 @@ TEST(ValetServicesManagerTest, TheRecordedListingAnswersForTheElevatedServicesOn
 
     machine.reload(manager);
 
-    EXPECT_EQ(machine.shell->lines(), (QStringList{sudoListing, plainListing}));
+    QStringList lines = machine.shell->lines();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{plainListing, sudoListing}));
     // mailpit reports an error in the run under sudo, which answers only for the elevated three.
     EXPECT_EQ(statuses(manager), (QList<Status>{Status::active, Status::active, Status::active, Status::missing}));
     QStringList kept;
@@ -212,6 +215,28 @@ TEST(ValetServicesManagerTest, TheRecordedListingAnswersForTheElevatedServicesOn
     EXPECT_EQ(manager.statusMessage(), localized(QStringLiteral("phpman.services.all_ok")));
     EXPECT_EQ(manager.statusColor(), QStringLiteral("StatusColorGreen"));
     EXPECT_FALSE(manager.hasError());
+}
+
+TEST(ValetServicesManagerTest, TheListingWithAndWithoutSudoRunAtOnce)
+{
+    ServicesMachine machine(QStringLiteral("valet4-php-81-82-83"), {QStringLiteral("mailpit")});
+    machine.answer(sudoListing, recordedListing());
+    machine.answer(plainListing, QStringLiteral("[]"));
+    Gate gate({sudoListing, plainListing});
+    machine.shell->onRun = [&gate](const QString &line) { gate.arrive(line); };
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 4));
+    ValetServicesManager manager;
+
+    machine.reload(manager);
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+
+    EXPECT_TRUE(gate.ranTogether());
+    // The elevated entries first, whichever listing ended first.
+    QStringList kept;
+    for (const auto &service : manager.homebrewServices())
+        kept.append(service->name);
+    EXPECT_EQ(kept, (QStringList{"dnsmasq", "nginx", "php"}));
 }
 
 struct ListingCase

@@ -112,6 +112,34 @@ TEST(WindowPlacementTest, TopRightCornerAndCentreOfScreen)
               QPointF(420, 262.5));
 }
 
+// A manager's 600 x 800 window with a 30 px title bar, placed 40 below the top as the top-right
+// placement puts it, on a 1280 x 800 and a 1024 x 768 screen with a 26 px panel at the top.
+TEST(WindowPlacementTest, AFrameShrinksIntoTheFreeAreaAndKeepsTheSizeWhereItFits)
+{
+    const QSize manager(600, 830), minimum(600, 630);
+    const struct
+    {
+        const char *name;
+        QRect available;
+        QRect frame;
+        QRect fitted;
+    } cases[] = {
+        {"1280x800", QRect(0, 26, 1280, 774), QRect(QPoint(660, 40), manager), QRect(660, 26, 600, 774)},
+        {"1024x768", QRect(0, 26, 1024, 742), QRect(QPoint(404, 40), manager), QRect(404, 26, 600, 742)},
+        // Where it fits it keeps its size and only moves back inside.
+        {"1920x1080", QRect(0, 26, 1920, 1054), QRect(QPoint(1300, 40), manager), QRect(1300, 40, 600, 830)},
+        {"off the right edge", QRect(0, 0, 1280, 800), QRect(1000, 10, 600, 700), QRect(680, 10, 600, 700)},
+        // A second screen to the right keeps the window on that screen.
+        {"second screen", QRect(1280, 0, 1024, 768), QRect(QPoint(1700, 40), manager), QRect(1700, 0, 600, 768)},
+        // Never below its minimum: on a tiny screen the top-left corner stays in reach.
+        {"640x480", QRect(0, 0, 640, 480), QRect(QPoint(20, 40), manager), QRect(20, 0, 600, 630)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KSWindowController::fittedFrame(c.frame, minimum, c.available), c.fitted);
+    }
+}
+
 TEST(WindowPlacementTest, PlacingWithoutAWindowChangesNothing)
 {
     KSWindowController empty;

@@ -4,11 +4,14 @@
 #include "foundation/StringExtension.h"
 #include "valet/FakeServicesManager.h"
 #include "valet/ServicesManager.h"
+#include "views/ActivityIndicator.h"
 #include "views/HelpButton.h"
 #include "views/ServicesView.h"
 #include "views/StatsView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -169,24 +172,77 @@ TEST_F(ServicesViewTest, TheHelpButtonAndTheMissingServiceExplainWithoutChanging
     EXPECT_EQ(manager.services(), services({S::missing, S::active, S::active}));
 }
 
-TEST_F(ServicesViewTest, AToggleShowsTheSpinnerOfItsOwnCellUntilTheManagerIsDone)
+// Three running services on a made-up machine, and the widget that shows them.
+class RunningServicesTest : public ServicesViewTest
 {
-    MadeUpMachine machine(QStringLiteral("valet4-php-81-82-83"));
-    auto &manager = ServicesManager::shared();
-    MadeUpMachine::finishBackgroundWork();
-    manager.setServices(services({S::active, S::active, S::active}));
-    manager.setFirstRunComplete(true);
-    ServicesView view(manager, 4);
+protected:
+    void SetUp() override
+    {
+        ServicesViewTest::SetUp();
+        MadeUpMachine::finishBackgroundWork();
+        manager.setServices(services({S::active, S::active, S::active}));
+        manager.setFirstRunComplete(true);
+    }
+    void TearDown() override
+    {
+        ServicesManager::resetShared();
+        ServicesViewTest::TearDown();
+    }
 
+    MadeUpMachine machine{QStringLiteral("valet4-php-81-82-83")};
+    ServicesManager &manager = ServicesManager::shared();
+    ServicesView view{manager, 4};
+};
+
+TEST_F(RunningServicesTest, AToggleShowsTheSpinnerOfItsOwnCellUntilTheManagerIsDone)
+{
     auto *nginx = view.cells().at(1);
     nginx->button()->click();
     EXPECT_TRUE(nginx->isBusy());
     EXPECT_EQ(nginx->shownControl(), QStringLiteral("spinner"));
+    // The spinner lives inside its cell: a window of its own would close the menu it sits in.
+    const auto *spinner = nginx->findChild<ActivityIndicator *>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isWindow());
     EXPECT_FALSE(view.cells().at(0)->isBusy());
     MadeUpMachine::finishBackgroundWork();
     for (const auto *cell : view.cells())
         EXPECT_FALSE(cell->isBusy());
-    ServicesManager::resetShared();
+}
+
+// In the menu the widget is reached with the keyboard: Left and Right choose a service, Return
+// or Space presses it; Up and Down are left to the menu.
+TEST_F(RunningServicesTest, TheKeyboardChoosesAndPressesAServiceAndLeavesUpAndDownToTheMenu)
+{
+    const auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+        return event.isAccepted();
+    };
+
+    EXPECT_FALSE(press(Qt::Key_Return)) << "nothing chosen: the menu's own Return";
+    view.setKeyboardSelection(0);
+    EXPECT_TRUE(press(Qt::Key_Left));
+    EXPECT_EQ(view.keyboardSelection(), 0);
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Right);
+    EXPECT_EQ(view.keyboardSelection(), 2) << "stops at the last service";
+    EXPECT_FALSE(press(Qt::Key_Down));
+    EXPECT_FALSE(press(Qt::Key_Up));
+
+    EXPECT_TRUE(press(Qt::Key_Return));
+    EXPECT_TRUE(view.cells().at(2)->isBusy());
+    EXPECT_FALSE(view.cells().at(0)->isBusy());
+    MadeUpMachine::finishBackgroundWork();
+    QCoreApplication::sendPostedEvents();
+    // The made-up machine lists no services after the toggle: they are set again.
+    manager.setServices(services({S::active, S::active, S::active}));
+    view.setKeyboardSelection(1);
+    EXPECT_TRUE(press(Qt::Key_Space));
+    EXPECT_TRUE(view.cells().at(1)->isBusy()) << controls(view).join(QLatin1Char(' ')).toStdString();
+    MadeUpMachine::finishBackgroundWork();
+    view.setKeyboardSelection(-1);
+    EXPECT_FALSE(press(Qt::Key_Space));
 }
 
 } // namespace

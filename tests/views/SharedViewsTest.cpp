@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <QVBoxLayout>
@@ -110,6 +111,33 @@ TEST(CustomButtonStyleTest, PressedWinsOverDisabled)
     EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.2);
     button.setDown(true);
     EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.4);
+}
+
+// "Upgrade all" carries an image: it is drawn before the label, and the button makes room for it.
+TEST(CustomButtonStyleTest, AnImageIsDrawnBeforeTheLabel)
+{
+    const auto redPixels = [](CustomButtonStyle &button) {
+        button.resize(button.sizeHint());
+        const QImage picture = button.grab().toImage();
+        int count = 0, rightmost = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (const QColor c(picture.pixel(x, y)); c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+                    ++count;
+                    rightmost = qMax(rightmost, x);
+                }
+        return std::make_pair(count, rightmost);
+    };
+    CustomButtonStyle plain(QStringLiteral("Upgrade all"));
+    CustomButtonStyle withImage(QStringLiteral("Upgrade all"));
+    QPixmap red(32, 32);
+    red.fill(Qt::red);
+    withImage.setIcon(QIcon(red));
+    EXPECT_GT(withImage.sizeHint().width(), plain.sizeHint().width());
+    EXPECT_EQ(redPixels(plain).first, 0);
+    const auto [count, rightmost] = redPixels(withImage);
+    EXPECT_GT(count, 50);
+    EXPECT_LT(rightmost, withImage.width() / 3) << "the image sits before the label";
 }
 
 TEST(UnavailableContentViewTest, TheButtonIsThereOnlyWithATitleAndRunsTheActionWhenGiven)
