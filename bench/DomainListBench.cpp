@@ -5,6 +5,7 @@
 #include "domain-list/DomainListModel.h"
 #include "domain-list/DomainListVC.h"
 #include "domain-list/DomainListWindowController.h"
+#include "foundation/TestableConfiguration.h"
 #include "php/PhpEnvironments.h"
 #include "valet/DomainScanner.h"
 #include "valet/FakeValetProxy.h"
@@ -154,6 +155,7 @@ Measured measure(int count)
     ValetScanner::reset();
     Valet::resetShared();
     PhpEnvironments::resetShared();
+    TestableConfiguration::uninstall();
     return result;
 }
 
