@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSet>
 #include <QSpacerItem>
 #include <QThread>
 
@@ -71,7 +72,18 @@ bool QZAlert::didSelectPrimary()
 
 void QZAlert::show()
 {
+    // A repeat of an alert that is up (a flood of the same link) would stack one more modal
+    // window per repeat: it adds nothing.
+    static QSet<QString> shown;
+    const QZAlertVC &vc = *m_windowController;
+    const QString key = QStringList{vc.labelTitle->text(), vc.labelSubtitle->text(), vc.labelDescription->text(),
+                                    vc.buttonPrimary->text(), vc.buttonSecondary->text(), vc.buttonTertiary->text()}
+                            .join(QChar(0));
+    if (shown.contains(key))
+        return;
+    shown.insert(key);
     runModal();
+    shown.remove(key);
 }
 
 QPoint QZAlert::placement(const QRect &availableGeometry, const QSize &windowSize)

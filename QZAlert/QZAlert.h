@@ -30,6 +30,7 @@ public:
     // Main thread only. Returns the response code the run was stopped with.
     int runModal();
     bool didSelectPrimary();
+    // Runs the alert unless one with the same texts is up already; then it does nothing.
     void show();
 
     QZAlertVC &windowController() const { return *m_windowController; }

@@ -142,6 +142,10 @@ int SelfUpdater::installUpdate()
             Log::text(QStringLiteral("The new version was installed, but could not be started: ") + application);
         return 0;
     } catch (const UpdateFailure &failure) {
+        // The program quit for the update, which did not put the new one in its place: the user
+        // gets the one that was kept back.
+        if (keptApplication && !LaunchControl::startApplication(*keptApplication))
+            Log::text(QStringLiteral("The installed version could not be started again: ") + *keptApplication);
         Alert::upgradeFailure(failure.description);
         return 1;
     }
@@ -224,7 +228,10 @@ QString SelfUpdater::extractAndReplace(const QString &zipPath)
              appName + QStringLiteral(" is still running, so it could not be replaced. Quit ")
                  + appName + QStringLiteral(" and search for updates again."));
 
+    if (anythingAt(target))
+        keptApplication = target;
     replaceApplication(extracted, target);
+    keptApplication.reset();
     removeItem(zipPath);
     removeItem(manifestPath);
     QFile marker(updaterPath + QStringLiteral("/upgrade.success"));
@@ -284,11 +291,13 @@ void SelfUpdater::replaceApplication(const QString &extracted, const QString &ta
         fail(QStringLiteral("The installed application could not be moved aside."), cannotReplace);
     if (!moveItem(extracted, target)) {
         removeItem(target);
-        if (hadApplication && !moveItem(aside, target))
+        if (hadApplication && !moveItem(aside, target)) {
+            keptApplication = aside;
             fail(QStringLiteral("The installed application could not be put back from ") + aside,
                  QStringLiteral("The new version could not be put in place, and the installed one could not be put back. "
                                 "It is kept at `")
                      + aside + QStringLiteral("`."));
+        }
         fail(QStringLiteral("The new version could not be moved into place."), cannotReplace);
     }
     if (hadApplication && !removeItem(aside))

@@ -46,11 +46,14 @@ public:
     QString installFolder;
     // How long the running program has to quit before the update gives up.
     double quitTimeout = 20;
+    // Where the installed application is while the update holds it back: set once the running
+    // program has quit for the update, none once the new one is in place.
+    std::optional<QString> keptApplication;
     // Moves a file or folder; a replacement for tests that need a move to fail.
     std::function<bool(const QString &from, const QString &to)> moveItem;
 
     // The whole pass. 0 when the new application is in place (and was started), 1 after a
-    // failure, which the failure alert has shown.
+    // failure, which the failure alert has shown; the kept application is started again then.
     int installUpdate();
 
     // Each step throws UpdateFailure.

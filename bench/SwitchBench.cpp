@@ -15,6 +15,7 @@
 #include "foundation/ActiveCommand.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/ActiveShell.h"
+#include "foundation/Async.h"
 #include "foundation/Paths.h"
 #include "foundation/Preferences.h"
 #include "foundation/TestableConfiguration.h"
@@ -31,7 +32,6 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QThreadPool>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -175,7 +175,7 @@ private:
     static void settle()
     {
         for (int round = 0; round < 5; ++round) {
-            while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+            while (!Async::idle())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QCoreApplication::processEvents();
         }

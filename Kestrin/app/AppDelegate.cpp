@@ -9,6 +9,8 @@
 #include "homebrew/Brew.h"
 #include "valet/Valet.h"
 
+#include <utility>
+
 namespace {
 
 AppDelegate *currentDelegate = nullptr;
@@ -59,7 +61,17 @@ AppDelegate *AppDelegate::current()
 void AppDelegate::applicationDidFinishLaunching()
 {
     Notifications::shared().requestAuthorization(&AppDelegate::logNotificationAuthorization);
+    m_startingUp = true;
+    connect(&MainMenu::shared(), &MainMenu::startupFinished, this, &AppDelegate::runHeldCommands, Qt::SingleShotConnection);
     MainMenu::shared().startup();
+}
+
+void AppDelegate::runHeldCommands()
+{
+    m_startingUp = false;
+    const QStringList held = std::exchange(m_heldCommands, {});
+    for (const auto &command : held)
+        handleInterAppCommand(command, InterApp::actions());
 }
 
 void AppDelegate::logNotificationAuthorization(const Notifications::Authorization &authorization)
@@ -82,7 +94,18 @@ void AppDelegate::openUrls(const QStringList &urls)
     }
     if (urls.isEmpty())
         return;
-    handleInterAppCommand(QString(urls.first()).remove(QStringLiteral("kestrin://")), InterApp::actions());
+    if (m_startingUp) {
+        Log::info(QStringLiteral("kestrin://%1 runs once the start-up has finished.").arg(InterApp::printable(command(urls.first()))));
+        m_heldCommands.append(command(urls.first()));
+        return;
+    }
+    handleInterAppCommand(command(urls.first()), InterApp::actions());
+}
+
+QString AppDelegate::command(const QString &url)
+{
+    const QString scheme = QStringLiteral("kestrin://");
+    return url.startsWith(scheme) ? url.mid(scheme.size()) : url;
 }
 
 void AppDelegate::handleInterAppCommand(const QString &command, const QList<InterApp::Action> &actions)

@@ -40,8 +40,12 @@ public:
     // Called once, from the event loop, when the program has started.
     void applicationDidFinishLaunching();
     // The kestrin:// URLs given to the program, from its command line or another launch:
-    // only the first counts, and only while the integrations preference is on. GUI thread.
+    // only the first counts, and only while the integrations preference is on. One that comes
+    // while the start-up runs waits until it has finished (it reads what the command needs, the
+    // installed versions). GUI thread.
     void openUrls(const QStringList &urls);
+    // The command of a URL: the text after its leading "kestrin://".
+    static QString command(const QString &url);
     // Calls, in table order, every action whose command starts the text, with the text's last
     // non-empty piece between "/"; a text that no command starts is logged and ignored.
     static void handleInterAppCommand(const QString &command, const QList<InterApp::Action> &actions);
@@ -50,6 +54,10 @@ public:
     static void logNotificationAuthorization(const Notifications::Authorization &authorization);
 
 private:
+    void runHeldCommands();
+
+    bool m_startingUp = false;
+    QStringList m_heldCommands;
     Log *m_logger;
     App *m_state;
     Paths *m_paths;

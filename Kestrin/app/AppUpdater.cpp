@@ -55,11 +55,10 @@ void presentCheckFailedAlert()
     alert.show();
 }
 
-void presentCannotPrepareAlert()
+void presentCannotPrepareAlert(const AppUpdater::Refusal &refusal)
 {
     QZAlert alert;
-    alert.withInformation(key("updater.alerts.cannot_prepare.title"), key("updater.alerts.cannot_prepare.subtitle"),
-                          key("updater.alerts.cannot_prepare.description"))
+    alert.withInformation(key("updater.alerts.cannot_prepare.title"), refusal.reason, refusal.advice)
         .withPrimary(key("generic.ok"), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
     alert.show();
 }
@@ -140,7 +139,7 @@ void AppUpdater::presentNewerVersionAlert(const QString &installationSource)
                          Async::detach([self] {
                              removeCaskroomDirectory();
                              if (!self->install())
-                                 Async::post(presentCannotPrepareAlert);
+                                 Async::post([refusal = *self->refusal] { presentCannotPrepareAlert(refusal); });
                          });
                      })
         .withSecondary(key("updater.alerts.buttons.release_notes"),
@@ -153,12 +152,22 @@ void AppUpdater::presentNewerVersionAlert(const QString &installationSource)
 
 bool AppUpdater::install()
 {
+    // Each refusal tells its own reason; the update folder's own failures share one.
+    const auto refuse = [this](const QString &reason, const QString &advice) {
+        refusal = Refusal{reason, advice};
+        return false;
+    };
+    const auto folderFailure = [&] {
+        return refuse(key("updater.alerts.cannot_prepare.subtitle"), key("updater.alerts.cannot_prepare.description"));
+    };
+    const QString elsewhere = key("updater.alerts.cannot_prepare.elsewhere").arg(installFolderKey);
+    refusal.reset();
     // The updater would refuse these; nothing is prepared for them.
     const QString url = caskFile ? caskFile->property(QStringLiteral("url")) : QString();
     const QString digest = caskFile ? caskFile->property(QStringLiteral("sha256")) : QString();
     if (QUrl(url, QUrl::StrictMode).scheme() != QLatin1String("https") || !QZAppUpdater::ReleaseManifest::isDigest(digest)) {
         Log::error(QStringLiteral("The release's address is not an https address, or its digest is not a SHA-256 digest."));
-        return false;
+        return refuse(key("updater.alerts.cannot_prepare.insecure"), QString());
     }
 
     // A program that does not run from its own application folder (installed into a shared
@@ -169,7 +178,8 @@ bool AppUpdater::install()
         Log::error(QStringLiteral("Kestrin runs from ") + runningFolder + QStringLiteral(", not from a folder named ")
                    + ApplicationBundle::applicationFolderName() + QStringLiteral(", so it cannot replace itself. Set ")
                    + installFolderKey + QStringLiteral(" to update it in another place."));
-        return false;
+        return refuse(key("updater.alerts.cannot_prepare.not_own_folder").arg(runningFolder, ApplicationBundle::applicationFolderName()),
+                      elsewhere);
     }
 
     // The updater moves the application folder aside inside the install folder; in one the user
@@ -179,7 +189,7 @@ bool AppUpdater::install()
         Log::error(QStringLiteral("Kestrin cannot write to ") + target.filePath()
                    + QStringLiteral(", so it cannot replace itself there. Set ") + installFolderKey
                    + QStringLiteral(" to update it in another place."));
-        return false;
+        return refuse(key("updater.alerts.cannot_prepare.install_folder").arg(target.filePath()), elsewhere);
     }
 
     auto &files = ActiveFileSystem::shared();
@@ -189,7 +199,7 @@ bool AppUpdater::install()
             files.createDirectory(folder, true);
         } catch (const KestrinError &error) {
             Log::error(QStringLiteral("The update folder could not be created: ") + error.message());
-            return false;
+            return folderFailure();
         }
     }
 
@@ -205,7 +215,7 @@ bool AppUpdater::install()
     System::systemQuiet(QStringLiteral("cp -R ") + shellQuote(updaterSource) + QLatin1Char(' ') + shellQuote(copy));
     if (!files.anyExists(copy)) {
         Log::error(QStringLiteral("The updater could not be copied from ") + updaterSource + QStringLiteral(" to ") + copy);
-        return false;
+        return folderFailure();
     }
 
     try {
@@ -213,13 +223,13 @@ bool AppUpdater::install()
                                     QZAppUpdater::ReleaseManifest::text(url, digest));
     } catch (const KestrinError &error) {
         Log::error(QStringLiteral("The update manifest could not be written: ") + error.message());
-        return false;
+        return folderFailure();
     }
 
     if (!Workspace::shared().launch(ApplicationBundle::updaterExecutable(copy),
                                     {QStringLiteral("--install-folder"), installFolder()})) {
         Log::error(QStringLiteral("The updater could not be launched from ") + copy);
-        return false;
+        return refuse(key("updater.alerts.cannot_prepare.not_started").arg(copy), QString());
     }
     Log::info(QStringLiteral("The updater has been launched successfully!"));
     return true;

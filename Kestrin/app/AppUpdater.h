@@ -30,9 +30,16 @@ public:
     // Queues the newer-version alert on the GUI thread and returns.
     void showNewerVersionAlert();
     // Copies the updater into the update folder, writes the manifest and starts that copy.
-    // False, after an error line, when a step failed; nothing is started then. Blocks: call it
-    // from a worker.
+    // False, after an error line, when a step failed or the update is refused; nothing is
+    // started then and `refusal` says why. Blocks: call it from a worker.
     bool install();
+    // Why the last install() started nothing, as its alert tells it: the reason and what to do.
+    struct Refusal
+    {
+        QString reason;
+        QString advice;
+    };
+    std::optional<Refusal> refusal;
 
     // The release notes of the version on offer.
     QUrl releaseNotesUrl() const;

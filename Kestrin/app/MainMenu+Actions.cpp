@@ -18,6 +18,7 @@
 #include "foundation/StringExtension.h"
 #include "homebrew/BrewServices.h"
 #include "homebrew/HomebrewPermissionError.h"
+#include "php/PhpConfigurationFile.h"
 #include "php/PhpEnvironments.h"
 #include "php/Xdebug.h"
 #include "platform/Workspace.h"
@@ -174,8 +175,9 @@ void MainMenu::editXdebugMode(const std::optional<QString> &mode)
 
     try {
         file->replace(key, value);
-    } catch (const KestrinError &) {
+    } catch (const KestrinError &error) {
         Log::error(QStringLiteral("There was an issue replacing `xdebug.mode` in ") + file->filePath());
+        PhpConfigurationFile::presentChangeFailure({error.message()});
         return;
     }
 
@@ -189,8 +191,12 @@ void MainMenu::toggleExtension(MenuItem *sender)
     const auto *item = qobject_cast<ExtensionMenuItem *>(sender);
     // The extension goes along: a rebuild may delete the item before the worker starts.
     Async::detach([extension = item ? item->phpExtension : nullptr] {
-        if (extension)
-            extension->toggle();
+        // A line that was not switched changes nothing that a restart would load.
+        if (extension && !extension->toggle()) {
+            PhpConfigurationFile::presentChangeFailure(
+                {text("alert.php_config_not_changed.extension").arg(extension->name(), extension->file())});
+            return;
+        }
         if (Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle))
             BrewServices::restartPhpFpm();
     });

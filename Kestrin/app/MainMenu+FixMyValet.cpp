@@ -2,7 +2,6 @@
 
 #include "QZAlert/QZAlert.h"
 #include "app/ValetRepair.h"
-#include "foundation/Async.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/StringExtension.h"
@@ -40,10 +39,8 @@ void MainMenu::fixMyValet(MenuItem *)
     }
 
     // The repair takes its turn like a switch, without the busy flag or a notification.
-    const auto ticket = m_switches.takeTicket();
-    Async::run(
-        [this, ticket, alias] {
-            const auto turn = m_switches.waitForTurn(ticket);
+    m_switches.enqueue(
+        [this, previous, alias] {
             // The done alert says what did not succeed.
             QStringList problems;
             try {
@@ -57,9 +54,9 @@ void MainMenu::fixMyValet(MenuItem *)
                 Log::error(QString::fromUtf8(error.what()));
                 problems.append(QString::fromUtf8(error.what()));
             }
-            return problems;
+            onGuiThreadWhileAlive([previous, alias, problems](MainMenu &menu) { menu.presentFixMyValetDone(previous, alias, problems); });
         },
-        [this, previous, alias](const QStringList &problems) { presentFixMyValetDone(previous, alias, problems); });
+        SwitchQueue::Kind::other);
 }
 
 void MainMenu::presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias,

@@ -21,13 +21,17 @@
 #include <QLabel>
 #include <QPointer>
 
-SwitchQueue::Ticket MainMenu::queueSwitch()
+void MainMenu::queueSwitch(const QString &version, SwitchQueue::Silence silence, Waiting waiting)
 {
-    const auto ticket = m_switches.enqueueSwitch();
     auto &environments = PhpEnvironments::shared();
     environments.setBusy(true);
     environments.setDelegate(this);
-    return ticket;
+    // The controller lives as long as the program.
+    auto work = [this, version] { runSwitch(version); };
+    if (waiting == Waiting::untilSwitched)
+        m_switches.enqueueAndWait(work, SwitchQueue::Kind::phpSwitch, silence);
+    else
+        m_switches.enqueue(work, SwitchQueue::Kind::phpSwitch, silence);
 }
 
 void MainMenu::switchToPhpVersion(MenuItem *sender)
@@ -38,9 +42,7 @@ void MainMenu::switchToPhpVersion(MenuItem *sender)
 
 void MainMenu::switchToPhpVersion(const QString &version)
 {
-    const quint64 ticket = queueSwitch();
-    // The controller lives as long as the program.
-    Async::detach([this, ticket, version] { runSwitch(ticket, version, SwitchQueue::Silence::notifies); });
+    queueSwitch(version, SwitchQueue::Silence::notifies, Waiting::no);
 }
 
 void MainMenu::switchToAnyPhpVersion(const QString &version, SwitchQueue::Silence silence)
@@ -49,8 +51,7 @@ void MainMenu::switchToAnyPhpVersion(const QString &version, SwitchQueue::Silenc
         onGuiThreadWhileAlive([version](MainMenu &) { presentSwitchUnavailableAlert(version); });
         return;
     }
-    const quint64 ticket = queueSwitch();
-    Async::detach([this, ticket, version, silence] { runSwitch(ticket, version, silence); });
+    queueSwitch(version, silence, Waiting::no);
 }
 
 void MainMenu::presentSwitchUnavailableAlert(const QString &version)
@@ -72,7 +73,7 @@ void MainMenu::switchToAnyPhpVersionOnMainActor(const QString &version)
 
 void MainMenu::switchToPhpVersionAndWait(const QString &version)
 {
-    runSwitch(queueSwitch(), version, SwitchQueue::Silence::notifies);
+    queueSwitch(version, SwitchQueue::Silence::notifies, Waiting::untilSwitched);
 }
 
 void MainMenu::switchToAnyPhpVersionAndWait(const QString &version, SwitchQueue::Silence silence)
@@ -81,13 +82,11 @@ void MainMenu::switchToAnyPhpVersionAndWait(const QString &version, SwitchQueue:
         Log::warning(QStringLiteral("This PHP version is currently unavailable, not switching!"));
         return;
     }
-    runSwitch(queueSwitch(), version, silence);
+    queueSwitch(version, silence, Waiting::untilSwitched);
 }
 
-void MainMenu::runSwitch(SwitchQueue::Ticket ticket, const QString &version, SwitchQueue::Silence silence)
+void MainMenu::runSwitch(const QString &version)
 {
-    // The next request gets its turn however this one ends.
-    const auto turn = m_switches.waitForTurn(ticket, silence);
     updatePhpVersionInStatusBar();
 
     bool tookEffect = false;

@@ -73,6 +73,8 @@ MainMenu::MainMenu()
         if (Valet::shared().installed())
             ServicesManager::reloadSharedInBackground();
     });
+    // Quitting ends the running switch, not those still waiting for their turn.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_switches.close(); });
     connect(&m_statusItem, &StatusItem::menuDidClose, this, [] {
         if (auto *hotKey = App::shared().shortcutHotkey())
             hotKey->setPaused(false);

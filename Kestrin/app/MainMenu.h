@@ -160,7 +160,8 @@ public:
     // restarts PHP-FPM. The toggle takes the mode of an XdebugMenuItem.
     Q_INVOKABLE void disableAllXdebugModes(MenuItem *sender = nullptr);
     Q_INVOKABLE void toggleXdebugMode(MenuItem *sender);
-    // Switches the line of an ExtensionMenuItem, then restarts PHP-FPM when the preference says so.
+    // Switches the line of an ExtensionMenuItem, then restarts PHP-FPM when the preference says so;
+    // a line that could not be switched is told in an alert and restarts nothing.
     Q_INVOKABLE void toggleExtension(MenuItem *sender);
     Q_INVOKABLE void showPresetHelp(MenuItem *sender = nullptr);
     // Applies the preset of a PresetMenuItem on a worker.
@@ -190,14 +191,20 @@ public:
     Q_INVOKABLE void openWarnings(MenuItem *sender = nullptr);
     Q_INVOKABLE void updateGlobalComposerDependencies(MenuItem *sender = nullptr);
 
+signals:
+    // A start-up has passed its checks and run its sequence: the program is ready. GUI thread.
+    void startupFinished();
+
 private:
     friend SharedInstance<MainMenu>;
     MainMenu();
 
-    // Takes a ticket, sets the busy flag and registers the delegate: a switch is on its way.
-    SwitchQueue::Ticket queueSwitch();
-    // The switch itself, on a worker, in its turn; then the completion, on the GUI thread.
-    void runSwitch(SwitchQueue::Ticket ticket, const QString &version, SwitchQueue::Silence silence);
+    enum class Waiting { no, untilSwitched };
+    // Sets the busy flag, registers the delegate and queues the switch; with untilSwitched,
+    // returns once it and its completion have run.
+    void queueSwitch(const QString &version, SwitchQueue::Silence silence, Waiting waiting);
+    // The switch itself, on the queue's worker, in its turn; then the completion, on the GUI thread.
+    void runSwitch(const QString &version);
     // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
     void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     // `problems` says, one line each, what did not succeed; none for the plain done alert.

@@ -20,6 +20,10 @@ void MainMenu::startup()
     Async::detach([menu = QPointer<MainMenu>(this), attempt] {
         if (attempt->checkEnvironment()) {
             StartupSequence::run();
+            Async::post([menu] {
+                if (menu)
+                    emit menu->startupFinished();
+            });
             return;
         }
         // Quit ends the program; the cannot-start alert would only run after its loop had ended.

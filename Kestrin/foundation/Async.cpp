@@ -4,6 +4,7 @@
 
 #include <QRunnable>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+std::atomic<int> runningOwnThreads{0};
 
 // The steps of one Async::together call that have not ended yet, and the first error among them.
 struct Batch
@@ -59,7 +62,7 @@ void Async::together(const QList<std::function<void()>> &steps)
         return;
     Batch batch;
     batch.running = std::size_t(steps.size());
-    auto *pool = QThreadPool::globalInstance();
+    auto *pool = &workers();
     std::vector<std::unique_ptr<BatchStep>> queued;
     for (qsizetype i = 1; i < steps.size(); ++i) {
         queued.push_back(std::make_unique<BatchStep>(batch, steps.at(i)));
@@ -79,6 +82,15 @@ void Async::together(const QList<std::function<void()>> &steps)
 void Async::detach(std::function<void()> work)
 {
     run(std::move(work), [] {});
+}
+
+void Async::detachOnOwnThread(std::function<void()> work)
+{
+    ++runningOwnThreads;
+    std::thread([work = guarded(std::move(work), [] {}, {})] {
+        work();
+        --runningOwnThreads;
+    }).detach();
 }
 
 void Async::post(std::function<void()> step)
@@ -105,17 +117,33 @@ bool Async::isMainThread()
 
 void Async::finishWorkers()
 {
-    auto *pool = QThreadPool::globalInstance();
     // Short waits: a worker may be blocked on a step for this thread.
-    while (!pool->waitForDone(20))
+    for (;;) {
+        const bool workersDone = workers().waitForDone(20);
+        if (workersDone && idle())
+            break;
+        if (workersDone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     QCoreApplication::processEvents();
+}
+
+bool Async::idle()
+{
+    return runningOwnThreads == 0 && workers().activeThreadCount() == 0;
 }
 
 void Async::sleep(double seconds)
 {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+QThreadPool &Async::workers()
+{
+    static QThreadPool pool;
+    return pool;
 }
 
 void Async::deliverFailure(const std::function<void(const KestrinError &)> &failed, const KestrinError &error)

@@ -9,7 +9,9 @@
 #include "foundation/Paths.h"
 #include "foundation/PreferenceType.h"
 #include "foundation/RealShell.h"
+#include "platform/Platform.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
@@ -17,6 +19,8 @@
 
 #include <atomic>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +71,24 @@ QString exportsText(const QMap<QString, QString> &variables)
         lines.append(QStringLiteral("export ") + it.key() + QLatin1Char('=') + it.value());
     }
     return lines.join(QStringLiteral("&&"));
+}
+
+// Whether the settings file holds a whole line for every key of the plain form Kestrin uses.
+bool holdsEveryKey(const QString &path, const QStringList &keys)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys.isEmpty();
+    const QByteArray text = file.readAll();
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        return false;
+    static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    for (const auto &key : keys) {
+        const QByteArray line = key.toUtf8() + '=';
+        if (plainKey.match(key).hasMatch() && !text.startsWith(line) && !text.contains('\n' + line))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -142,7 +164,23 @@ void Preferences::setValue(const QString &key, const std::optional<QVariant> &va
         m_settings->setValue(key, *value);
     else
         m_settings->remove(key);
+    // QSettings reports a write that failed (a full disk) as a success and leaves its file cut
+    // short: the file as it was keeps a second name, which takes no space, until the new one
+    // reads back whole, and comes back when it does not.
+    const bool textFile = m_settings->format() == QSettings::IniFormat || !Platform::isMacOS();
+    const QByteArray path = QFile::encodeName(m_settings->fileName());
+    const QByteArray kept = path + ".previous";
+    ::unlink(kept.constData());
+    const bool keeping = textFile && ::link(path.constData(), kept.constData()) == 0;
     m_settings->sync();
+    if (!keeping)
+        return;
+    if (holdsEveryKey(m_settings->fileName(), m_settings->allKeys())) {
+        ::unlink(kept.constData());
+        return;
+    }
+    ::rename(kept.constData(), path.constData());
+    Log::error(QStringLiteral("The settings could not be written to %1: the file was kept as it was.").arg(m_settings->fileName()));
 }
 
 QList<QPair<PreferenceName, std::optional<QVariant>>> Preferences::cacheValues() const

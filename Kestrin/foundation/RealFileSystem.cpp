@@ -40,10 +40,20 @@ void RealFileSystem::createDirectory(const QString &path, bool withIntermediateD
 void RealFileSystem::writeAtomicallyToFile(const QString &path, const QString &content)
 {
     const auto target = expanded(path);
+    // A rename would replace a file the user made read-only: such a file is left alone.
+    if (const QFileInfo info(target); info.exists() && !info.isWritable())
+        fail(QStringLiteral("The file \"%1\" is read-only."), target);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("The file \"%1\" could not be written."), target, file.errorString());
-    file.write(content.toUtf8());
+    // commit() reports success after a write that failed (a full disk) and puts the cut-short
+    // file in place: every byte must have gone out first.
+    const QByteArray bytes = content.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        fail(QStringLiteral("The file \"%1\" could not be written."), target, reason);
+    }
     if (!file.commit())
         fail(QStringLiteral("The file \"%1\" could not be written."), target, file.errorString());
 }

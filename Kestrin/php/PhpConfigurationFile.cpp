@@ -1,8 +1,13 @@
 #include "php/PhpConfigurationFile.h"
 
+#include "QZAlert/QZAlert.h"
 #include "foundation/ActiveFileSystem.h"
+#include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/StringExtension.h"
+
+#include <QLabel>
 
 std::atomic<bool> configWriteInProgress{false};
 
@@ -143,6 +148,21 @@ void PhpConfigurationFile::load(const QString &text)
     state->content = parse(state->lines);
     QMutexLocker lock(&m_stateMutex);
     m_state = std::move(state);
+}
+
+void PhpConfigurationFile::presentChangeFailure(const QStringList &problems)
+{
+    for (const auto &problem : problems)
+        Log::error(problem);
+    Async::post([problems] {
+        QZAlert alert;
+        alert.withInformation(localized(QStringLiteral("alert.php_config_not_changed.title")), problems.join(QLatin1Char('\n')),
+                              localized(QStringLiteral("alert.php_config_not_changed.desc")))
+            .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
+        // File names and the system's reasons are shown as they are, never rendered.
+        alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);
+        alert.show();
+    });
 }
 
 std::optional<PhpConfigurationFile::ConfigValue> PhpConfigurationFile::get(const QString &key) const

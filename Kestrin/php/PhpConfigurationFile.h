@@ -56,6 +56,10 @@ public:
     static std::shared_ptr<PhpConfigurationFile>
     fileThatSets(const QList<std::shared_ptr<PhpConfigurationFile>> &iniFiles, const QString &key);
 
+    // Tells the user, on the GUI thread, that a change to the PHP configuration was not made,
+    // one line per problem; the caller restarts nothing. Any thread.
+    static void presentChangeFailure(const QStringList &problems);
+
     // `line` without the "\r" that a CRLF file leaves at its end.
     static QString withoutLineEnd(const QString &line);
 

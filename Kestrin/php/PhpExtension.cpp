@@ -1,4 +1,5 @@
 #include "php/PhpExtension.h"
+#include "foundation/ActiveFileSystem.h"
 
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
@@ -85,6 +86,12 @@ bool PhpExtension::toggle()
 {
     const QString oldLine = line();
     const QString newLine = toggled(oldLine);
+    // sed would replace a file the user made read-only: such a file is left alone.
+    if (!ActiveFileSystem::shared().isWriteableFile(m_file)) {
+        Log::warning(QStringLiteral("`%1` is read-only: the extension line `%2` was not switched.").arg(m_file, oldLine));
+        emit PhpExtensionEvents::shared().toggled();
+        return false;
+    }
     sed(m_file, oldLine, newLine);
 
     // sed reports nothing, so the file itself tells whether the line was switched.

@@ -29,7 +29,8 @@ public:
 
     // Switches the line on or off in its file (every line with the same text) and then describes
     // what the file holds. Blocks while sed runs. Answers whether the file now holds the
-    // switched line; a failure is logged and leaves the object as it was. Either way
+    // switched line; a file the user may not write is not touched. A failure is logged and
+    // leaves the object as it was. Either way
     // PhpExtensionEvents tells the interface afterwards.
     bool toggle();
 

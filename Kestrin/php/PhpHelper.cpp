@@ -124,8 +124,9 @@ void PhpHelper::write(const QString &version, bool scriptsFolderInPath, bool may
             files.writeAtomicallyToFile(script, text);
             if (!files.isExecutableFile(script))
                 files.makeExecutable(script);
-        } catch (const KestrinError &) {
-            Log::error(couldNotWrite(version, script));
+        } catch (const KestrinError &error) {
+            // The old script, if any, is still there as it was.
+            Log::error(couldNotWrite(version, script) + QStringLiteral(": ") + error.message());
         }
     });
 

@@ -6,6 +6,7 @@
 #include "foundation/JsonCoding.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/RealFileSystem.h"
 #include "foundation/StringExtension.h"
 #include "foundation/VersionNumber.h"
 #include "php/PhpConfigurationFile.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutex>
-#include <QSaveFile>
 
 namespace {
 
@@ -157,30 +157,34 @@ bool PresetHelper::persistRevert(const Preset &preset)
     const QString path = snapshotPath();
     // The folder of the home the program reads, whatever the shell took "~" for.
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(snapshot->toJson()).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
-        Log::error(QStringLiteral("The preset revert snapshot could not be written to ") + path + QStringLiteral(": ")
-                   + file.errorString());
+    try {
+        // On the disk, also beside a made-up machine.
+        RealFileSystem().writeAtomicallyToFile(
+            path, QString::fromUtf8(QJsonDocument(snapshot->toJson()).toJson(QJsonDocument::Compact)));
+    } catch (const KestrinError &error) {
+        PhpConfigurationFile::presentChangeFailure(
+            {QStringLiteral("The preset revert snapshot could not be written to ") + path + QStringLiteral(": ") + error.message()});
         return false;
     }
     return true;
 }
 
-void PresetHelper::setConfigurationValue(const QString &key, const QString &value)
+std::optional<QString> PresetHelper::setConfigurationValue(const QString &key, const QString &value)
 {
     const auto install = PhpEnvironments::shared().currentInstall();
     if (!install)
-        return;
+        return std::nullopt;
     const auto file = PhpConfigurationFile::fileThatSets(install->iniFiles(), key);
     if (!file)
-        return;
+        return std::nullopt;
     Log::info(QStringLiteral("Setting config value ") + key + QStringLiteral(" in ") + file->filePath());
     try {
         file->replace(key, value);
-    } catch (const KestrinError &) {
+    } catch (const KestrinError &error) {
         Log::error(QStringLiteral("Setting ") + key + QStringLiteral(" to ") + value + QStringLiteral(" failed."));
+        return error.message();
     }
+    return std::nullopt;
 }
 
 void PresetHelper::apply(const Preset &preset, const Steps &steps)
@@ -221,8 +225,11 @@ void PresetHelper::apply(const Preset &preset, const Steps &steps)
     if (switches)
         steps.switchToPhpVersionAndWait(*preset.version);
 
+    // What was not written: then nothing is restarted as if the preset had been applied.
+    QStringList problems;
     for (auto it = preset.configuration.begin(); it != preset.configuration.end(); ++it)
-        setConfigurationValue(it.key(), it.value().value_or(QString()));
+        if (const auto problem = setConfigurationValue(it.key(), it.value().value_or(QString())))
+            problems.append(*problem);
 
     if (!environments.currentInstall()) {
         Log::info(QStringLiteral("Cannot toggle extensions if no PHP version is linked."));
@@ -236,12 +243,17 @@ void PresetHelper::apply(const Preset &preset, const Steps &steps)
             if (extension->name() != wanted.key() || extension->enabled() == wanted.value())
                 continue;
             Log::info(QStringLiteral("Toggling extension ") + wanted.key() + QStringLiteral(" in ") + extension->file());
-            extension->toggle();
+            if (!extension->toggle())
+                problems.append(text("alert.php_config_not_changed.extension").arg(extension->name(), extension->file()));
             break;
         }
     }
 
     loadRollbackPresetFromFile();
+    if (!problems.isEmpty()) {
+        PhpConfigurationFile::presentChangeFailure(problems);
+        return;
+    }
     steps.restartPhpFpm();
     if (isRevert)
         steps.notify(text("notification.preset_reverted_title"), text("notification.preset_reverted_desc"));

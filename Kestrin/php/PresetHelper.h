@@ -42,7 +42,9 @@ public:
     static QString snapshotPath();
 
     // Saves the snapshot, switches the version the preset names, sets its php.ini values,
-    // toggles the extensions that differ, reloads the snapshot, restarts PHP-FPM and notifies.
+    // toggles the extensions that differ, reloads the snapshot, restarts PHP-FPM and notifies;
+    // where a value or an extension line could not be written, it tells the user what failed
+    // instead and restarts nothing.
     // Never throws. Nothing at all is changed, the snapshot file included, when the preset holds
     // a text with a line break or NUL, names a version that is not installed, no PHP is linked,
     // or the snapshot cannot be written. Blocks: call it from a worker.
@@ -52,10 +54,12 @@ public:
     // to another, each extension's state where the preset changes it, and the current value of
     // each php.ini key the preset sets. None when no PHP is linked.
     static std::optional<Preset> revertSnapshot(const Preset &preset);
-    // Writes the snapshot of `preset` to the file, atomically; false (logged) when it cannot.
+    // Writes the snapshot of `preset` to the file, atomically; false when it cannot, and then the
+    // user is told why and the old file stays as it was.
     static bool persistRevert(const Preset &preset);
-    // Sets the value in the last ini file of the linked PHP that holds the key, if any.
-    static void setConfigurationValue(const QString &key, const QString &value);
+    // Sets the value in the last ini file of the linked PHP that holds the key, if any; what
+    // went wrong when that file could not be written.
+    static std::optional<QString> setConfigurationValue(const QString &key, const QString &value);
 
 signals:
     // Emitted on the GUI thread after the loaded snapshot was replaced.

@@ -1,33 +1,97 @@
 #include "php/SwitchQueue.h"
 
-SwitchQueue::Ticket SwitchQueue::enqueueSwitch()
+#include "foundation/Async.h"
+#include "foundation/Log.h"
+
+#include <condition_variable>
+#include <memory>
+#include <utility>
+
+void SwitchQueue::enqueue(std::function<void()> work, Kind kind, Silence silence)
 {
-    const auto ticket = takeTicket();
-    ++m_pending;
-    return ticket;
+    add({std::move(work), kind, silence, {}});
 }
 
-SwitchQueue::Ticket SwitchQueue::takeTicket()
+void SwitchQueue::enqueueAndWait(std::function<void()> work, Kind kind, Silence silence)
 {
-    std::lock_guard lock(m_mutex);
-    return m_nextTicket++;
+    struct Waiter
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    add({std::move(work), kind, silence, [waiter] {
+             std::lock_guard lock(waiter->mutex);
+             waiter->done = true;
+             waiter->ended.notify_all();
+         }});
+    std::unique_lock lock(waiter->mutex);
+    waiter->ended.wait(lock, [&] { return waiter->done; });
 }
 
-SwitchQueue::Turn SwitchQueue::waitForTurn(Ticket ticket, Silence silence)
+void SwitchQueue::add(Request request)
 {
     std::unique_lock lock(m_mutex);
-    m_turnChanged.wait(lock, [&] { return m_servingTicket == ticket; });
-    m_silence = silence;
-    return Turn(*this);
+    if (m_closed) {
+        lock.unlock();
+        Log::info(QStringLiteral("Kestrin is quitting: a switch or repair requested now does not run."));
+        if (request.ended)
+            request.ended();
+        return;
+    }
+    if (request.kind == Kind::phpSwitch)
+        ++m_pending;
+    m_requests.push_back(std::move(request));
+    const bool startWorker = !std::exchange(m_draining, true);
+    lock.unlock();
+    // The worker waits for the GUI thread during a switch: a thread of its own, so that it
+    // never holds, or waits for, one that others need.
+    if (startWorker)
+        Async::detachOnOwnThread([this] { drain(); });
 }
 
-void SwitchQueue::endTurn()
+void SwitchQueue::drain()
 {
+    for (;;) {
+        Request request;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_requests.empty()) {
+                m_draining = false;
+                return;
+            }
+            request = std::move(m_requests.front());
+            m_requests.pop_front();
+            m_silence = request.silence;
+        }
+        try {
+            request.work();
+        } catch (const std::exception &error) {
+            Log::error(QString::fromUtf8(error.what()));
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_silence = Silence::notifies;
+            m_failedServices.clear();
+        }
+        if (request.ended)
+            request.ended();
+    }
+}
+
+void SwitchQueue::close()
+{
+    std::deque<Request> dropped;
     {
         std::lock_guard lock(m_mutex);
-        m_silence = Silence::notifies;
-        m_failedServices.clear();
-        ++m_servingTicket;
+        m_closed = true;
+        dropped.swap(m_requests);
     }
-    m_turnChanged.notify_all();
+    for (auto &request : dropped) {
+        if (request.kind == Kind::phpSwitch)
+            --m_pending;
+        if (request.ended)
+            request.ended();
+    }
 }

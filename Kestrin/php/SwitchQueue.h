@@ -4,56 +4,60 @@
 #include <QStringList>
 
 #include <atomic>
-#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 
-// The line that version switches wait in: each request takes a ticket when it is made and runs
-// in ticket order, one at a time, whichever worker picks it up first. During its turn a switch
-// carries its own marks (silent, the services it could not start); they never reach the next.
+// The line that version switches wait in. A request is data: it waits in the queue, not on a
+// thread, and one worker of the queue's own runs the requests in the order they were made, one
+// at a time, while any are left. During its turn a request carries its own marks (silent, the
+// services it could not start); they never reach the next.
 class SwitchQueue
 {
 public:
-    using Ticket = quint64;
     enum class Silence { notifies, silent };
+    // A switch counts as pending until it finishes; other work that must not overlap a switch
+    // (the Valet repair) counts as none.
+    enum class Kind { phpSwitch, other };
 
-    // Holds the turn from waitForTurn() until it is destroyed, however the switch ends; then
-    // the marks are cleared and the next ticket goes.
-    class Turn
-    {
-    public:
-        Turn(const Turn &) = delete;
-        Turn &operator=(const Turn &) = delete;
-        ~Turn() { m_queue.endTurn(); }
+    // Queues `work` and returns at once.
+    void enqueue(std::function<void()> work, Kind kind, Silence silence = Silence::notifies);
+    // Queues `work` and returns once it has run, or has been dropped when the queue closed.
+    // Call it from a worker, never from the GUI thread or from a request of this queue.
+    void enqueueAndWait(std::function<void()> work, Kind kind, Silence silence = Silence::notifies);
 
-    private:
-        friend SwitchQueue;
-        explicit Turn(SwitchQueue &queue) : m_queue(queue) {}
-        SwitchQueue &m_queue;
-    };
-
-    // Takes the next ticket and counts the switch as pending.
-    Ticket enqueueSwitch();
-    // Takes the next ticket for other work that must not overlap a switch; it counts as none.
-    Ticket takeTicket();
-    // Blocks until `ticket` is served. Call it from a worker.
-    [[nodiscard]] Turn waitForTurn(Ticket ticket, Silence silence = Silence::notifies);
     // The switch's own work is done (its completion may still run): it no longer counts.
     void finishSwitch() { --m_pending; }
     // Switches requested and not yet finished, the running one included.
     int pending() const { return m_pending; }
 
-    // The marks of the switch that holds the turn; read and written only during it.
+    // No request starts from now on: those waiting are dropped, the running one ends (on quitting).
+    void close();
+
+    // The marks of the request that holds the turn; read and written only during it.
     bool isSilent() const { return m_silence == Silence::silent; }
     QStringList failedServices() const { return m_failedServices; }
     void setFailedServices(const QStringList &services) { m_failedServices = services; }
 
 private:
-    void endTurn();
+    struct Request
+    {
+        std::function<void()> work;
+        Kind kind;
+        Silence silence;
+        // Called once the request has run or has been dropped; may be empty.
+        std::function<void()> ended;
+    };
+
+    void add(Request request);
+
+    // The queue's worker: runs the requests until none is left.
+    void drain();
 
     std::mutex m_mutex;
-    std::condition_variable m_turnChanged;
-    Ticket m_nextTicket = 0;
-    Ticket m_servingTicket = 0;
+    std::deque<Request> m_requests;
+    bool m_draining = false;
+    bool m_closed = false;
     std::atomic<int> m_pending{0};
     Silence m_silence = Silence::notifies;
     QStringList m_failedServices;

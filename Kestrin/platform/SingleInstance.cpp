@@ -63,7 +63,8 @@ QString SingleInstance::defaultFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
         return QDir(runtime).filePath(QStringLiteral("kestrin"));
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("kestrin-%1").arg(uint(::geteuid())));
+    // Not the shared temporary folder, where another user could make the folder first.
+    return QDir(QDir::homePath()).filePath(QStringLiteral(".cache/kestrin/run"));
 }
 
 QString SingleInstance::socketPath() const
@@ -79,6 +80,8 @@ bool SingleInstance::isListening() const
 bool SingleInstance::preparePrivateFolder()
 {
     const QByteArray path = QFile::encodeName(m_folder);
+    // The folders above it are the user's own (their home); only the last one is checked.
+    QDir().mkpath(QFileInfo(m_folder).path());
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         m_problem = QStringLiteral("%1 cannot be created: %2").arg(m_folder, systemError());
         return false;

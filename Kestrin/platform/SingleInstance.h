@@ -34,8 +34,8 @@ public:
     SingleInstance(const QString &folder, const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The user's runtime folder's "kestrin" when the session has one, else a "kestrin-<uid>"
-    // folder in the temporary folder.
+    // The user's runtime folder's "kestrin" when the session has one, else ".cache/kestrin/run"
+    // in the user's home.
     static QString defaultFolder();
 
     // Hands `line` to the running launch, or, when none answers, replaces whatever is left at the

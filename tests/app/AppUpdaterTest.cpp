@@ -1,4 +1,6 @@
 #include "support/RecordingWorkspace.h"
+#include "support/Unprivileged.h"
+#include "foundation/Async.h"
 #include "foundation/Helpers.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
@@ -19,7 +21,6 @@
 #include "platform/Notifications.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <unistd.h>
 
@@ -80,7 +81,7 @@ protected:
     static void finish()
     {
         for (int round = 0; round < 3; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
+            Async::workers().waitForDone();
             QCoreApplication::processEvents();
         }
     }
@@ -263,20 +264,23 @@ TEST_F(AppUpdaterTest, AProgramOutsideItsOwnFolderIsNotReplacedUnlessTheUserName
     EXPECT_EQ(workspace->launched.size(), 1);
 }
 
+// Read-only for the user, or (where the test runs as root) owned by root while the user is not.
 TEST_F(AppUpdaterTest, AnInstallFolderTheUserCannotWriteStartsNothing)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root can write to every folder";
     const QString folder = home.path(QStringLiteral("Applications"));
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
     Preferences::shared().setValue(QStringLiteral("update_install_folder"), folder);
     auto updater = updaterOfARelease();
+    Unprivileged::own(home.path());
     {
         LogCapture log(Log::Verbosity::error);
+        const Unprivileged user;
         EXPECT_FALSE(updater->install());
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(updater->refusal.has_value());
+    EXPECT_EQ(updater->refusal->reason, localized(QStringLiteral("updater.alerts.cannot_prepare.install_folder")).arg(folder));
     EXPECT_TRUE(workspace->launched.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(updateFolder(QStringLiteral("update.json"))));
 }
@@ -298,6 +302,50 @@ TEST_F(AppUpdaterTest, AManifestThatCannotBeWrittenStartsNothing)
     EXPECT_TRUE(workspace->launched.isEmpty());
 }
 
+// The alert after Install tells why nothing was started, not only when the update folder failed.
+TEST_F(AppUpdaterTest, EachRefusalShowsItsOwnReason)
+{
+    home.write(QStringLiteral("bundle/updater"), "the updater");
+    const QString writable = home.path(QStringLiteral("Applications"));
+    QDir().mkpath(writable);
+    const struct
+    {
+        const char *name;
+        QString cask;
+        QString installFolder;
+        QString reason;
+    } cases[] = {
+        {"http", cask(QStringLiteral("99.0"), QStringLiteral("http://example.com/v99/Kestrin.zip")), writable,
+         localized(QStringLiteral("updater.alerts.cannot_prepare.insecure"))},
+        {"upper-case digest", QString(cask(QStringLiteral("99.0"))).replace(QString(64, QLatin1Char('e')), QString(64, QLatin1Char('E'))),
+         writable, localized(QStringLiteral("updater.alerts.cannot_prepare.insecure"))},
+        // The tests run from build/tests, a folder that is not the application's.
+        {"not its own folder", cask(QStringLiteral("99.0")), QString(),
+         localized(QStringLiteral("updater.alerts.cannot_prepare.not_own_folder"))
+             .arg(ApplicationBundle::runningApplicationFolder(), ApplicationBundle::applicationFolderName())},
+        {"update folder", cask(QStringLiteral("99.0")), writable, localized(QStringLiteral("updater.alerts.cannot_prepare.subtitle"))},
+    };
+    for (const auto &c : cases) {
+        presenter->alerts.clear();
+        presenter->answers = {Button::Primary};
+        Preferences::shared().setValue(QStringLiteral("update_install_folder"), c.installFolder);
+        // A file where the update folder goes.
+        if (QString::fromLatin1(c.name) == QLatin1String("update folder"))
+            home.write(QStringLiteral(".config/kestrin/updater"), "in the way");
+        publish(c.cask);
+        auto updater = AppUpdater::create();
+        updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
+        LogCapture log(Log::Verbosity::error);
+        updater->checkForUpdates(true);
+        finish();
+
+        ASSERT_EQ(presenter->alerts.size(), 2) << c.name;
+        EXPECT_EQ(presenter->alerts.last().title, localized(QStringLiteral("updater.alerts.cannot_prepare.title"))) << c.name;
+        EXPECT_EQ(presenter->alerts.last().subtitle, c.reason) << c.name;
+        EXPECT_TRUE(workspace->launched.isEmpty()) << c.name;
+    }
+}
+
 TEST_F(AppUpdaterTest, NothingIsPreparedForAnInsecureAddressOrAMalformedDigest)
 {
     Preferences::shared().setValue(QStringLiteral("update_install_folder"), home.path(QStringLiteral("Applications")));
@@ -313,6 +361,8 @@ TEST_F(AppUpdaterTest, NothingIsPreparedForAnInsecureAddressOrAMalformedDigest)
         updater->updaterSource = home.path(QStringLiteral("bundle/updater"));
         LogCapture log(Log::Verbosity::error);
         EXPECT_FALSE(updater->install());
+        ASSERT_TRUE(updater->refusal.has_value());
+        EXPECT_EQ(updater->refusal->reason, localized(QStringLiteral("updater.alerts.cannot_prepare.insecure")));
     }
     EXPECT_FALSE(QFileInfo::exists(updateFolder(QStringLiteral("update.json"))));
     EXPECT_TRUE(workspace->launched.isEmpty());

@@ -168,6 +168,9 @@ TEST_F(InterAppTest, HostileUnknownAndMalformedCommandsRunNothingAndLeaveALogLin
         {"kestrin://services/restart", {}},
         {"kestrin://", {}},
         {"kestrin://reboot", {}},
+        // Only the leading scheme goes: the rest names no command.
+        {"kestrin://kestrin://switch/php/8.2", {}},
+        {"kestrin://kestrin://services/restart/nginx", {}},
     };
     for (const auto &c : cases) {
         const QString url = QString::fromUtf8(c.url);

@@ -1,6 +1,8 @@
 #include "SwitchFixture.h"
+#include "support/FullDisk.h"
 #include "support/RecordingAdminRunner.h"
 #include "support/ScriptedPhpCgi.h"
+#include "support/Unprivileged.h"
 
 #include "app/ExtensionMenuItem.h"
 #include "app/XdebugMenuItem.h"
@@ -9,6 +11,7 @@
 #include "foundation/Paths.h"
 #include "foundation/ScopedVariable.h"
 #include "foundation/StringExtension.h"
+#include "managers/ByteLimitView.h"
 #include "php/ActivePhpInstallation.h"
 #include "valet/ServicesManager.h"
 
@@ -338,6 +341,50 @@ TEST_F(MainMenuActionsTest, TogglingAnExtensionSwitchesItsLineAndRestartsPhpFpmO
     }
 }
 
+// sed fails on a full disk, and a file the user made read-only is not edited: the user is told,
+// the file stays as it was and PHP-FPM is not restarted.
+TEST_F(MainMenuActionsTest, AnExtensionLineThatCannotBeSwitchedIsToldAndRestartsNothing)
+{
+    for (const bool readOnly : {false, true}) {
+        on(valetMachine);
+        useRealFiles();
+        alerts->alerts.clear();
+        shell->onRun = [](const QString &line) {
+            if (!line.startsWith(QStringLiteral("sed ")))
+                return;
+            const FullDisk full;
+            QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+        };
+        Preferences::update(PreferenceName::autoServiceRestartAfterExtensionToggle, QVariant(true));
+        const QString path = folder.filePath(QStringLiteral("php.ini"));
+        const QString before = QStringLiteral("[PHP]\nextension=intl.so\nmemory_limit = 128M\n");
+        writeFile(path, before);
+        ExtensionMenuItem item;
+        item.phpExtension = PhpConfigurationFile::from(path)->extensions().first();
+
+        if (readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            Unprivileged::own(folder.path());
+            Unprivileged::own(path);
+            const Unprivileged user;
+            MainMenu::shared().toggleExtension(&item);
+            settle();
+        } else {
+            MainMenu::shared().toggleExtension(&item);
+            settle();
+        }
+
+        EXPECT_EQ(readFile(path), before) << readOnly;
+        EXPECT_TRUE(item.phpExtension->enabled()) << readOnly;
+        const auto lines = newLines();
+        EXPECT_FALSE(lines.contains(service("restart", "php"))) << readOnly;
+        EXPECT_EQ(lines.isEmpty(), readOnly) << "a read-only file is not handed to sed";
+        ASSERT_EQ(alerts->alerts.size(), 1) << readOnly;
+        EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.php_config_not_changed.title")));
+        EXPECT_TRUE(alerts->alerts.first().subtitle.contains(path)) << alerts->alerts.first().subtitle.toStdString();
+    }
+}
+
 TEST_F(MainMenuActionsTest, AnItemWithoutAnExtensionOnlyRestarts)
 {
     auto &menu = on(valetMachine);
@@ -424,6 +471,29 @@ TEST_F(XdebugActionTest, TheLastLoadedFileThatSetsTheModeIsEdited)
     MainMenu::shared().toggleXdebugMode(item.get());
     EXPECT_EQ(readFile(paths[0]), QStringLiteral("[PHP]\nxdebug.mode = debug\n"));
     EXPECT_EQ(readFile(paths[1]), xdebugIni(QStringLiteral("develop,trace")));
+}
+
+// The disk is full: the Xdebug mode and a limit of the limits editor leave php.ini byte for
+// byte as it was, say so, and restart nothing.
+TEST_F(XdebugActionTest, WritesOnAFullDiskKeepTheFileAndAreTold)
+{
+    const QString ini = QStringLiteral("[PHP]\nmemory_limit = 128M\n") + xdebugIni(QStringLiteral("debug"));
+    const auto paths = linkWith({{QStringLiteral("php.ini"), ini}});
+    alerts->alerts.clear();
+    auto limit = std::make_shared<BytePhpPreference>(QStringLiteral("memory_limit"));
+    limit->installation = environments().currentInstall();
+    ByteLimitView row(limit);
+    {
+        const FullDisk full;
+        MainMenu::shared().disableAllXdebugModes();
+        row.unitChanged(BytePhpPreference::UnitOption::gigabyte);
+        settle();
+    }
+    EXPECT_EQ(readFile(paths.first()), ini);
+    EXPECT_TRUE(newLines().isEmpty()) << "nothing is restarted";
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.php_config_not_changed.title")));
+    EXPECT_TRUE(row.error().contains(paths.first())) << row.error().toStdString();
 }
 
 TEST_F(XdebugActionTest, WithoutAFileToEditNothingIsWrittenOrRestarted)

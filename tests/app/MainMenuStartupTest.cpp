@@ -5,6 +5,7 @@
 
 #include "QZAlert/FakeAlertPresenter.h"
 #include "app/App.h"
+#include "foundation/Async.h"
 #include "views/OnboardingWindowController.h"
 #include "QZAlert/QZAlertVC.h"
 #include "app/AppDelegate.h"
@@ -27,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -146,7 +146,7 @@ protected:
         ASSERT_TRUE(done()) << "the start-up did not get there in time";
         // The menu may be built (a services update) before the worker's last steps on this
         // thread: serve them before waiting for the pool, which would otherwise never empty.
-        while (QThreadPool::globalInstance()->activeThreadCount() > 0 && clock.elapsed() < 20000)
+        while (!Async::idle() && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         MadeUpMachine::finishBackgroundWork();
         drain();
@@ -240,6 +240,39 @@ TEST_F(MainMenuStartupTest, APassingStartUpRunsEveryStepInOrderAndEndsWithTheVer
     EXPECT_TRUE(exits.isEmpty());
 }
 
+// Kestrin started by a link: the link waits for the start-up, which reads the installed
+// versions, and then switches; one that comes later runs at once.
+TEST_F(MainMenuStartupTest, ALinkThatStartsKestrinRunsOnceTheStartUpHasFinished)
+{
+    // The made-up Homebrew does not link: the repair the switch then offers is declined.
+    launch(demoDocument(), {Button::Secondary, Button::Secondary});
+    Preferences::update(PreferenceName::allowProtocolForIntegrations, true);
+    const auto switches = [this] {
+        return std::count_if(busyStores.begin(), busyStores.end(), [](const BusyStore &store) { return store.busy; });
+    };
+    const auto switchedOnce = [&](qsizetype count) {
+        return switches() == count && !PhpEnvironments::shared().isBusy();
+    };
+    LogCapture log;
+
+    delegate->applicationDidFinishLaunching();
+    delegate->openUrls({QStringLiteral("kestrin://switch/php/8.2")});
+    runUntil([&] { return switchedOnce(1); });
+
+    delegate->openUrls({QStringLiteral("kestrin://switch/php/8.1")});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(PhpEnvironments::shared().isBusy()) << "a link after the start-up switches at once";
+    runUntil([&] { return switchedOnce(2); });
+
+    const auto lines = log.lines();
+    EXPECT_GT(lines.indexOf(QStringLiteral("Linking the new version 8.2!")), lines.indexOf(readyLine));
+    EXPECT_EQ(lines.filter(QStringLiteral("runs once the start-up has finished.")),
+              QStringList{QStringLiteral("kestrin://switch/php/8.2 runs once the start-up has finished.")});
+    EXPECT_TRUE(lines.contains(QStringLiteral("Linking the new version 8.1!")));
+    for (const auto &alert : alerts->alerts)
+        EXPECT_NE(alert.title, localized(QStringLiteral("alert.php_switch_unavailable.title")));
+}
+
 TEST_F(MainMenuStartupTest, TheStepsReadWhatNeedsNoEarlierStepAtOnce)
 {
     auto &menu = launch(demoDocument());
@@ -250,12 +283,12 @@ TEST_F(MainMenuStartupTest, TheStepsReadWhatNeedsNoEarlierStepAtOnce)
                             "brew info orvandel/php/php --json"};
     Gate gate(reads);
     shell->onRun = [&gate](const QString &line) { gate.arrive(line); };
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 16));
+    const int threads = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(std::max(threads, 16));
 
     menu.startup();
     runUntil([&] { return menu.statusItem().menu() != nullptr; });
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    Async::workers().setMaxThreadCount(threads);
 
     EXPECT_TRUE(gate.ranTogether()) << shell->lines().join('\n').toStdString();
     // All before the PHP versions are listed, which waits for the repair of the opt links.

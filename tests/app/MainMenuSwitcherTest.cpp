@@ -2,19 +2,29 @@
 
 #include "QZAlert/QZAlertVC.h"
 
+#include "app/App.h"
 #include "app/PhpMenuItem.h"
+#include "foundation/Async.h"
 #include "foundation/LogCapture.h"
 #include "foundation/Helpers.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "platform/Platform.h"
+#include "platform/TerminationSignals.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +43,94 @@ class MainMenuSwitcherTest : public SwitchFixture, public testing::WithParamInte
 class SwitchEntryPointsTest : public SwitchFixture
 {
 };
+
+// The GUI thread as it paints: again and again it hands a piece of work to Qt's global pool and
+// waits for it, as Qt's raster painting does. Where no thread of that pool comes free in five
+// seconds, it notes that the program froze and stops painting.
+class Painting
+{
+public:
+    explicit Painting(int poolThreads) : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto done = std::make_shared<QSemaphore>();
+            QThreadPool::globalInstance()->start([done] { done->release(); });
+            if (!done->tryAcquire(1, 5000)) {
+                froze = true;
+                m_timer.stop();
+            }
+        });
+        m_timer.start(1);
+    }
+    ~Painting()
+    {
+        m_timer.stop();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+
+    bool froze = false;
+
+private:
+    int m_threads;
+    QTimer m_timer;
+};
+
+TEST_F(SwitchEntryPointsTest, MoreSwitchesThanThreadsWhileTheGuiThreadPaintsAllEndInOrder)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    Painting painting(2);
+    const int workers = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(2);
+
+    QStringList asked;
+    for (int i = 0; i < 9; ++i)
+        asked.append(QStringLiteral("8.%1").arg((i * 2 + 1) % 3 + 1));
+    for (const auto &version : asked)
+        menu.switchToPhpVersion(version);
+    settle();
+    Async::workers().setMaxThreadCount(workers);
+
+    EXPECT_FALSE(painting.froze) << "the GUI thread waited for a pool that switches held";
+    QStringList linked;
+    for (const auto &line : shell->lines())
+        for (const auto &version : {QStringLiteral("8.1"), QStringLiteral("8.2"), QStringLiteral("8.3")})
+            if (line == link(PhpEnvironments::formulaFor(*PhpVersion::from(version))))
+                linked.append(version);
+    EXPECT_EQ(linked, asked);
+    EXPECT_EQ(linkedVersion(), asked.last());
+    EXPECT_FALSE(environments().isBusy());
+    EXPECT_EQ(switchCount(), asked.size());
+}
+
+TEST_F(SwitchEntryPointsTest, TermDuringAQueueOfSwitchesEndsTheProgramAfterTheRunningOne)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    shell->onRun = [](const QString &line) {
+        if (line == link(QStringLiteral("php@8.1")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    TerminationSignals::routeTo(App::quit);
+    menu.switchToPhpVersion(QStringLiteral("8.1"));
+    for (int i = 0; i < 6; ++i)
+        menu.switchToPhpVersion(i % 2 == 0 ? QStringLiteral("8.2") : QStringLiteral("8.3"));
+
+    QTimer::singleShot(50, [] { ::kill(::getpid(), SIGTERM); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    // What the program does once its loop has ended.
+    Async::finishWorkers();
+
+    EXPECT_LT(clock.elapsed(), 5000);
+    QStringList links;
+    for (const auto &line : shell->lines())
+        if (line.startsWith(SwitchLines::brew + QStringLiteral("link ")))
+            links.append(line);
+    EXPECT_EQ(links, QStringList{link(QStringLiteral("php@8.1"))});
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.1"));
+}
 
 TEST_P(MainMenuSwitcherTest, AMenuSwitchEndsNotBusyWithTheMenuRebuiltNotifiedAndCounted)
 {

@@ -1,8 +1,11 @@
 #include "MenuOutline.h"
 #include "SwitchFixture.h"
 #include "foundation/ScopedVariable.h"
+#include "support/FullDisk.h"
 #include "php/WarningManager.h"
+#include "foundation/RealFileSystem.h"
 #include "foundation/LogCapture.h"
+#include "foundation/StringExtension.h"
 #include "support/ScriptedSed.h"
 
 #include "app/PresetMenuItem.h"
@@ -33,8 +36,12 @@ public:
     using TestableFileSystem::TestableFileSystem;
     void writeAtomicallyToFile(const QString &path, const QString &content) override
     {
+        if (expandTilde(path, homeDirectory) == failing)
+            throw FileSystemError(QStringLiteral("The file \"%1\" could not be written. No space left on device").arg(failing));
         files.insert(expandTilde(path, homeDirectory), std::make_shared<FakeFile>(FakeFileType::text, content));
     }
+    // The one file whose writes fail as on a full disk.
+    QString failing;
 };
 
 Preset preset(const QString &json)
@@ -148,6 +155,46 @@ TEST_F(PresetFlowTest, ApplyingValuesAndExtensionsSavesWhatUndoesThemAndTheRever
     // The file now holds what undoes the revert, and the menu keeps offering it.
     EXPECT_EQ(snapshot().configuration.value(QStringLiteral("memory_limit")), QStringLiteral("1G"));
     EXPECT_TRUE(PresetHelper::rollbackPreset().has_value());
+}
+
+// The disk is full: the snapshot of the earlier apply stays byte for byte, nothing else is
+// written or restarted, and the user is told.
+TEST_F(PresetFlowTest, ASnapshotThatCannotBeWrittenChangesNothingAndIsTold)
+{
+    choose(preset(QStringLiteral(R"({"name": "First", "extensions": {}, "configuration": {"memory_limit": "1G"}})")));
+    const QByteArray earlier = snapshotBytes();
+    ASSERT_FALSE(earlier.isEmpty());
+    const QString iniBefore = file(phpIni);
+    const auto restartsBefore = restarts(shell->lines());
+    const auto notifiedBefore = notifications.posted().size();
+    alerts->alerts.clear();
+    {
+        const FullDisk full;
+        choose(preset(QStringLiteral(R"({"name": "Second", "extensions": {"intl": true}, "configuration": {"memory_limit": "2G"}})")));
+    }
+    EXPECT_EQ(snapshotBytes(), earlier);
+    EXPECT_EQ(file(phpIni), iniBefore);
+    EXPECT_EQ(restarts(shell->lines()), restartsBefore);
+    EXPECT_EQ(notifications.posted().size(), notifiedBefore);
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.php_config_not_changed.title")));
+    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(snapshotPath()));
+}
+
+// A php.ini write fails as on a full disk: the other changes are made, the user is told what
+// failed, and PHP-FPM is not restarted as if the preset had been applied.
+TEST_F(PresetFlowTest, AValueThatCannotBeWrittenIsToldAndRestartsNothing)
+{
+    auto *files = ActiveFileSystem::sharedAs<WritableFiles>();
+    files->failing = phpIni;
+    alerts->alerts.clear();
+    choose(preset(QStringLiteral(R"({"name": "Dev", "extensions": {}, "configuration": {"memory_limit": "1G"}})")));
+
+    EXPECT_EQ(restarts(shell->lines()), 0);
+    EXPECT_TRUE(notifications.posted().isEmpty());
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.php_config_not_changed.title")));
+    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(QStringLiteral("No space left on device")));
 }
 
 TEST_F(PresetFlowTest, AVersionThatIsInstalledIsSwitchedToAndTheSnapshotSwitchesBack)

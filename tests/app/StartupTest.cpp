@@ -7,6 +7,7 @@
 #include "QZAlert/FakeAlertPresenter.h"
 #include "QZAlert/QZAlertVC.h"
 #include "app/AppDelegate.h"
+#include "foundation/Async.h"
 #include "foundation/LogCapture.h"
 #include "foundation/StringExtension.h"
 #include "homebrew/BrewDiagnostics.h"
@@ -17,7 +18,6 @@
 #include "valet/Valet.h"
 
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -335,11 +335,11 @@ TEST_F(StartupTest, TheChecksThatOnlyReadRunTogetherAndSudoWaitsForThem)
     const QStringList reads{optListing, phpVersion, brewSudoers, valetSudoers, whichNode, valetVersion};
     Gate gate(reads);
     shell->onRun = [&gate](const QString &line) { gate.arrive(line); };
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 16));
+    const int threads = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(std::max(threads, 16));
 
     const auto outcome = check();
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    Async::workers().setMaxThreadCount(threads);
 
     EXPECT_TRUE(outcome.passed);
     EXPECT_TRUE(gate.ranTogether()) << shell->lines().join('\n').toStdString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Async.h"
 #include "php/PhpMachine.h"
 #include "support/RecordingShell.h"
 #include "support/RecordingWorkspace.h"
@@ -14,7 +15,6 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QPair>
-#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
@@ -125,14 +125,14 @@ public:
         clock.start();
         while (clock.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (QThreadPool::globalInstance()->activeThreadCount() > 0)
+            if (!Async::idle())
                 continue;
             // A step may queue the next one (a worker's result, then the menu's behaviours).
             bool idle = true;
             for (int round = 0; round < 4 && idle; ++round) {
                 QCoreApplication::sendPostedEvents();
                 QCoreApplication::processEvents();
-                idle = QThreadPool::globalInstance()->activeThreadCount() == 0;
+                idle = Async::idle();
             }
             if (idle)
                 return;

@@ -2,6 +2,7 @@
 
 #include "support/RecordingShell.h"
 #include "support/RecordingWorkspace.h"
+#include "foundation/Async.h"
 #include "valet/SitesMachine.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
@@ -119,7 +120,7 @@ public:
     // completion may start more work).
     static bool waitUntilIdle()
     {
-        const auto idle = [] { return !list().isBusy() && QThreadPool::globalInstance()->activeThreadCount() == 0; };
+        const auto idle = [] { return !list().isBusy() && Async::idle(); };
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 5000) {

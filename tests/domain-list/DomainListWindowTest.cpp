@@ -256,7 +256,7 @@ TEST_F(DomainListTest, ReloadsReachValetWithoutAWindowAndTheListOnceItWasOpened)
         const auto sites = Valet::shared().sites();
         return std::any_of(sites.begin(), sites.end(), [](const auto &site) { return site->name == QStringLiteral("early"); });
     }));
-    EXPECT_TRUE(waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    EXPECT_TRUE(waitFor([] { return Async::idle(); }));
     EXPECT_FALSE(App::shared().domainListWindowController);
 
     // The find and add commands open the window first.

@@ -14,11 +14,11 @@ namespace {
 class PoolSize
 {
 public:
-    explicit PoolSize(int threads) : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    explicit PoolSize(int threads) : m_threads(Async::workers().maxThreadCount())
     {
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        Async::workers().setMaxThreadCount(threads);
     }
-    ~PoolSize() { QThreadPool::globalInstance()->setMaxThreadCount(m_threads); }
+    ~PoolSize() { Async::workers().setMaxThreadCount(m_threads); }
 
 private:
     int m_threads;

@@ -1,9 +1,12 @@
 #include "LogCapture.h"
+#include "support/FullDisk.h"
 
 #include "foundation/PreferenceName.h"
 #include "foundation/PreferenceType.h"
 #include "foundation/Preferences.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -33,6 +36,33 @@ protected:
     QTemporaryDir folder;
     QString settingsFile = folder.filePath(QStringLiteral("settings.ini"));
 };
+
+// A full disk cuts the settings file short while QSettings reports success: the file as it was
+// comes back, byte for byte, and nothing is left beside it.
+TEST_F(PreferencesTest, ASettingThatCannotBeWrittenKeepsTheSettingsFileAsItWas)
+{
+    auto &preferences = Preferences::shared();
+    preferences.setValue(QStringLiteral("times_launched"), 3);
+    preferences.setValue(QStringLiteral("last_global_php_version"), QStringLiteral("8.3"));
+    const auto bytes = [&] {
+        QFile file(settingsFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_TRUE(before.contains("last_global_php_version=8.3"));
+
+    LogCapture log(Log::Verbosity::error);
+    {
+        const FullDisk nearlyFull(before.size() / 2);
+        preferences.setValue(QStringLiteral("times_launched"), 4);
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
+
+    preferences.setValue(QStringLiteral("times_switched_versions"), 1);
+    EXPECT_TRUE(bytes().contains("times_switched_versions=1"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
+}
 
 TEST(PreferenceNameTest, RawValuesAreTheKeysAndReadBack)
 {

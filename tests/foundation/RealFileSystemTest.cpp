@@ -1,5 +1,9 @@
 // What the live file system does where the in-memory one is described differently.
 #include "FileSystemFixtures.h"
+#include "support/FullDisk.h"
+#include "support/Unprivileged.h"
+
+#include <QFile>
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +24,52 @@ TEST_F(RealFileSystemTest, WritingOntoAFileReplacesItWhole)
     files.writeAtomicallyToFile(at("php.ini"), "a long first version\n");
     files.writeAtomicallyToFile(at("php.ini"), "short\n");
     EXPECT_EQ(files.getStringFromFile(at("php.ini")), "short\n");
+}
+
+// A write that cannot be made whole leaves the old file as it was, byte for byte, and says so.
+TEST_F(RealFileSystemTest, AWriteOnAFullDiskOrOntoAReadOnlyFileFailsAndKeepsTheOldFile)
+{
+    const QByteArray old = QByteArray("memory_limit = 128M\n").repeated(30);
+    const auto oldFile = [&] {
+        QFile file(at("php.ini"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    };
+    const auto contentNow = [&] {
+        QFile file(at("php.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString longer = QString::fromUtf8(old).repeated(2);
+
+    oldFile();
+    {
+        const FullDisk full;
+        EXPECT_THROW(files.writeAtomicallyToFile(at("php.ini"), longer), FileSystemError);
+    }
+    EXPECT_EQ(contentNow(), old);
+    {
+        const FullDisk nearlyFull(64);
+        EXPECT_THROW(files.writeAtomicallyToFile(at("php.ini"), longer), FileSystemError);
+        EXPECT_THROW(files.writeAtomicallyToFile(at("new.ini"), longer), FileSystemError);
+    }
+    EXPECT_EQ(contentNow(), old);
+    EXPECT_FALSE(files.anyExists(at("new.ini")));
+    EXPECT_EQ(QDir(under.root).entryList(QDir::Files), QStringList{"php.ini"}) << "no temporary file is left";
+
+    // The user made the file read-only; the folder is theirs, so a rename could still replace it.
+    ASSERT_TRUE(QFile::setPermissions(at("php.ini"), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Unprivileged::own(under.root);
+    Unprivileged::own(at("php.ini"));
+    {
+        const Unprivileged user;
+        try {
+            files.writeAtomicallyToFile(at("php.ini"), longer);
+            ADD_FAILURE() << "a read-only file was written";
+        } catch (const FileSystemError &error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("read-only"))) << error.message().toStdString();
+        }
+    }
+    EXPECT_EQ(contentNow(), old);
 }
 
 TEST_F(RealFileSystemTest, WritingIntoAMissingFolderFailsAndCreatesNothing)

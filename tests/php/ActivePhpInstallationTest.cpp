@@ -1,9 +1,9 @@
 #include "PhpMachine.h"
 #include "support/Gate.h"
 
+#include "foundation/Async.h"
 #include "foundation/TestableCommand.h"
 
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,11 +54,11 @@ TEST(ActivePhpInstallationTest, TheVersionAndTheLimitsAreReadInOneWait)
     PhpMachine machine(QStringLiteral("valet3-php-81-82-83"));
     Gate gate({phpConfig, iniGet("memory_limit"), iniGet("upload_max_filesize"), iniGet("post_max_size")});
     ActiveCommand::set(std::make_shared<GatedCommand>(dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands, gate));
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 8));
+    const int threads = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(std::max(threads, 8));
 
     const ActivePhpInstallation linked;
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    Async::workers().setMaxThreadCount(threads);
 
     EXPECT_TRUE(gate.ranTogether());
     EXPECT_EQ(linked.version(), VersionNumber(8, 3, 14));

@@ -3,6 +3,7 @@
 #include "support/RecordingShell.h"
 
 #include "QZAlert/FakeAlertPresenter.h"
+#include "foundation/Async.h"
 #include "foundation/LogCapture.h"
 #include "foundation/Preferences.h"
 #include "foundation/TestableCommand.h"
@@ -11,7 +12,6 @@
 #include "valet/ValetSite.h"
 
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,11 +93,11 @@ public:
     {
         PhpMachine::loadVersionsAndValet();
         shell = RecordingShell::install();
-        m_threads = QThreadPool::globalInstance()->maxThreadCount();
-        QThreadPool::globalInstance()->setMaxThreadCount(std::max(m_threads, 8));
+        m_threads = Async::workers().maxThreadCount();
+        Async::workers().setMaxThreadCount(std::max(m_threads, 8));
     }
     explicit SwitchMachine(const QString &name) : SwitchMachine(MadeUpMachine::document(name)) {}
-    ~SwitchMachine() { QThreadPool::globalInstance()->setMaxThreadCount(m_threads); }
+    ~SwitchMachine() { Async::workers().setMaxThreadCount(m_threads); }
 
     std::shared_ptr<RecordingShell> shell;
 
@@ -313,8 +313,8 @@ TEST(InternalSwitcherTest, TheLinkTheStartsAndNginxWaitOnlyForTheUnlinksAndTheRe
     PhpMachine::loadVersionsAndValet();
     auto shell = std::make_shared<StagedHomebrew>(ActiveShell::sharedAs<TestableShell>()->expectations);
     ActiveShell::set(shell);
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 8));
+    const int threads = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(std::max(threads, 8));
 
     const QStringList unlinksAndStops{unlinked("php"),     stopped("php"),     unlinked("php@8.2"),
                                       stopped("php@8.2"), unlinked("php@8.1"), stopped("php@8.1")};
@@ -327,7 +327,7 @@ TEST(InternalSwitcherTest, TheLinkTheStartsAndNginxWaitOnlyForTheUnlinksAndTheRe
         shell->stages.append(std::make_shared<Gate>(stage));
 
     InternalSwitcher().performSwitch(QStringLiteral("8.3"));
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    Async::workers().setMaxThreadCount(threads);
 
     for (qsizetype i = 0; i < shell->stages.size(); ++i)
         EXPECT_TRUE(shell->stages.at(i)->ranTogether()) << "stage " << i << ":\n" << shell->lines().join('\n').toStdString();

@@ -407,8 +407,8 @@ TEST(PhpEnvironmentsTest, IndependentReadsOfTheInstallationsRunAtTheSameTime)
 {
     PhpMachine machine(QStringLiteral("brew-php-81-82-83"));
     PhpMachine::environments().determinePhpAlias();
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 12));
+    const int threads = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(std::max(threads, 12));
 
     QStringList kegReads;
     for (const auto &version : {"8.1", "8.2", "8.3"}) {
@@ -425,7 +425,7 @@ TEST(PhpEnvironmentsTest, IndependentReadsOfTheInstallationsRunAtTheSameTime)
                       linkedPhp + " -r echo ini_get('upload_max_filesize');", MachineEdit::iniListing(linkedPhp)});
     gated.holdAt(linkedReads);
     const auto linked = PhpEnvironments::linkedInstallation();
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    Async::workers().setMaxThreadCount(threads);
 
     EXPECT_TRUE(kegs.ranTogether());
     EXPECT_EQ(sorted(PhpVersion::texts(available)), QStringList({"8.1", "8.2", "8.3"}));

@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "foundation/ScopedVariable.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -144,6 +146,36 @@ TEST_F(SingleInstanceTest, AFolderThatIsALinkIsNotUsedAndAnOpenOneIsClosed)
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
     auto first = running();
     EXPECT_EQ(modeOf(folder()) & 0777, 0700u);
+}
+
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderAnotherUsersFolderInTheTemporaryFolderChangesNothing)
+{
+    QTemporaryDir home;
+    QTemporaryDir temporary;
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const ScopedVariable homeVariable("HOME", home.path().toUtf8());
+    const ScopedVariable temporaryVariable("TMPDIR", temporary.path().toUtf8());
+
+    // Another user made the folder a launch without a runtime folder once used, before Kestrin.
+    const QString planted = QDir(temporary.path()).filePath(QStringLiteral("kestrin-%1").arg(uint(::geteuid())));
+    ASSERT_TRUE(QDir().mkdir(planted));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+
+    const QString folder = SingleInstance::defaultFolder();
+    EXPECT_TRUE(folder.startsWith(home.path() + QLatin1Char('/'))) << folder.toStdString();
+    SingleInstance first(folder, QStringLiteral("kestrin.socket"));
+    EXPECT_EQ(first.claim(QString()), Claim::primary) << first.problem().toStdString();
+    EXPECT_EQ(modeOf(folder) & 0777, 0700u);
+
+    // The same folder, where another user owns it, is still refused.
+    if (!asRoot)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    SingleInstance foreign(planted, QStringLiteral("kestrin.socket"));
+    EXPECT_EQ(foreign.claim(QString()), Claim::unavailable);
+    EXPECT_TRUE(foreign.problem().contains(QStringLiteral("not a folder of this user's own")));
+    EXPECT_TRUE(QDir(planted).isEmpty());
 }
 
 TEST_F(SingleInstanceTest, AnotherUsersConnectionIsRefused)

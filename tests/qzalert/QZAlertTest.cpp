@@ -143,6 +143,44 @@ TEST_F(QZAlertTest, PrimaryActionThatLeavesTheAlertOpenKeepsItRunningUntilAnothe
     EXPECT_EQ(primaryPresses, 2);
 }
 
+// Serves the GUI thread's queued steps while an alert is up, as the modal run of a real one does.
+class ModalPresenter : public FakeAlertPresenter
+{
+public:
+    int present(QZAlertVC &alert) override
+    {
+        QCoreApplication::sendPostedEvents();
+        return FakeAlertPresenter::present(alert);
+    }
+};
+
+TEST(QZAlertRepeatTest, ARepeatOfAnAlertThatIsUpAddsNothingAnotherAlertStillShows)
+{
+    auto presenter = std::make_shared<ModalPresenter>();
+    QZAlertPresenter::set(presenter);
+    const auto showAlert = [](const QString &title, const QString &subtitle) {
+        QZAlert().withInformation(title, subtitle, QString()).withPrimary("OK", closingWith(QZAlertVC::FirstButton)).show();
+    };
+    const auto queue = [&](const QString &title, const QString &subtitle) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [=] { showAlert(title, subtitle); }, Qt::QueuedConnection);
+    };
+    for (int i = 0; i < 5; ++i)
+        queue("PHP 8.2 is not installed", "8.2");
+    queue("PHP 8.2 is not installed", "another subtitle");
+    QCoreApplication::sendPostedEvents();
+
+    QStringList subtitles;
+    for (const auto &alert : presenter->alerts)
+        subtitles.append(alert.subtitle);
+    subtitles.sort();
+    EXPECT_EQ(subtitles, (QStringList{"8.2", "another subtitle"}));
+
+    // Once closed, the same alert shows again.
+    showAlert("PHP 8.2 is not installed", "8.2");
+    EXPECT_EQ(presenter->alerts.size(), 3);
+    QZAlertPresenter::reset();
+}
+
 TEST(QZAlertPlacement, CentresOnTheAvailableAreaOfItsScreenIncludingItsOrigin)
 {
     const struct

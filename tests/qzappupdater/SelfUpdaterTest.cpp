@@ -212,6 +212,25 @@ TEST_F(SelfUpdaterTest, AFailingMoveKeepsTheInstalledVersion)
     EXPECT_EQ(read(target + QStringLiteral("/VERSION")), "old");
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".previous")));
     EXPECT_FALSE(markerExists());
+    EXPECT_TRUE(waitFor(target + QStringLiteral("/started-old"))) << "the kept program was not started again";
+}
+
+// The old version cannot even be put back: it is started from where it was kept.
+TEST_F(SelfUpdaterTest, AKeptVersionThatCannotBePutBackIsStartedWhereItIs)
+{
+    installCurrentVersion();
+    prepare(release());
+    auto self = updater();
+    const QString aside = installFolder() + QStringLiteral("/Kestrin.previous");
+    self.moveItem = [&](const QString &from, const QString &to) {
+        if (from.contains(QStringLiteral("/extracted/")) || from == aside)
+            return false;
+        return SelfUpdater::moveAcrossFileSystems(from, to);
+    };
+
+    EXPECT_EQ(self.installUpdate(), 1);
+    EXPECT_TRUE(alertDescription().contains(aside)) << alertDescription().toStdString();
+    EXPECT_TRUE(waitFor(aside + QStringLiteral("/started-old"))) << "the kept program was not started again";
 }
 
 TEST_F(SelfUpdaterTest, MovesAcrossFileSystemsByCopying)
@@ -269,6 +288,7 @@ TEST_F(SelfUpdaterTest, GivesUpWhenTheProgramDoesNotQuit)
     EXPECT_EQ(self.installUpdate(), 1);
     EXPECT_TRUE(alertDescription().contains(QStringLiteral("still running")));
     EXPECT_FALSE(markerExists());
+    EXPECT_FALSE(self.keptApplication) << "the running one needs no second start";
     running->kill();
     running->waitForFinished(2000);
 }

@@ -80,7 +80,8 @@ protected:
     // The version that runs now: its program and a file only it has.
     void installCurrentVersion()
     {
-        write(installed(QStringLiteral("Kestrin")), "#!/bin/sh\n", executable);
+        // Started, it notes so beside itself.
+        write(installed(QStringLiteral("Kestrin")), "#!/bin/sh\necho old > \"$(dirname \"$0\")/started-old\"\n", executable);
         write(installed(QStringLiteral("VERSION")), "old");
     }
 

@@ -3,13 +3,13 @@
 #include "foundation/ActiveCommand.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/ActiveShell.h"
+#include "foundation/Async.h"
 #include "foundation/Paths.h"
 #include "foundation/Preferences.h"
 #include "foundation/TestableConfiguration.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 // One of the made-up machines of tests/fixtures/machines, in place of the real one for the life
 // of the object; afterwards every shared holder is back to the live machine.
@@ -61,7 +61,7 @@ public:
     {
         // A worker may wait for a step on the GUI thread (a published value): keep serving them.
         for (int round = 0; round < 3; ++round) {
-            while (!QThreadPool::globalInstance()->waitForDone(10))
+            while (!Async::workers().waitForDone(10) || !Async::idle())
                 QCoreApplication::processEvents();
             QCoreApplication::processEvents();
         }

@@ -1,3 +1,4 @@
+#include "foundation/Async.h"
 #include "php/PhpMachine.h"
 #include "support/Gate.h"
 #include "support/RecordingShell.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using Status = Service::Status;
@@ -224,12 +224,12 @@ TEST(ValetServicesManagerTest, TheListingWithAndWithoutSudoRunAtOnce)
     machine.answer(plainListing, QStringLiteral("[]"));
     Gate gate({sudoListing, plainListing});
     machine.shell->onRun = [&gate](const QString &line) { gate.arrive(line); };
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 4));
+    const int threads = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(std::max(threads, 4));
     ValetServicesManager manager;
 
     machine.reload(manager);
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    Async::workers().setMaxThreadCount(threads);
 
     EXPECT_TRUE(gate.ranTogether());
     // The elevated entries first, whichever listing ended first.
@@ -340,12 +340,12 @@ TEST(ValetServicesManagerTest, OverlappingReloadsNeitherDuplicateNorLoseEntries)
     ValetServicesManager manager;
 
     const int reloads = 6;
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, reloads));
+    const int threads = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(std::max(threads, reloads));
     for (int run = 0; run < reloads; ++run)
-        QThreadPool::globalInstance()->start([&manager] { manager.reloadServicesStatus(); });
+        Async::workers().start([&manager] { manager.reloadServicesStatus(); });
     MadeUpMachine::finishBackgroundWork();
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    Async::workers().setMaxThreadCount(threads);
 
     EXPECT_EQ(machine.shell->lines().size(), 2 * reloads);
     EXPECT_EQ(manager.homebrewServices().size(), 3);
