@@ -39,7 +39,7 @@ QStringList rawArguments(int argc, char **argv)
 
 // The demo machine of this run. Qt's X11 plugin ends the process with exit() when the display
 // is lost; no object of main() is destroyed then, so what the run leaves in the temporary
-// folder is removed at exit instead.
+// folder is removed at exit instead, which a return from main() reaches too.
 DemoMachine *runningDemo = nullptr;
 
 void tidyUpAtExit()
@@ -142,7 +142,6 @@ int main(int argc, char **argv)
     // with its tray icon while the application they belong to still exists.
     Async::finishWorkers();
     MainMenu::resetShared();
-    PhpInfoPage::removePages();
     // The demo goes with main()'s objects, after everything that may still write its settings.
     runningDemo = nullptr;
     return status;

@@ -3,6 +3,8 @@
 #include "app/App.h"
 #include "platform/SingleInstance.h"
 
+#include <optional>
+
 namespace {
 
 const QString scheme = QStringLiteral("kestrin://");
@@ -22,18 +24,20 @@ bool hasControlCharacter(const QString &text)
     return false;
 }
 
-} // namespace
-
-std::optional<CommandLine::Request> CommandLine::earlyRequest(const QStringList &arguments)
+// "--help" or "--version" anywhere after the program's name, whatever else is there; the first
+// of them counts.
+std::optional<CommandLine::Request> earlyRequest(const QStringList &arguments)
 {
     for (const auto &argument : arguments.mid(1)) {
         if (argument == QLatin1String("--help"))
-            return Request::help;
+            return CommandLine::Request::help;
         if (argument == QLatin1String("--version"))
-            return Request::version;
+            return CommandLine::Request::version;
     }
     return std::nullopt;
 }
+
+} // namespace
 
 CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
 {

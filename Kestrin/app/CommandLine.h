@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 // What the program was asked on its command line: the flags it knows, the kestrin:// URLs to
 // act on, or a request for its help or version, which it answers without a display.
 class CommandLine
@@ -21,11 +19,9 @@ public:
         QString refusal;
     };
 
-    // "--help" or "--version" anywhere after the program's name, whatever else is there; the
-    // first of them counts.
-    static std::optional<Request> earlyRequest(const QStringList &arguments);
-    // The whole command line, the program's name first: every other argument is a known flag or
-    // a kestrin:// URL of one short line.
+    // The whole command line, the program's name first: "--help" or "--version" anywhere after
+    // the name (the first of them counts), else every other argument a known flag or a
+    // kestrin:// URL of one short line.
     static Parsed parse(const QStringList &arguments);
 
     static QString helpText();

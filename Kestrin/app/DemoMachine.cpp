@@ -1,268 +1,156 @@
 #include "app/DemoMachine.h"
 
+#include "app/DemoAnswer.h"
+#include "app/DemoFileSystem.h"
+#include "app/DemoHomebrew.h"
+#include "app/DemoLine.h"
+#include "app/DemoValet.h"
 #include "foundation/ActiveCommand.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/ActiveShell.h"
-#include "foundation/JsonCoding.h"
+#include "foundation/KestrinError.h"
+#include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/Preferences.h"
-#include "foundation/RealFileSystem.h"
 #include "foundation/TestableCommand.h"
 #include "foundation/TestableConfiguration.h"
 #include "foundation/TestableShell.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMap>
-#include <QMutex>
+#include <QRecursiveMutex>
 #include <QRegularExpression>
 
 namespace {
 
-const QString phpConfigVersion = QStringLiteral("/bin/php-config --version");
-
-// The words of a command line, each single-quoted word unwrapped; good enough for the lines the
-// program itself builds.
-QStringList wordsOf(const QString &line)
+// "sed -i ... 's/^<line>$/<line>/g' <file>", as the program builds it to switch one whole line:
+// every line equal to the first replaced by the second; none for another expression.
+std::optional<DemoAnswer> sedInPlace(const QStringList &words)
 {
-    QStringList words;
-    QString word;
-    bool quoted = false;
-    bool inWord = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('\''))
-                quoted = false;
-            else
-                word += c;
-        } else if (c == QLatin1Char('\'')) {
-            quoted = inWord = true;
-        } else if (c == QLatin1Char('\\') && i + 1 < line.size()) {
-            word += line.at(++i);
-            inWord = true;
-        } else if (c == QLatin1Char(' ')) {
-            if (inWord)
-                words.append(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
+    static const QRegularExpression wholeLine(QStringLiteral(R"(^s/\^((?:[^\\/]|\\.)*)\$/((?:[^\\/]|\\.)*)/g$)"));
+    const auto match = wholeLine.match(words.value(words.size() - 2));
+    if (words.size() < 4 || !words.contains(QStringLiteral("-i")) || !match.hasMatch())
+        return std::nullopt;
+    static const QRegularExpression escape(QStringLiteral(R"(\\(.))"));
+    const QString search = match.captured(1).replace(escape, QStringLiteral("\\1"));
+    const QString replacement = match.captured(2).replace(escape, QStringLiteral("\\1"));
+    const QString file = words.last();
+    auto &disk = ActiveFileSystem::shared();
+    try {
+        QStringList lines = disk.getStringFromFile(file).split(QLatin1Char('\n'));
+        for (auto &line : lines) {
+            if (line == search)
+                line = replacement;
         }
+        disk.writeAtomicallyToFile(file, lines.join(QLatin1Char('\n')));
+    } catch (const KestrinError &error) {
+        return DemoAnswer::failed(QStringLiteral("sed: ") + file + QStringLiteral(": ") + error.message());
     }
-    if (inWord)
-        words.append(word);
-    return words;
-}
-
-ShellOutput succeeded(const QString &out = QString())
-{
-    return {out, QString(), 0};
+    return DemoAnswer::done();
 }
 
 } // namespace
 
 struct DemoMachine::State
 {
-    mutable QMutex mutex;
-    // The formulae with a keg of their own, each with the version its php-config prints.
-    QMap<QString, QString> kegs;
-    QString linked;
-    QMap<QString, bool> services;
-    // The listing as the document has it; started services not in it are added.
-    QJsonArray listing;
-
+    mutable QRecursiveMutex mutex;
+    // The document's scripted shell, which answers the lines the state does not know.
     std::shared_ptr<TestableShell> shell;
-    std::shared_ptr<TestableCommand> command;
+    DemoHomebrew homebrew;
+    DemoValet valet{homebrew};
 
-    static QString kegPath(const QString &formula) { return Paths::optPath() + QLatin1Char('/') + formula; }
+    State(const std::shared_ptr<TestableShell> &scriptedShell, std::shared_ptr<TestableCommand> scriptedCommand)
+        : shell(scriptedShell), homebrew(scriptedShell, std::move(scriptedCommand))
+    {
+    }
 
-    QString linkedFormula() const
+    // The answer for a line whose commands depend on the machine's state, run one after the
+    // other as far as they succeed; none for a line without such a command.
+    std::optional<DemoAnswer> answer(const QString &line)
     {
         QMutexLocker lock(&mutex);
-        return linked;
-    }
-
-    void learn()
-    {
-        static const QRegularExpression keg(QStringLiteral("^") + QRegularExpression::escape(Paths::optPath())
-                                            + QStringLiteral("/(?<formula>[^/]+)") + QRegularExpression::escape(phpConfigVersion) + QStringLiteral("$"));
-        for (auto it = command->commands.cbegin(); it != command->commands.cend(); ++it) {
-            const auto match = keg.match(it.key());
-            if (match.hasMatch())
-                kegs.insert(match.captured(QStringLiteral("formula")), it.value().trimmed());
-        }
-        // The linked keg is the one whose version the linked php-config prints; the plain
-        // formula first, as Homebrew links it under that name.
-        const QString linkedVersion = command->commands.value(Paths::phpConfig() + QStringLiteral(" --version")).trimmed();
-        if (kegs.value(QStringLiteral("php")) == linkedVersion)
-            linked = QStringLiteral("php");
-        else
-            linked = kegs.key(linkedVersion);
-
-        // Homebrew lists the root services only to root.
-        const auto scripted = shell->sync(QStringLiteral("sudo ") + Paths::brew() + QStringLiteral(" services info --all --json"));
-        listing = QJsonDocument::fromJson(scripted.out.toUtf8()).array();
-        for (const auto &entry : listing) {
-            const auto object = entry.toObject();
-            services.insert(object.value(QStringLiteral("name")).toString(), object.value(QStringLiteral("running")).toBool());
-        }
-    }
-
-    QString listingText() const
-    {
-        QMutexLocker lock(&mutex);
-        QJsonArray result;
-        QMap<QString, bool> unlisted = services;
-        for (const auto &entry : listing) {
-            auto object = entry.toObject();
-            const QString name = object.value(QStringLiteral("name")).toString();
-            unlisted.remove(name);
-            describe(object, name, services.value(name));
-            result.append(object);
-        }
-        for (auto it = unlisted.cbegin(); it != unlisted.cend(); ++it) {
-            QJsonObject object;
-            describe(object, it.key(), it.value());
-            result.append(object);
-        }
-        return QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
-    }
-
-    static void describe(QJsonObject &object, const QString &name, bool running)
-    {
-        object.insert(QStringLiteral("name"), name);
-        object.insert(QStringLiteral("service_name"), QStringLiteral("homebrew.mxcl.") + name);
-        object.insert(QStringLiteral("running"), running);
-        object.insert(QStringLiteral("loaded"), running);
-        object.insert(QStringLiteral("status"), running ? QStringLiteral("started") : QStringLiteral("none"));
-        object.insert(QStringLiteral("user"), running ? QJsonValue(QStringLiteral("root")) : QJsonValue());
-        if (!running)
-            object.remove(QStringLiteral("pid"));
-        else if (!object.contains(QStringLiteral("pid")))
-            object.insert(QStringLiteral("pid"), 500 + int(qHash(name) % 400));
-    }
-
-    // The answer for a line whose answer depends on the machine's state; none for other lines.
-    std::optional<ShellOutput> answer(const QString &line)
-    {
-        auto words = wordsOf(line);
-        const bool sudo = !words.isEmpty() && words.first() == QLatin1String("sudo");
-        if (sudo)
-            words.removeFirst();
-        if (words.isEmpty())
-            return std::nullopt;
-        const QString program = words.first();
-
-        if (program == Paths::brew())
-            return brew(words.mid(1), sudo);
-        if (program == QLatin1String("ln"))
-            return succeeded();
-        if (program == Paths::binPath() + QStringLiteral("/php-cgi"))
-            return phpCgi(words.mid(1));
-        if (program == Paths::php() || program == Paths::phpConfig())
-            return linkedBinary(line, program);
-        return std::nullopt;
-    }
-
-    std::optional<ShellOutput> brew(const QStringList &arguments, bool sudo)
-    {
-        if (arguments.value(0) == QLatin1String("link") && arguments.size() >= 2) {
-            QMutexLocker lock(&mutex);
-            if (!kegs.contains(arguments[1]))
-                return ShellOutput{QString(), QStringLiteral("Error: No such keg: ") + kegPath(arguments[1]), 1};
-            linked = arguments[1];
-            return succeeded(QStringLiteral("Linking ") + kegPath(arguments[1]) + QStringLiteral("... done\n"));
-        }
-        if (arguments.value(0) == QLatin1String("unlink") && arguments.size() == 2) {
-            QMutexLocker lock(&mutex);
-            if (linked == arguments[1])
-                linked.clear();
-            return succeeded();
-        }
-        if (arguments.value(0) != QLatin1String("services"))
-            return std::nullopt;
-        const QString action = arguments.value(1);
-        if (action == QLatin1String("info") && arguments.mid(2) == QStringList{QStringLiteral("--all"), QStringLiteral("--json")}) {
-            // Homebrew lists the root services only to root.
-            if (!sudo)
+        QString directory = Paths::homePath();
+        DemoAnswer result;
+        bool known = false;
+        for (auto words : DemoLine::read(line).commands) {
+            // Output sent nowhere is not printed.
+            const bool silent = words.removeAll(QStringLiteral(">/dev/null")) > 0;
+            const bool sudo = words.value(0) == QLatin1String("sudo");
+            if (sudo)
+                words.removeFirst();
+            if (words.isEmpty())
+                continue;
+            const QString program = words.first();
+            std::optional<DemoAnswer> next;
+            if (program == QLatin1String("export") || program == QLatin1String("exit")) {
+                next = DemoAnswer::done();
+            } else if (program == QLatin1String("cd")) {
+                words.removeAll(QStringLiteral("--"));
+                directory = QDir::cleanPath(FileSystemProtocol::expandTilde(words.value(1), Paths::homePath()));
+                if (!ActiveFileSystem::shared().directoryExists(directory))
+                    next = DemoAnswer::failed(QStringLiteral("cd: ") + words.value(1) + QStringLiteral(": No such file or directory"));
+                else
+                    next = DemoAnswer::done();
+            } else if ((next = run(words, sudo, directory, line))) {
+                known = true;
+            } else if (!known) {
+                // A line the state does not know keeps the document's scripted answer.
                 return std::nullopt;
-            return succeeded(listingText());
+            } else {
+                next = DemoAnswer::failed(program + QStringLiteral(": command not found"), 127);
+            }
+            if (silent)
+                next->chunks.clear();
+            result.append(*next);
+            if (result.exitCode != 0)
+                break;
         }
-        if ((action == QLatin1String("start") || action == QLatin1String("stop") || action == QLatin1String("restart"))
-            && arguments.size() == 3) {
-            QMutexLocker lock(&mutex);
-            services.insert(arguments[2], action != QLatin1String("stop"));
-            return succeeded();
-        }
-        return std::nullopt;
-    }
-
-    // "php-cgi -q <script> > <page>": a page that tells the linked version.
-    std::optional<ShellOutput> phpCgi(const QStringList &arguments)
-    {
-        if (arguments.size() != 4 || arguments[0] != QLatin1String("-q") || arguments[2] != QLatin1String(">"))
+        if (!known && result.exitCode == 0)
             return std::nullopt;
-        const QString page = arguments[3];
-        const QString formula = linkedFormula();
-        if (formula.isEmpty())
-            return ShellOutput{QString(), QStringLiteral("php-cgi: command not found"), 127};
-        const QString version = kegs.value(formula);
-        const QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><title>PHP %1 - phpinfo()</title></head>\n"
-                                            "<body><h1>PHP Version %1</h1>\n<table>\n"
-                                            "<tr><td>System</td><td>Kestrin's made-up machine</td></tr>\n"
-                                            "<tr><td>Loaded Configuration File</td><td>%2/php/%3/php.ini</td></tr>\n"
-                                            "</table></body></html>\n")
-                                 .arg(version, Paths::etcPath(), version.section(QLatin1Char('.'), 0, 1));
-        try {
-            ActiveFileSystem::shared().writeAtomicallyToFile(page, html);
-            // The browser opens the page from the disk: the folder the program made for it there.
-            if (QFileInfo(QFileInfo(page).path()).isDir())
-                RealFileSystem().writeAtomicallyToFile(page, html);
-        } catch (const KestrinError &error) {
-            return ShellOutput{QString(), error.message(), 1};
-        }
-        return succeeded();
+        return result;
     }
 
-    // The linked binary is the linked keg's: its own scripted answer, else the document's line.
-    std::optional<ShellOutput> linkedBinary(const QString &line, const QString &program)
+    std::optional<DemoAnswer> run(const QStringList &words, bool sudo, const QString &directory, const QString &line)
     {
-        const QString formula = linkedFormula();
-        if (formula.isEmpty())
-            return ShellOutput{QString(), program + QStringLiteral(": No such file or directory"), 127};
-        const QString kegLine = kegPath(formula) + QStringLiteral("/bin/") + QFileInfo(program).fileName()
-                                + line.mid(line.indexOf(program) + program.size()).remove(QRegularExpression(QStringLiteral("^'")));
-        if (shell->expectations.contains(kegLine))
-            return shell->sync(kegLine);
-        if (command->commands.contains(kegLine))
-            return succeeded(command->commands.value(kegLine));
-        return std::nullopt;
+        const QString program = words.first();
+        if (program == Paths::brew() || program == QLatin1String("brew"))
+            return homebrew.brew(words.mid(1), sudo);
+        if (program == Paths::valet() || program == QLatin1String("valet"))
+            return valet.answer(words.mid(1), directory);
+        if (program == QLatin1String("ln"))
+            return DemoAnswer::done();
+        if (program == QLatin1String("ls"))
+            return homebrew.list(words.mid(1));
+        if (program == QLatin1String("sed") || program == Paths::binPath() + QStringLiteral("/gsed"))
+            return sedInPlace(words);
+        return homebrew.php(words, line);
     }
 
     QString execute(const QString &path, const QStringList &arguments, CommandProtocol::Newlines newlines,
                     CommandProtocol::StandardError standardError)
     {
-        if (path == Paths::php() || path == Paths::phpConfig()) {
-            const QString formula = linkedFormula();
-            // A binary that is not there prints nothing.
-            if (formula.isEmpty())
-                return QString();
-            const QString keg = kegPath(formula) + QStringLiteral("/bin/") + QFileInfo(path).fileName();
-            const QString key = keg + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-            if (command->commands.contains(key))
-                return command->execute(keg, arguments, newlines, standardError);
-        }
-        return command->execute(path, arguments, newlines, standardError);
+        QMutexLocker lock(&mutex);
+        return homebrew.execute(path, arguments, newlines, standardError);
     }
 };
 
 namespace {
+
+// What the shell hands back of an answer; an attached caller sees each chunk as it comes, after
+// its pause (none under tests, as with the scripted shell).
+ShellOutput played(const DemoAnswer &answer, const ShellOutputHandler &handler = {})
+{
+    ShellOutput output{QString(), QString(), answer.exitCode};
+    for (const auto &chunk : answer.chunks) {
+        if (handler && !isRunningTests())
+            Async::sleep(chunk.delay);
+        (chunk.stream == ShellStream::stdErr ? output.err : output.out) += chunk.output;
+        if (handler)
+            handler(chunk.output, chunk.stream);
+    }
+    return output;
+}
 
 class DemoShell : public ShellProtocol
 {
@@ -273,20 +161,20 @@ public:
     ShellOutput sync(const QString &command) override
     {
         if (auto answer = m_state->answer(command))
-            return *answer;
+            return played(*answer);
         return m_state->shell->sync(command);
     }
     ShellOutput pipe(const QString &command) override
     {
         if (auto answer = m_state->answer(command))
-            return *answer;
+            return played(*answer);
         return m_state->shell->pipe(command);
     }
     void quiet(const QString &command) override { pipe(command); }
     ShellOutput attach(const QString &command, const ShellOutputHandler &handler, double timeout) override
     {
         if (auto answer = m_state->answer(command))
-            return *answer;
+            return played(*answer, handler);
         return m_state->shell->attach(command, handler, timeout);
     }
 
@@ -327,7 +215,7 @@ TestableConfiguration DemoMachine::bundledDocument()
 
 DemoMachine::DemoMachine() : DemoMachine(bundledDocument()) {}
 
-DemoMachine::DemoMachine(const TestableConfiguration &document) : m_state(std::make_shared<State>())
+DemoMachine::DemoMachine(const TestableConfiguration &document)
 {
     if (!m_settingsFolder.isValid())
         qFatal("The demo machine needs a temporary folder for its settings.");
@@ -336,11 +224,19 @@ DemoMachine::DemoMachine(const TestableConfiguration &document) : m_state(std::m
     // Its home is the temporary folder too: what the program writes beside the shared file
     // system (the preset revert snapshot) then goes there, never onto the user's own disk.
     document.install(m_settingsFolder.path());
+    auto &installed = *ActiveFileSystem::sharedAs<TestableFileSystem>();
+    ActiveFileSystem::set(std::make_shared<DemoFileSystem>(installed.files, installed.homeDirectory));
+    // The project folders are real ones too, so that a folder dialog opened in the home shows
+    // them and a folder picked there is one the made-up disk knows.
+    for (auto it = document.filesystem.cbegin(); it != document.filesystem.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("~/")) && !it.key().startsWith(QLatin1String("~/."))
+            && it.value()->type == FakeFileType::directory)
+            QDir().mkpath(FileSystemProtocol::expandTilde(it.key(), m_settingsFolder.path()));
+    }
 
     // The machine's state goes on top of scripted doubles of its own.
-    m_state->shell = std::make_shared<TestableShell>(document.shellOutput);
-    m_state->command = std::make_shared<TestableCommand>(document.commandOutput);
-    m_state->learn();
+    m_state = std::make_shared<State>(std::make_shared<TestableShell>(document.shellOutput),
+                                      std::make_shared<TestableCommand>(document.commandOutput));
     m_shell = std::make_shared<DemoShell>(m_state);
     m_command = std::make_shared<DemoCommand>(m_state);
     ActiveShell::set(m_shell);
@@ -371,11 +267,12 @@ std::shared_ptr<CommandProtocol> DemoMachine::command() const
 
 QString DemoMachine::linkedFormula() const
 {
-    return m_state->linkedFormula();
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->homebrew.linkedFormula();
 }
 
 bool DemoMachine::serviceRuns(const QString &formula) const
 {
     QMutexLocker lock(&m_state->mutex);
-    return m_state->services.value(formula);
+    return m_state->homebrew.serviceRuns(formula);
 }

@@ -13,13 +13,12 @@ class ShellProtocol;
 // The made-up machine the program can run on instead of the real one: Homebrew with PHP 8.1,
 // 8.2 and 8.3 (8.3 linked) and Valet 4 with a few sites, shipped with the program. While it is
 // in place the settings live in a temporary folder, which is also the machine's home, never in
-// the user's.
+// the user's; the home's project folders are real folders there as well.
 //
 // The machine follows its own commands: on top of the scripted shell and command runner of its
-// document sits the state that Homebrew's commands change (which keg is linked, which services
-// run), and the few command lines whose answer depends on it are answered from that state:
-// the linked `php` and `php-config` answer as the linked keg's, the services listing shows what
-// was started and stopped, and `php-cgi` renders a phpinfo page of the linked version.
+// document sit Homebrew (`DemoHomebrew`) and Valet (`DemoValet`), whose commands change the
+// state and the made-up disk as they change a real machine, and the lines whose answer depends
+// on that state are answered from it. The others keep the document's scripted answer.
 class DemoMachine
 {
 public:

@@ -109,26 +109,25 @@ void MainMenu::rebuild()
 void MainMenu::updateIcon()
 {
     auto &environments = PhpEnvironments::shared();
-    const auto install = environments.currentInstall();
     // A tray names its program on hover: with the linked version, or what keeps it busy.
-    if (environments.isBusy())
-        m_statusItem.setTitle(localized(QStringLiteral("status_item.tooltip_busy")));
-    else if (install && install->version())
-        m_statusItem.setTitle(localized(QStringLiteral("status_item.tooltip")).arg(install->version()->shortText()));
-    else
-        m_statusItem.setTitle(localized(QStringLiteral("status_item.tooltip_no_php")));
     if (environments.isBusy()) {
+        m_statusItem.setTitle(localized(QStringLiteral("status_item.tooltip_busy")));
         Log::performance(QStringLiteral("Refreshing icon: currently busy"));
         showBusyIcon();
         return;
     }
     Log::performance(QStringLiteral("Refreshing icon: no longer busy"));
+    const auto install = environments.currentInstall();
+    const bool versionKnown = install && install->version();
+    m_statusItem.setTitle(versionKnown
+                              ? localized(QStringLiteral("status_item.tooltip")).arg(install->version()->shortText())
+                              : localized(QStringLiteral("status_item.tooltip_no_php")));
     if (!Preferences::isEnabled(PreferenceName::shouldDisplayDynamicIcon)) {
         showTemplateImage(asset(QStringLiteral("StatusBarIconStatic")));
         return;
     }
     // A linked PHP whose version could not be read shows as none would.
-    if (!install || !install->version()) {
+    if (!versionKnown) {
         setStatusBarImage(QStringLiteral("???"));
         return;
     }

@@ -336,7 +336,6 @@ std::optional<QString> Startup::valetExecutable()
 {
     if (isFile(Paths::valet()))
         return Paths::valet();
-    // Quoted into command lines, where a "~" would no longer name the home folder.
     const QString composerValet = Paths::homePath() + QStringLiteral("/.composer/vendor/bin/valet");
     if (isFile(composerValet))
         return composerValet;

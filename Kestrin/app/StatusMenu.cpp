@@ -51,8 +51,9 @@ MenuItem *textItem(const char *key, const QByteArray &action = {}, const QKeySeq
     return textItem(text(key), action, shortcut);
 }
 
-// A section title, set apart from the items and never clickable: drawn by its own view, so that it reads as a header whatever the desktop does to disabled
-// items; a menu that cannot show views (a tray exported over D-Bus) shows its bold text.
+// A section title, set apart from the items and never clickable: drawn by its own view, so that
+// it reads as a header whatever the desktop does to disabled items; a menu that cannot show
+// views (a tray exported over D-Bus) shows its bold text.
 QAction *header(const QString &title)
 {
     return HeaderView::menuItem(title, nullptr);

@@ -6,6 +6,7 @@
 #include "domain-list/DomainListVC.h"
 #include "domain-list/SelectionVC.h"
 #include "foundation/Async.h"
+#include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
 #include "valet/Valet.h"
 #include "views/FrameAutosave.h"
@@ -34,6 +35,8 @@ DomainListWindowController::FolderChooser &folderChooser()
         panel->setWindowModality(Qt::WindowModal);
         panel->setFileMode(QFileDialog::Directory);
         panel->setOption(QFileDialog::ShowDirsOnly);
+        // The home the program reads: the user's own, or the demo machine's temporary one.
+        panel->setDirectory(Paths::homePath());
         panel->setLabelText(QFileDialog::LookIn, message);
         panel->setSizeGripEnabled(true);
         QObject::connect(panel, &QFileDialog::finished, panel, [panel, chosen](int result) {

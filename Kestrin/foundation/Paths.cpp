@@ -78,8 +78,6 @@ QList<HomebrewDir> Paths::searchedDirs(const QString &architecture)
 Paths::Paths(const QString &architecture)
 {
     const auto dirs = searchedDirs(architecture);
-    if (dirs.first() == HomebrewDir::usr_hb)
-        Log::warning(QStringLiteral("Using /usr/local/homebrew as base directory!"));
     // Without Homebrew anywhere the processor's prefix stays, and the start-up says where it looked.
     baseDir = dirs.first();
     for (const auto dir : dirs) {
@@ -88,7 +86,9 @@ Paths::Paths(const QString &architecture)
             break;
         }
     }
-    if (baseDir == HomebrewDir::linuxbrew || baseDir == HomebrewDir::home_linuxbrew)
+    if (baseDir == HomebrewDir::usr_hb)
+        Log::warning(QStringLiteral("Using /usr/local/homebrew as base directory!"));
+    else if (baseDir == HomebrewDir::linuxbrew || baseDir == HomebrewDir::home_linuxbrew)
         Log::info(QStringLiteral("Using ") + HomebrewDirs::rawValue(baseDir) + QStringLiteral(" as base directory."));
     userName = System::currentUserName();
     preferredShell = System::userLoginShell();

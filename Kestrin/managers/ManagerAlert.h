@@ -2,13 +2,12 @@
 
 #include "foundation/Alert.h"
 
-class BrewCommandError;
-
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
+class BrewCommandError;
 class QWidget;
 
 // One sheet a manager window asks for: the texts are already localized. An empty second button

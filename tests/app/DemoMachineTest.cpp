@@ -1,11 +1,17 @@
-#include "SwitchFixture.h"
+#include "DemoFixture.h"
 #include "foundation/ScopedVariable.h"
 
+#include "app/App.h"
 #include "app/AppDelegate.h"
 #include "app/DemoMachine.h"
+#include "app/ExtensionMenuItem.h"
 #include "app/MenuBarImageGenerator.h"
+#include "app/PresetMenuItem.h"
+#include "foundation/ActiveFileSystem.h"
 #include "foundation/Helpers.h"
 #include "foundation/Preset.h"
+#include "managers/ConfigManagerView.h"
+#include "managers/PhpConfigManagerWindowController.h"
 #include "php/PresetHelper.h"
 #include "valet/ServicesManager.h"
 
@@ -17,62 +23,7 @@
 
 namespace {
 
-// The program's own demo machine, started up as the program starts it.
-class DemoMachineTest : public SwitchFixture
-{
-public:
-    void SetUp() override
-    {
-        SwitchFixture::SetUp();
-        MainMenu::resetShared();
-        PhpEnvironments::resetShared();
-        Valet::resetShared();
-        ServicesManager::resetShared();
-        demo.emplace();
-        delegate = std::make_unique<AppDelegate>(QStringList{});
-    }
-
-    void TearDown() override
-    {
-        settle();
-        MainMenu::resetShared();
-        delegate.reset();
-        MadeUpMachine::finishBackgroundWork();
-        PhpEnvironments::resetShared();
-        Valet::resetShared();
-        ServicesManager::resetShared();
-        demo.reset();
-        MadeUpMachine::restoreLiveMachine();
-        SwitchFixture::TearDown();
-    }
-
-    MainMenu &started()
-    {
-        auto &menu = MainMenu::shared();
-        menu.startup();
-        settle();
-        return menu;
-    }
-
-    void switchTo(MainMenu &menu, const QString &version)
-    {
-        menu.switchToPhpVersion(version);
-        settle();
-        ServicesManager::reloadSharedInBackground();
-        settle();
-    }
-
-    static QMap<QString, QString> serviceStatuses()
-    {
-        QMap<QString, QString> statuses;
-        for (const auto &service : ServicesManager::shared().services())
-            statuses.insert(service.formula.name(), Service::rawValue(service.status));
-        return statuses;
-    }
-
-    std::optional<DemoMachine> demo;
-    std::unique_ptr<AppDelegate> delegate;
-};
+using DemoMachineTest = DemoFixture;
 
 TEST_F(DemoMachineTest, SwitchingTo82AndBackLinksEachAndMovesTheServices)
 {
@@ -150,6 +101,67 @@ TEST_F(DemoMachineTest, APresetsRevertSnapshotGoesIntoTheDemosOwnFolder)
     const auto preset = Preset::fromJson(QJsonDocument::fromJson(R"({"name": "Older", "version": "8.2", "extensions": {}, "configuration": {}})").object());
     ASSERT_TRUE(PresetHelper::persistRevert(preset));
     EXPECT_TRUE(QFileInfo::exists(PresetHelper::snapshotPath()));
+}
+
+// The limits editor writes the file that sets the limit, and the linked PHP then reports the new
+// value, as the machine's PHP reads its ini files.
+TEST_F(DemoMachineTest, TheLimitsEditorWritesAndThePhpReportsTheNewValue)
+{
+    started();
+    PhpConfigManagerWindowController::create();
+    auto &view = *App::shared().phpConfigManagerWindowController->view;
+    view.refreshIfNeeded();
+    settle();
+    ASSERT_FALSE(view.loading());
+    ASSERT_EQ(view.rows().value(0)->preference()->key(), QStringLiteral("memory_limit"));
+    auto &row = *view.rows().first();
+    EXPECT_EQ(row.numberText(), QStringLiteral("512"));
+
+    row.scheduleNumberUpdate(QStringLiteral("1024"));
+    row.flush();
+    settle();
+    EXPECT_EQ(row.error(), QString());
+    EXPECT_TRUE(ActiveFileSystem::shared()
+                    .getStringFromFile(QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/php-memory-limits.ini"))
+                    .contains(QStringLiteral("memory_limit = 1024M")));
+    view.reload();
+    settle();
+    EXPECT_EQ(view.rows().first()->numberText(), QStringLiteral("1024"));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
+}
+
+// The menu's extension items switch the extension's line in its ini file, off and on again.
+TEST_F(DemoMachineTest, AnExtensionItemOfTheMenuSwitchesItsLine)
+{
+    auto &menu = started();
+    const QString file = QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/20-redis.ini");
+    const auto toggle = [&menu] {
+        menu.rebuild();
+        for (auto *action : menu.statusItem().menu()->actions()) {
+            if (auto *item = qobject_cast<ExtensionMenuItem *>(action); item && item->text().startsWith(QLatin1String("redis ")))
+                item->trigger();
+        }
+        settle();
+    };
+    toggle();
+    EXPECT_TRUE(ActiveFileSystem::shared().getStringFromFile(file).contains(QStringLiteral("\n; extension=\"")));
+    toggle();
+    EXPECT_TRUE(ActiveFileSystem::shared().getStringFromFile(file).contains(QStringLiteral("\nextension=\"")));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
+}
+
+// A preset's value is written into the file that sets it.
+TEST_F(DemoMachineTest, APresetsValueIsWrittenIntoTheFileThatSetsIt)
+{
+    started();
+    PresetMenuItem item(QStringLiteral("preset"), QByteArrayLiteral("togglePreset"));
+    item.preset = Preset::fromJson(QJsonDocument::fromJson(R"({"name": "Small", "extensions": {}, "configuration": {"memory_limit": "256M"}})").object());
+    MainMenu::shared().togglePreset(&item);
+    settle();
+    EXPECT_TRUE(ActiveFileSystem::shared()
+                    .getStringFromFile(QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/php-memory-limits.ini"))
+                    .contains(QStringLiteral("memory_limit = 256M")));
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->alerts.value(0).title.toStdString();
 }
 
 } // namespace

@@ -118,6 +118,13 @@ TEST_F(PathsTest, OnLinuxHomebrewsOwnPrefixesAreLookedInAfterTheProcessorsOne)
     EXPECT_EQ(Paths::brew(), own);
     EXPECT_EQ(Paths::optPath(), "/Users/test/.linuxbrew/opt");
     EXPECT_EQ(Paths::tapPath(), "/Users/test/.linuxbrew/Library/Taps");
+
+    // A /usr/local/homebrew without brew is passed over, and no warning says it is used.
+    ActiveFileSystem::set(machineWith({"/usr/local/homebrew"}, {shared}));
+    std::optional<Paths> paths;
+    const auto console = warningsOf([&] { paths.emplace(QStringLiteral("x86_64")); });
+    EXPECT_EQ(paths->baseDir, HomebrewDir::linuxbrew);
+    EXPECT_FALSE(console.contains(QStringLiteral("Using /usr/local/homebrew"))) << console.toStdString();
 }
 
 TEST_F(PathsTest, HomebrewDirRawValues)
