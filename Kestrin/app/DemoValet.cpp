@@ -48,6 +48,13 @@ QString listenLines(const QString &domain, bool secure, const QString &certifica
     return lines;
 }
 
+// The name given after "--site"; empty for the site of the folder the command runs in.
+QString siteOption(const QStringList &arguments)
+{
+    const qsizetype option = arguments.indexOf(QStringLiteral("--site"));
+    return option >= 0 ? arguments.value(option + 1) : QString();
+}
+
 } // namespace
 
 QString DemoValet::folder() { return expanded(QStringLiteral("~/.config/valet")); }
@@ -125,7 +132,7 @@ void DemoValet::writeSiteFile(const QString &name, bool secure, const std::optio
     QString text = isolation ? QStringLiteral("# ISOLATED_PHP_VERSION=") + *isolation + QLatin1Char('\n') : QString();
     if (secure)
         text += redirectBlock(domain);
-    text += QStringLiteral("server {\n") + listenLines(domain, secure, folder() + QStringLiteral("/Certificates/") + domain)
+    text += QStringLiteral("server {\n") + listenLines(domain, secure, certificate(name, QString()))
             + QStringLiteral("    root /;\n\n    location ~ [^/]\\.php(/|$) {\n        fastcgi_pass \"unix:%1/%2.sock\";\n"
                              "        include fastcgi_params;\n    }\n}\n")
                   .arg(folder(), socket);
@@ -186,8 +193,7 @@ DemoAnswer DemoValet::secure(const QStringList &arguments, const QString &direct
 
 DemoAnswer DemoValet::isolate(const QStringList &arguments, const QString &directory)
 {
-    const qsizetype option = arguments.indexOf(QStringLiteral("--site"));
-    const QString name = option >= 0 ? arguments.value(option + 1) : QString();
+    const QString name = siteOption(arguments);
     const QString formula = arguments.value(0);
     const auto found = site(name, directory);
     if (!found)
@@ -202,8 +208,7 @@ DemoAnswer DemoValet::isolate(const QStringList &arguments, const QString &direc
 
 DemoAnswer DemoValet::unisolate(const QStringList &arguments, const QString &directory)
 {
-    const qsizetype option = arguments.indexOf(QStringLiteral("--site"));
-    const QString name = option >= 0 ? arguments.value(option + 1) : QString();
+    const QString name = siteOption(arguments);
     const auto found = site(name, directory);
     if (!found)
         return unknownSite(name);
@@ -273,7 +278,7 @@ DemoAnswer DemoValet::proxy(const QStringList &arguments)
     else
         removeCertificate(name);
     const QString text = (secure ? redirectBlock(domain) : QString()) + QStringLiteral("server {\n")
-                         + listenLines(domain, secure, folder() + QStringLiteral("/Certificates/") + domain)
+                         + listenLines(domain, secure, certificate(name, QString()))
                          + QStringLiteral("\n    location / {\n        proxy_pass %1;\n        proxy_set_header Host $host;\n    }\n}\n").arg(target);
     disk().writeAtomicallyToFile(nginxFile(name), text);
     return DemoAnswer::done(QStringLiteral("Valet will now proxy [%1://%2] traffic to [%3].\n")
