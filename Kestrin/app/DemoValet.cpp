@@ -92,7 +92,8 @@ std::optional<QString> DemoValet::isolatedFormula(const QString &name)
 std::optional<QString> DemoValet::site(const QString &name, const QString &directory)
 {
     const QString sites = folder() + QStringLiteral("/Sites");
-    const QString bare = name.endsWith(QLatin1Char('.') + tld()) ? name.chopped(tld().size() + 1) : name;
+    const QString suffix = QLatin1Char('.') + tld();
+    const QString bare = name.endsWith(suffix) ? name.chopped(suffix.size()) : name;
     // A link first: Valet serves a linked folder under the link's name.
     for (const auto &link : DemoFileSystem::entriesOf(sites)) {
         const QString path = sites + QLatin1Char('/') + link;
