@@ -9,6 +9,7 @@
 #include "foundation/TestableConfiguration.h"
 #include "platform/Platform.h"
 
+#include <QCoreApplication>
 
 // One of the made-up machines of tests/fixtures/machines, in place of the real one for the life
 // of the object; afterwards every shared holder is back to the live machine.
@@ -58,9 +59,12 @@ public:
     // end, so that none of it outlives the machine it works on.
     static void finishBackgroundWork()
     {
-        // A step served on the GUI thread may start more work: a few rounds.
-        for (int round = 0; round < 3; ++round)
-            Async::finishWorkers();
+        // A worker may wait for a step on the GUI thread (a published value): keep serving them.
+        for (int round = 0; round < 3; ++round) {
+            while (!Async::workers().waitForDone(10) || !Async::idle())
+                QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
     }
 
     MadeUpMachine(const MadeUpMachine &) = delete;
