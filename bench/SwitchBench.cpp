@@ -1,7 +1,8 @@
 // Times the switch and the start-up on made-up machines whose commands take as long as on a real
 // one: Homebrew answers after a set delay, other commands after theirs. Not a test: it prints.
 //
-//   kestrin_bench [--brew-delay SECONDS] [--other-delay SECONDS] [--log] [--only switch|scan|extensions]
+//   kestrin_bench [--brew-delay SECONDS] [--other-delay SECONDS] [--log] [--only switch|scan|extensions|domain-list]
+#include "DomainListBench.h"
 #include "ExtensionManagerBench.h"
 #include "SiteScanBench.h"
 #include "TimedMachine.h"
@@ -257,7 +258,8 @@ int main(int argc, char **argv)
                                         QStringLiteral("Seconds every other command takes in the first row (0.05)."),
                                         QStringLiteral("seconds"), QStringLiteral("0.05"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Also print the program's own log lines."));
-    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Times one part alone: switch, scan or extensions."),
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("Times one part alone: switch, scan, extensions or domain-list."),
                                   QStringLiteral("part"));
     parser.addOptions({brewDelay, otherDelay, log, only});
     parser.process(application);
@@ -287,6 +289,8 @@ int main(int argc, char **argv)
         printSiteScanRows(table);
     if (times("extensions"))
         printExtensionManagerRows(table);
+    if (times("domain-list"))
+        printDomainListRows(table);
     if (switchesWithoutEffect > 0) {
         std::fprintf(stderr, "%d switch(es) did not link the version asked for.\n", switchesWithoutEffect);
         return 1;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Pictures of the domain list on the demo machine, light and dark: the list, its context menu,
-# the requirement popover, the selection sheet and both add sheets. Not part of the test run.
+# the requirement popover, the selection sheet, both add sheets and both empty states. Not part
+# of the test run.
 # Usage: scripts/capture-domain-list.sh [folder]   (default: ./domain-list-pictures)
 set -eu
 . "$(dirname "$0")/capture-common.sh"
@@ -15,7 +16,7 @@ start_screen "$screen_size"
 for theme in light dark; do
     flag=""
     [ "$theme" = dark ] && flag="--dark"
-    for scene in list menu popover popover-suggestions selection add-site add-proxy add-proxy-invalid empty; do
+    for scene in list menu popover popover-suggestions selection add-site add-proxy add-proxy-invalid empty no-match; do
         QT_QPA_PLATFORM=xcb "$build/scripts/domain_list_preview" $flag "$scene" >/dev/null 2>&1 &
         preview=$!
         pids="$preview $pids"

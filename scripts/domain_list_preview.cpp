@@ -1,12 +1,13 @@
 // Shows the domain list on the bundled demo machine in one of its states, for a picture taken
 // by capture-domain-list.sh. Not part of the test run.
-//   domain_list_preview [--dark] list|menu|popover|add-site|add-proxy|selection|empty
+//   domain_list_preview [--dark] list|menu|popover|add-site|add-proxy|selection|empty|no-match
 #include "app/App.h"
 #include "app/Application.h"
 #include "app/DemoMachine.h"
 #include "domain-list/AddProxyVC.h"
 #include "domain-list/AddSiteVC.h"
 #include "domain-list/DomainListCells.h"
+#include "domain-list/DomainListModel.h"
 #include "domain-list/DomainListVC.h"
 #include "domain-list/DomainListWindowController.h"
 #include "domain-list/VersionPopoverView.h"
@@ -82,17 +83,17 @@ int main(int argc, char **argv)
             list.tableView->menu()->popup(at);
         } else if (scene == QStringLiteral("popover")) {
             const int row = rowOf(list, QStringLiteral("blog"));
-            if (auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->cellWidget(row, 2)))
-                cell->pressedPhpVersion();
+            auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->itemDelegateForColumn(2));
+            const auto site = std::dynamic_pointer_cast<ValetSite>(list.domains.at(row));
+            DomainListPhpCell::pressedPhpVersion(site, list.tableView->viewport(), cell->buttonRect(list.tableModel->index(row, 2)));
         } else if (scene == QStringLiteral("popover-suggestions")) {
             // legacy as it would be without its isolation: versions that fit are offered.
             const int row = rowOf(list, QStringLiteral("legacy"));
             auto site = std::make_shared<ValetSite>(*std::dynamic_pointer_cast<ValetSite>(list.domains.at(row)));
             site->isolatedPhpVersion.reset();
-            if (auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->cellWidget(row, 2))) {
-                auto *popover = new VersionPopoverView(site, DomainListPhpCell::validPhpVersions(*site), true, cell);
-                popover->showUnder(cell->buttonPhpVersion);
-            }
+            auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->itemDelegateForColumn(2));
+            auto *popover = new VersionPopoverView(site, DomainListPhpCell::validPhpVersions(*site), true, list.tableView->viewport());
+            popover->showUnder(list.tableView->viewport(), cell->buttonRect(list.tableModel->index(row, 2)));
         } else if (scene == QStringLiteral("add-site")) {
             auto *sheet = controller.showAddSiteWindow(Paths::homePath() + QStringLiteral("/Code/My Project"));
             sheet->buttonSecure->setChecked(true);
@@ -107,6 +108,8 @@ int main(int argc, char **argv)
             sheet->inputsDidChange();
         } else if (scene == QStringLiteral("selection")) {
             controller.showSelectionWindow();
+        } else if (scene == QStringLiteral("no-match")) {
+            controller.searchField()->setText(QStringLiteral("nowhere"));
         } else if (scene == QStringLiteral("list")) {
             list.tableView->selectRow(rowOf(list, QStringLiteral("legacy")));
         }

@@ -94,12 +94,13 @@ void AppDelegate::openUrls(const QStringList &urls)
     }
     if (urls.isEmpty())
         return;
+    const QString first = command(urls.first());
     if (m_startingUp) {
-        Log::info(QStringLiteral("kestrin://%1 runs once the start-up has finished.").arg(InterApp::printable(command(urls.first()))));
-        m_heldCommands.append(command(urls.first()));
+        Log::info(QStringLiteral("kestrin://%1 runs once the start-up has finished.").arg(InterApp::printable(first)));
+        m_heldCommands.append(first);
         return;
     }
-    handleInterAppCommand(command(urls.first()), InterApp::actions());
+    handleInterAppCommand(first, InterApp::actions());
 }
 
 QString AppDelegate::command(const QString &url)

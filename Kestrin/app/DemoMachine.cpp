@@ -4,11 +4,11 @@
 #include "app/DemoFileSystem.h"
 #include "app/DemoHomebrew.h"
 #include "app/DemoLine.h"
+#include "app/DemoSed.h"
 #include "app/DemoValet.h"
 #include "foundation/ActiveCommand.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/ActiveShell.h"
-#include "foundation/KestrinError.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
@@ -20,37 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRecursiveMutex>
-#include <QRegularExpression>
-
-namespace {
-
-// "sed -i ... 's/^<line>$/<line>/g' <file>", as the program builds it to switch one whole line:
-// every line equal to the first replaced by the second; none for another expression.
-std::optional<DemoAnswer> sedInPlace(const QStringList &words)
-{
-    static const QRegularExpression wholeLine(QStringLiteral(R"(^s/\^((?:[^\\/]|\\.)*)\$/((?:[^\\/]|\\.)*)/g$)"));
-    const auto match = wholeLine.match(words.value(words.size() - 2));
-    if (words.size() < 4 || !words.contains(QStringLiteral("-i")) || !match.hasMatch())
-        return std::nullopt;
-    static const QRegularExpression escape(QStringLiteral(R"(\\(.))"));
-    const QString search = match.captured(1).replace(escape, QStringLiteral("\\1"));
-    const QString replacement = match.captured(2).replace(escape, QStringLiteral("\\1"));
-    const QString file = words.last();
-    auto &disk = ActiveFileSystem::shared();
-    try {
-        QStringList lines = disk.getStringFromFile(file).split(QLatin1Char('\n'));
-        for (auto &line : lines) {
-            if (line == search)
-                line = replacement;
-        }
-        disk.writeAtomicallyToFile(file, lines.join(QLatin1Char('\n')));
-    } catch (const KestrinError &error) {
-        return DemoAnswer::failed(QStringLiteral("sed: ") + file + QStringLiteral(": ") + error.message());
-    }
-    return DemoAnswer::done();
-}
-
-} // namespace
 
 struct DemoMachine::State
 {
@@ -123,7 +92,7 @@ struct DemoMachine::State
         if (program == QLatin1String("ls"))
             return homebrew.list(words.mid(1));
         if (program == QLatin1String("sed") || program == Paths::binPath() + QStringLiteral("/gsed"))
-            return sedInPlace(words);
+            return DemoSed::run(words);
         return homebrew.php(words, line);
     }
 

@@ -48,6 +48,13 @@ QString listenLines(const QString &domain, bool secure, const QString &certifica
     return lines;
 }
 
+// The name given after "--site"; empty for the site of the folder the command runs in.
+QString siteOption(const QStringList &arguments)
+{
+    const qsizetype option = arguments.indexOf(QStringLiteral("--site"));
+    return option >= 0 ? arguments.value(option + 1) : QString();
+}
+
 } // namespace
 
 QString DemoValet::folder() { return expanded(QStringLiteral("~/.config/valet")); }
@@ -85,7 +92,8 @@ std::optional<QString> DemoValet::isolatedFormula(const QString &name)
 std::optional<QString> DemoValet::site(const QString &name, const QString &directory)
 {
     const QString sites = folder() + QStringLiteral("/Sites");
-    const QString bare = name.endsWith(QLatin1Char('.') + tld()) ? name.chopped(tld().size() + 1) : name;
+    const QString suffix = QLatin1Char('.') + tld();
+    const QString bare = name.endsWith(suffix) ? name.chopped(suffix.size()) : name;
     // A link first: Valet serves a linked folder under the link's name.
     for (const auto &link : DemoFileSystem::entriesOf(sites)) {
         const QString path = sites + QLatin1Char('/') + link;
@@ -125,7 +133,7 @@ void DemoValet::writeSiteFile(const QString &name, bool secure, const std::optio
     QString text = isolation ? QStringLiteral("# ISOLATED_PHP_VERSION=") + *isolation + QLatin1Char('\n') : QString();
     if (secure)
         text += redirectBlock(domain);
-    text += QStringLiteral("server {\n") + listenLines(domain, secure, folder() + QStringLiteral("/Certificates/") + domain)
+    text += QStringLiteral("server {\n") + listenLines(domain, secure, certificate(name, QString()))
             + QStringLiteral("    root /;\n\n    location ~ [^/]\\.php(/|$) {\n        fastcgi_pass \"unix:%1/%2.sock\";\n"
                              "        include fastcgi_params;\n    }\n}\n")
                   .arg(folder(), socket);
@@ -186,8 +194,7 @@ DemoAnswer DemoValet::secure(const QStringList &arguments, const QString &direct
 
 DemoAnswer DemoValet::isolate(const QStringList &arguments, const QString &directory)
 {
-    const qsizetype option = arguments.indexOf(QStringLiteral("--site"));
-    const QString name = option >= 0 ? arguments.value(option + 1) : QString();
+    const QString name = siteOption(arguments);
     const QString formula = arguments.value(0);
     const auto found = site(name, directory);
     if (!found)
@@ -202,8 +209,7 @@ DemoAnswer DemoValet::isolate(const QStringList &arguments, const QString &direc
 
 DemoAnswer DemoValet::unisolate(const QStringList &arguments, const QString &directory)
 {
-    const qsizetype option = arguments.indexOf(QStringLiteral("--site"));
-    const QString name = option >= 0 ? arguments.value(option + 1) : QString();
+    const QString name = siteOption(arguments);
     const auto found = site(name, directory);
     if (!found)
         return unknownSite(name);
@@ -273,7 +279,7 @@ DemoAnswer DemoValet::proxy(const QStringList &arguments)
     else
         removeCertificate(name);
     const QString text = (secure ? redirectBlock(domain) : QString()) + QStringLiteral("server {\n")
-                         + listenLines(domain, secure, folder() + QStringLiteral("/Certificates/") + domain)
+                         + listenLines(domain, secure, certificate(name, QString()))
                          + QStringLiteral("\n    location / {\n        proxy_pass %1;\n        proxy_set_header Host $host;\n    }\n}\n").arg(target);
     disk().writeAtomicallyToFile(nginxFile(name), text);
     return DemoAnswer::done(QStringLiteral("Valet will now proxy [%1://%2] traffic to [%3].\n")

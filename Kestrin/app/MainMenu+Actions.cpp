@@ -193,8 +193,7 @@ void MainMenu::toggleExtension(MenuItem *sender)
     Async::detach([extension = item ? item->phpExtension : nullptr] {
         // A line that was not switched changes nothing that a restart would load.
         if (extension && !extension->toggle()) {
-            PhpConfigurationFile::presentChangeFailure(
-                {text("alert.php_config_not_changed.extension").arg(extension->name(), extension->file())});
+            PhpConfigurationFile::presentChangeFailure({extension->notSwitchedProblem()});
             return;
         }
         if (Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle))

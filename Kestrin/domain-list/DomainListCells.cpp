@@ -1,5 +1,6 @@
 #include "domain-list/DomainListCells.h"
 
+#include "domain-list/DomainListModel.h"
 #include "domain-list/VersionPopoverView.h"
 #include "foundation/StringExtension.h"
 #include "php/ActivePhpInstallation.h"
@@ -12,13 +13,21 @@
 #include "views/ImageSet.h"
 #include "views/Palette.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QToolTip>
 
 namespace {
 
-constexpr int imageSize = 16;
+// The room the cells keep around what they draw, and between an image and what it follows.
+constexpr int spacing = 6;
+
+const QString favoritedIdentifier = QStringLiteral("domainListNameCellFavorited");
 
 QColor green()
 {
@@ -37,165 +46,194 @@ QColor tertiaryLabel()
     return color;
 }
 
-QLabel *textLabel(QWidget *parent)
+QStyle *styleOf(const QStyleOptionViewItem &option)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
+    return option.widget ? option.widget->style() : QApplication::style();
 }
 
-// The mouse goes to the table, which selects the row, except where a cell has a button.
-void passClicksToTheTable(QWidget *cell)
+bool selected(const QStyleOptionViewItem &option)
 {
-    cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return option.state.testFlag(QStyle::State_Selected);
+}
+
+// A second line: dimmed, and on a selected row in the highlight's text colour.
+QColor detailColor(const QStyleOptionViewItem &option)
+{
+    if (!selected(option))
+        return option.palette.color(QPalette::PlaceholderText);
+    auto color = option.palette.color(QPalette::HighlightedText);
+    color.setAlphaF(0.8);
+    return color;
 }
 
 } // namespace
 
-TintedImage::TintedImage(const QString &image, QWidget *parent)
-    : QLabel(parent), m_image(image), m_tint(QApplication::palette().color(QPalette::WindowText))
+// ---- What every cell class shares ----
+
+DomainListCell DomainListCellProtocol::cellFor(const ValetListable &row) const
 {
-    setFixedSize(imageSize, imageSize);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    redraw();
+    DomainListCell cell;
+    if (const auto *site = dynamic_cast<const ValetSite *>(&row))
+        cell = populateCell(*site);
+    else if (const auto *proxy = dynamic_cast<const ValetProxy *>(&row))
+        cell = populateCell(*proxy);
+    cell.identifier = getCellIdentifier(row);
+    return cell;
 }
 
-void TintedImage::setImage(const QString &image)
+std::shared_ptr<ValetListable> DomainListCellProtocol::rowAt(const QModelIndex &index)
 {
-    m_image = image;
-    redraw();
+    const auto *model = qobject_cast<const DomainListModel *>(index.model());
+    return model ? model->row(index.row()) : nullptr;
 }
 
-void TintedImage::setTint(const QColor &color)
+void DomainListCellProtocol::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    m_tint = color;
-    redraw();
+    // The row's look without content: alternating base, selection, focus.
+    QStyleOptionViewItem background(option);
+    initStyleOption(&background, index);
+    styleOf(option)->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+    const auto row = rowAt(index);
+    if (!row)
+        return;
+    painter->save();
+    painter->setClipRect(option.rect);
+    drawCell(painter, option, cellFor(*row));
+    painter->restore();
 }
 
-void TintedImage::redraw()
+void DomainListCellProtocol::drawImage(QPainter *painter, const QStyleOptionViewItem &option, const QString &image,
+                                       const QColor &tint, const QRect &within)
 {
-    setPixmap(ImageSet::tinted(m_image, m_tint, imageSize));
+    const auto color = tint.isValid() ? tint : QApplication::palette().color(QPalette::WindowText);
+    // The same few images in the same few colours fill every row: tint each once.
+    const auto key = QStringLiteral("domainListCell %1 %2").arg(image).arg(color.rgba());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = ImageSet::tinted(image, color, imageSize);
+        QPixmapCache::insert(key, pixmap);
+    }
+    // A disabled table greys its images as a disabled label would.
+    if (!option.state.testFlag(QStyle::State_Enabled))
+        pixmap = styleOf(option)->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+    painter->drawPixmap(QPoint(within.left() + (within.width() - imageSize) / 2, within.top() + (within.height() - imageSize) / 2),
+                        pixmap);
 }
 
-DomainListTLSCell::DomainListTLSCell(QWidget *parent) : QWidget(parent)
+QFont DomainListCellProtocol::smallFont(const QFont &font)
 {
-    setObjectName(QStringLiteral("domainListTLSCell"));
-    imageViewLock = new TintedImage(QStringLiteral("lock"), this);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(imageViewLock, 0, Qt::AlignCenter);
-    passClicksToTheTable(this);
+    QFont small = font;
+    small.setPointSizeF(font.pointSizeF() * 0.85);
+    return small;
 }
 
-QString DomainListTLSCell::getCellIdentifier(const ValetListable &)
+QColor DomainListCellProtocol::textColor(const QStyleOptionViewItem &option)
+{
+    return option.palette.color(selected(option) ? QPalette::HighlightedText : QPalette::WindowText);
+}
+
+void DomainListCellProtocol::drawLines(QPainter *painter, const QStyleOptionViewItem &option, const QRect &area,
+                                       const QFont &first, const QString &text, const QString &detail)
+{
+    const auto second = smallFont(option.font);
+    const QFontMetrics firstMetrics(first);
+    const QFontMetrics secondMetrics(second);
+    // The two lines share the height equally, as two labels in a column do.
+    const QRect top(area.left(), area.top(), area.width(), area.height() / 2);
+    const QRect bottom(area.left(), top.bottom() + 1, area.width(), area.bottom() - top.bottom());
+    painter->setFont(first);
+    painter->setPen(textColor(option));
+    painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter, firstMetrics.elidedText(text, Qt::ElideRight, top.width()));
+    painter->setFont(second);
+    painter->setPen(detailColor(option));
+    painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, secondMetrics.elidedText(detail, Qt::ElideRight, bottom.width()));
+}
+
+void DomainListImageCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
+{
+    drawImage(painter, option, cell.image, cell.tint, option.rect);
+}
+
+// ---- The lock ----
+
+QString DomainListTLSCell::getCellIdentifier(const ValetListable &) const
 {
     return QStringLiteral("domainListTLSCell");
 }
 
-void DomainListTLSCell::populateCell(const ValetSite &site)
+DomainListCell DomainListTLSCell::populateCell(const ValetSite &site) const
 {
-    imageViewLock->setTint(site.secured ? green() : red());
+    return {{}, {}, {}, QStringLiteral("lock"), site.secured ? green() : red(), {}};
 }
 
-void DomainListTLSCell::populateCell(const ValetProxy &proxy)
+DomainListCell DomainListTLSCell::populateCell(const ValetProxy &proxy) const
 {
-    imageViewLock->setTint(proxy.secured ? green() : red());
+    return {{}, {}, {}, QStringLiteral("lock"), proxy.secured ? green() : red(), {}};
 }
 
-DomainListNameCell::DomainListNameCell(const QString &identifier, QWidget *parent) : QWidget(parent)
-{
-    setObjectName(identifier);
-    const bool favourite = identifier == QStringLiteral("domainListNameCellFavorited");
-    labelSiteName = textLabel(this);
-    auto font = labelSiteName->font();
-    font.setBold(true);
-    labelSiteName->setFont(font);
-    labelPathName = textLabel(this);
-    auto small = labelPathName->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    labelPathName->setFont(small);
-    labelPathName->setForegroundRole(QPalette::PlaceholderText);
-    labelPathName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    texts->addWidget(labelSiteName);
-    texts->addWidget(labelPathName);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 2, 6, 2);
-    // The favourite's look: a star in the application colour before the name.
-    if (favourite) {
-        auto *star = new TintedImage(QStringLiteral("IconDefault"), this);
-        star->setTint(Palette::color(QStringLiteral("StatusColorYellow")));
-        star->setObjectName(QStringLiteral("favoriteStar"));
-        layout->addWidget(star, 0, Qt::AlignVCenter);
+// ---- The name ----
+
+QString DomainListNameCell::getCellIdentifier(const ValetListable &row) const
+{
+    return row.getListableFavorited() ? favoritedIdentifier : QStringLiteral("domainListNameCell");
+}
+
+DomainListCell DomainListNameCell::populateCell(const ValetSite &site) const
+{
+    return {{}, site.name + QLatin1Char('.') + site.tld, site.absolutePathRelative, {}, {}, {}};
+}
+
+DomainListCell DomainListNameCell::populateCell(const ValetProxy &proxy) const
+{
+    return {{}, proxy.domain + QLatin1Char('.') + proxy.tld, proxy.target, {}, {}, {}};
+}
+
+void DomainListNameCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
+{
+    auto area = option.rect.adjusted(spacing, 2, -spacing, -2);
+    // The favourite's look: a star in the status colour before the name.
+    if (cell.identifier == favoritedIdentifier) {
+        drawImage(painter, option, QStringLiteral("IconDefault"), Palette::color(QStringLiteral("StatusColorYellow")),
+                  QRect(area.left(), area.top(), imageSize, area.height()));
+        area.setLeft(area.left() + imageSize + spacing);
     }
-    layout->addLayout(texts, 1);
-    passClicksToTheTable(this);
+    auto bold = option.font;
+    bold.setBold(true);
+    drawLines(painter, option, area, bold, cell.text, cell.detail);
 }
 
-QString DomainListNameCell::getCellIdentifier(const ValetListable &row)
+// ---- The PHP version ----
+
+DomainListPhpCell::DomainListPhpCell(QAbstractItemView *view) : DomainListCellProtocol(view), m_view(view)
 {
-    return row.getListableFavorited() ? QStringLiteral("domainListNameCellFavorited") : QStringLiteral("domainListNameCell");
+    view->setMouseTracking(true);
+    view->viewport()->installEventFilter(this);
 }
 
-void DomainListNameCell::populateCell(const ValetSite &site)
-{
-    labelSiteName->setText(site.name + QLatin1Char('.') + site.tld);
-    labelPathName->setText(site.absolutePathRelative);
-}
-
-void DomainListNameCell::populateCell(const ValetProxy &proxy)
-{
-    labelSiteName->setText(proxy.domain + QLatin1Char('.') + proxy.tld);
-    labelPathName->setText(proxy.target);
-}
-
-DomainListPhpCell::DomainListPhpCell(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("domainListPhpCell"));
-    buttonPhpVersion = new QPushButton(this);
-    buttonPhpVersion->setFlat(true);
-    buttonPhpVersion->setCursor(Qt::PointingHandCursor);
-    imageViewPhpVersionOK = new TintedImage(QStringLiteral("Checkmark"), this);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
-    layout->addWidget(buttonPhpVersion);
-    layout->addWidget(imageViewPhpVersionOK);
-    layout->addStretch(1);
-    connect(buttonPhpVersion, &QPushButton::clicked, this, [this] { pressedPhpVersion(); });
-}
-
-QString DomainListPhpCell::getCellIdentifier(const ValetListable &)
+QString DomainListPhpCell::getCellIdentifier(const ValetListable &) const
 {
     return QStringLiteral("domainListPhpCell");
 }
 
-void DomainListPhpCell::populateCell(const ValetSite &shown)
+DomainListCell DomainListPhpCell::populateCell(const ValetSite &site) const
 {
-    buttonPhpVersion->show();
-    imageViewPhpVersionOK->show();
-
-    buttonPhpVersion->setText(QStringLiteral(" PHP ") + servingPhpVersion(shown));
-
-    imageViewPhpVersionOK->setToolTip(QString());
-    imageViewPhpVersionOK->setTint(shown.isCompatibleWithPreferredPhpVersion ? green() : red());
-    if (shown.isolatedPhpVersion) {
-        imageViewPhpVersionOK->setImage(QStringLiteral("Isolated"));
-        imageViewPhpVersionOK->setToolTip(localized(QStringLiteral("domain_list.tooltips.isolated"))
-                                              .arg(shown.isolatedPhpVersion->versionNumber().shortText()));
-        return;
+    DomainListCell cell;
+    cell.text = QStringLiteral(" PHP ") + servingPhpVersion(site);
+    cell.tint = site.isCompatibleWithPreferredPhpVersion ? green() : red();
+    if (site.isolatedPhpVersion) {
+        cell.image = QStringLiteral("Isolated");
+        cell.toolTip = localized(QStringLiteral("domain_list.tooltips.isolated")).arg(site.isolatedPhpVersion->versionNumber().shortText());
+    } else if (site.preferredPhpVersion != QStringLiteral("???") && site.isCompatibleWithPreferredPhpVersion) {
+        cell.image = QStringLiteral("Checkmark");
+        cell.toolTip = localized(QStringLiteral("domain_list.tooltips.checkmark")).arg(site.preferredPhpVersion);
     }
-    imageViewPhpVersionOK->setVisible(shown.preferredPhpVersion != QStringLiteral("???")
-                                      && shown.isCompatibleWithPreferredPhpVersion);
-    imageViewPhpVersionOK->setImage(QStringLiteral("Checkmark"));
-    imageViewPhpVersionOK->setToolTip(localized(QStringLiteral("domain_list.tooltips.checkmark")).arg(shown.preferredPhpVersion));
+    return cell;
 }
 
-void DomainListPhpCell::populateCell(const ValetProxy &)
+DomainListCell DomainListPhpCell::populateCell(const ValetProxy &) const
 {
-    buttonPhpVersion->hide();
-    imageViewPhpVersionOK->hide();
+    return {};
 }
 
 QString DomainListPhpCell::servingPhpVersion(const ValetSite &site)
@@ -223,79 +261,185 @@ QList<VersionNumber> DomainListPhpCell::validPhpVersions(const ValetSite &site)
     return valid;
 }
 
-VersionPopoverView *DomainListPhpCell::pressedPhpVersion()
+QRect DomainListPhpCell::buttonRect(const QStyleOptionViewItem &option, const DomainListCell &cell) const
+{
+    if (cell.text.isEmpty())
+        return {};
+    // As large as a flat push button with that title would be.
+    QStyleOptionButton button;
+    button.text = cell.text;
+    button.features = QStyleOptionButton::Flat;
+    button.fontMetrics = QFontMetrics(option.font);
+    const auto contents = button.fontMetrics.size(Qt::TextShowMnemonic, cell.text);
+    button.rect = QRect(QPoint(), contents);
+    const auto size = styleOf(option)->sizeFromContents(QStyle::CT_PushButton, &button, contents, option.widget);
+    const auto area = option.rect.adjusted(4, 0, -4, 0);
+    return QRect(QPoint(area.left(), area.top() + (area.height() - size.height()) / 2), size);
+}
+
+QStyleOptionViewItem DomainListPhpCell::optionFor(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    if (m_view) {
+        option.initFrom(m_view);
+        option.rect = m_view->visualRect(index);
+        option.font = m_view->font();
+        option.widget = m_view;
+    }
+    return option;
+}
+
+QRect DomainListPhpCell::buttonRect(const QModelIndex &index) const
+{
+    const auto row = rowAt(index);
+    return row ? buttonRect(optionFor(index), cellFor(*row)) : QRect();
+}
+
+QRect DomainListPhpCell::imageRect(const QModelIndex &index) const
+{
+    const auto row = rowAt(index);
+    return row ? imageRect(optionFor(index), cellFor(*row)) : QRect();
+}
+
+QRect DomainListPhpCell::imageRect(const QStyleOptionViewItem &option, const DomainListCell &cell) const
+{
+    const auto button = buttonRect(option, cell);
+    if (button.isEmpty() || cell.image.isEmpty())
+        return {};
+    return QRect(button.right() + 1 + spacing, option.rect.top() + (option.rect.height() - imageSize) / 2, imageSize, imageSize);
+}
+
+void DomainListPhpCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
+{
+    if (cell.text.isEmpty())
+        return;
+    QStyleOptionButton button;
+    button.rect = buttonRect(option, cell);
+    button.text = cell.text;
+    button.features = QStyleOptionButton::Flat;
+    button.state = option.state & (QStyle::State_Enabled | QStyle::State_Active);
+    button.direction = option.direction;
+    button.fontMetrics = QFontMetrics(option.font);
+    button.palette = option.palette;
+    if (selected(option))
+        button.palette.setColor(QPalette::ButtonText, option.palette.color(QPalette::HighlightedText));
+    painter->setFont(option.font);
+    styleOf(option)->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+    if (!cell.image.isEmpty())
+        drawImage(painter, option, cell.image, cell.tint, imageRect(option, cell));
+}
+
+VersionPopoverView *DomainListPhpCell::pressedPhpVersion(const std::shared_ptr<ValetSite> &site, QWidget *view,
+                                                         const QRect &anchor)
 {
     if (!site)
         return nullptr;
-    auto *popover = new VersionPopoverView(site, validPhpVersions(*site), !Valet::shared().features().isEmpty(), this);
-    popover->showUnder(buttonPhpVersion);
+    auto *popover = new VersionPopoverView(site, validPhpVersions(*site), !Valet::shared().features().isEmpty(), view);
+    popover->showUnder(view, anchor);
     return popover;
 }
 
-DomainListKindCell::DomainListKindCell(QWidget *parent) : QWidget(parent)
+bool DomainListPhpCell::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
 {
-    setObjectName(QStringLiteral("domainListKindCell"));
-    imageViewType = new TintedImage(QStringLiteral("IconParked"), this);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(imageViewType, 0, Qt::AlignCenter);
-    passClicksToTheTable(this);
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const auto site = std::dynamic_pointer_cast<ValetSite>(rowAt(index));
+    if (mouse->button() != Qt::LeftButton || !site)
+        return false;
+    const auto button = buttonRect(option, cellFor(*site));
+    // As with a button, the press and the release both land on it.
+    const bool pressedHere = m_pressedButton == QPersistentModelIndex(index);
+    m_pressedButton = QPersistentModelIndex();
+    if (!pressedHere || !button.contains(mouse->position().toPoint()))
+        return false;
+    pressedPhpVersion(site, m_view ? m_view->viewport() : nullptr, button);
+    return true;
 }
 
-QString DomainListKindCell::getCellIdentifier(const ValetListable &)
+bool DomainListPhpCell::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    const auto row = rowAt(index);
+    const auto cell = row ? cellFor(*row) : DomainListCell();
+    if (event->type() == QEvent::ToolTip && !cell.toolTip.isEmpty() && imageRect(option, cell).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), cell.toolTip, view);
+        return true;
+    }
+    QToolTip::hideText();
+    return false;
+}
+
+QModelIndex DomainListPhpCell::buttonAt(const QPoint &position) const
+{
+    const auto index = m_view->indexAt(position);
+    return m_view->itemDelegateForIndex(index) == this && buttonRect(index).contains(position) ? index : QModelIndex();
+}
+
+// The pointing hand over the button, as over a button widget, and where a press began.
+bool DomainListPhpCell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_view && watched == m_view->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressedButton = buttonAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        } else if (event->type() == QEvent::MouseMove) {
+            if (buttonAt(static_cast<QMouseEvent *>(event)->position().toPoint()).isValid())
+                m_view->viewport()->setCursor(Qt::PointingHandCursor);
+            else
+                m_view->viewport()->unsetCursor();
+        } else if (event->type() == QEvent::Leave) {
+            m_view->viewport()->unsetCursor();
+        }
+    }
+    return DomainListCellProtocol::eventFilter(watched, event);
+}
+
+// ---- The kind ----
+
+QString DomainListKindCell::getCellIdentifier(const ValetListable &) const
 {
     return QStringLiteral("domainListKindCell");
 }
 
-void DomainListKindCell::populateCell(const ValetSite &site)
+DomainListCell DomainListKindCell::populateCell(const ValetSite &site) const
 {
     QString image = site.aliasPath ? QStringLiteral("IconLinked") : QStringLiteral("IconParked");
     if (const auto config = Valet::shared().config(); config && config->defaultSite == site.absolutePath)
         image = QStringLiteral("IconDefault");
-    imageViewType->setImage(image);
-    imageViewType->setTint(tertiaryLabel());
+    return {{}, {}, {}, image, tertiaryLabel(), {}};
 }
 
-void DomainListKindCell::populateCell(const ValetProxy &)
+// A proxy's image keeps the text colour.
+DomainListCell DomainListKindCell::populateCell(const ValetProxy &) const
 {
-    imageViewType->setImage(QStringLiteral("IconProxy"));
+    return {{}, {}, {}, QStringLiteral("IconProxy"), {}, {}};
 }
 
-DomainListTypeCell::DomainListTypeCell(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("domainListTypeCell"));
-    labelDriver = textLabel(this);
-    labelPhpVersion = textLabel(this);
-    labelPhpVersion->setForegroundRole(QPalette::PlaceholderText);
-    auto small = labelPhpVersion->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    labelPhpVersion->setFont(small);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 2, 6, 2);
-    layout->setSpacing(0);
-    layout->addWidget(labelDriver);
-    layout->addWidget(labelPhpVersion);
-    passClicksToTheTable(this);
-}
+// ---- The type ----
 
-QString DomainListTypeCell::getCellIdentifier(const ValetListable &)
+QString DomainListTypeCell::getCellIdentifier(const ValetListable &) const
 {
     return QStringLiteral("domainListTypeCell");
 }
 
-void DomainListTypeCell::populateCell(const ValetSite &site)
+DomainListCell DomainListTypeCell::populateCell(const ValetSite &site) const
 {
     QString driver = site.driver.value_or(localized(QStringLiteral("driver.not_detected")));
     if (site.driver == QStringLiteral("Laravel") && site.notableComposerDependencies.contains(QStringLiteral("laravel/framework")))
         driver = QStringLiteral("Laravel (") + site.notableComposerDependencies.value(QStringLiteral("laravel/framework"))
                  + QLatin1Char(')');
-    labelDriver->setText(driver);
-    labelPhpVersion->setText(site.preferredPhpVersion == QStringLiteral("???")
-                                 ? QStringLiteral("PHP")
-                                 : QStringLiteral("PHP ") + site.preferredPhpVersion);
+    const auto version = site.preferredPhpVersion == QStringLiteral("???") ? QStringLiteral("PHP")
+                                                                          : QStringLiteral("PHP ") + site.preferredPhpVersion;
+    return {{}, driver, version, {}, {}, {}};
 }
 
-void DomainListTypeCell::populateCell(const ValetProxy &)
+DomainListCell DomainListTypeCell::populateCell(const ValetProxy &) const
 {
-    labelDriver->setText(QStringLiteral("Proxy"));
-    labelPhpVersion->setText(QStringLiteral("Active"));
+    return {{}, QStringLiteral("Proxy"), QStringLiteral("Active"), {}, {}, {}};
+}
+
+void DomainListTypeCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
+{
+    drawLines(painter, option, option.rect.adjusted(spacing, 2, -spacing, -2), option.font, cell.text, cell.detail);
 }

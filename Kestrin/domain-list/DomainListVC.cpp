@@ -7,7 +7,7 @@
 #include "app/ExtensionMenuItem.h"
 #include "app/LocalNotification.h"
 #include "app/PhpMenuItem.h"
-#include "domain-list/DomainListCells.h"
+#include "domain-list/DomainListModel.h"
 #include "domain-list/DomainListWindowController.h"
 #include "foundation/Alert.h"
 #include "foundation/Async.h"
@@ -70,6 +70,11 @@ void ok(QZAlertVC &alert)
     alert.close(1000);
 }
 
+template <typename Cell> DomainListCellProtocol *makeCell(QAbstractItemView *table)
+{
+    return new Cell(table);
+}
+
 } // namespace
 
 QMenu *KSTableView::menuForEvent(const QPoint &position)
@@ -99,11 +104,13 @@ const QList<DomainListVC::Column> &DomainListVC::columns()
 {
     // The lock column goes by "TLS" for its title and its cells alike.
     static const QList<Column> table{
-        {QStringLiteral("TLS"), QStringLiteral("domain_list.columns.secure"), QStringLiteral("Secure")},
-        {QStringLiteral("DOMAIN"), QStringLiteral("domain_list.columns.domain"), QStringLiteral("Domain")},
-        {QStringLiteral("ENVIRONMENT"), QStringLiteral("domain_list.columns.php"), QStringLiteral("PHP")},
-        {QStringLiteral("KIND"), QStringLiteral("domain_list.columns.kind"), QStringLiteral("Kind")},
-        {QStringLiteral("TYPE"), QStringLiteral("domain_list.columns.project_type"), QStringLiteral("Type")},
+        {QStringLiteral("TLS"), QStringLiteral("domain_list.columns.secure"), QStringLiteral("Secure"), &makeCell<DomainListTLSCell>},
+        {QStringLiteral("DOMAIN"), QStringLiteral("domain_list.columns.domain"), QStringLiteral("Domain"),
+         &makeCell<DomainListNameCell>},
+        {QStringLiteral("ENVIRONMENT"), QStringLiteral("domain_list.columns.php"), QStringLiteral("PHP"), &makeCell<DomainListPhpCell>},
+        {QStringLiteral("KIND"), QStringLiteral("domain_list.columns.kind"), QStringLiteral("Kind"), &makeCell<DomainListKindCell>},
+        {QStringLiteral("TYPE"), QStringLiteral("domain_list.columns.project_type"), QStringLiteral("Type"),
+         &makeCell<DomainListTypeCell>},
     };
     return table;
 }
@@ -125,8 +132,15 @@ void DomainListVC::buildView()
 {
     m_view = std::make_unique<QWidget>();
     m_view->setObjectName(QStringLiteral("domainListView"));
-    tableView = new KSTableView(0, int(columns().size()), m_view.get());
+    QStringList identifiers;
+    for (const auto &column : columns())
+        identifiers << column.identifier;
+    tableView = new KSTableView(m_view.get());
     tableView->setObjectName(QStringLiteral("tableView"));
+    tableModel = new DomainListModel(identifiers, tableView);
+    tableView->setModel(tableModel);
+    for (int column = 0; column < columns().size(); ++column)
+        tableView->setItemDelegateForColumn(column, columns().at(column).makeCell(tableView));
     tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -134,6 +148,8 @@ void DomainListVC::buildView()
     tableView->setAlternatingRowColors(true);
     tableView->setWordWrap(false);
     tableView->verticalHeader()->hide();
+    // Every row is as high as the next, so the view never measures rows it does not show.
+    tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tableView->verticalHeader()->setDefaultSectionSize(40);
     tableView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     auto *header = tableView->horizontalHeader();
@@ -143,20 +159,17 @@ void DomainListVC::buildView()
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
-    for (int column = 0; column < columns().size(); ++column) {
-        auto *title = new QTableWidgetItem(columns().at(column).identifier);
-        title->setData(Qt::UserRole, columns().at(column).identifier);
-        tableView->setHorizontalHeaderItem(column, title);
-    }
     header->resizeSection(0, 44);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->resizeSection(2, 120);
     header->resizeSection(3, 60);
     header->resizeSection(4, 150);
     connect(header, &QHeaderView::sortIndicatorChanged, this, &DomainListVC::sortDescriptorsDidChange);
-    connect(tableView, &QTableWidget::itemSelectionChanged, this, &DomainListVC::updateContextMenu);
-    connect(tableView, &QTableWidget::itemSelectionChanged, this, &DomainListVC::paintSelection);
-    connect(tableView, &QTableWidget::cellDoubleClicked, this, [this] { doubleClicked(); });
+    connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_reloading)
+            updateContextMenu();
+    });
+    connect(tableView, &QAbstractItemView::doubleClicked, this, [this] { doubleClicked(); });
     // Return opens the selected row like a double-click.
     auto *open = new QAction(tableView);
     open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
@@ -183,13 +196,12 @@ void DomainListVC::buildView()
 void DomainListVC::viewDidLoad()
 {
     setUpNoResultsView();
-    for (int column = 0; column < tableView->columnCount(); ++column) {
-        auto *title = tableView->horizontalHeaderItem(column);
-        const auto identifier = title ? title->data(Qt::UserRole).toString() : QString();
+    for (int column = 0; column < tableModel->columnCount(); ++column) {
+        const auto identifier = tableModel->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
         const auto found = std::find_if(columns().begin(), columns().end(),
                                         [&](const Column &c) { return c.identifier == identifier; });
         if (found != columns().end())
-            title->setText(localized(found->titleKey));
+            tableModel->setHeaderData(column, Qt::Horizontal, localized(found->titleKey));
     }
     if (!Valet::shared().sites().isEmpty())
         searchedFor(lastSearchedFor);
@@ -199,17 +211,39 @@ void DomainListVC::viewDidLoad()
 
 void DomainListVC::setUpNoResultsView()
 {
-    auto *empty = new UnavailableContentView(text("domain_list.domains_empty.title"), text("domain_list.domains_empty.desc"),
+    m_noDomains = new UnavailableContentView(text("domain_list.domains_empty.title"), text("domain_list.domains_empty.desc"),
                                              QStringLiteral("globe"), text("domain_list.domains_empty.button"), [] {
                                                  if (auto &controller = App::shared().domainListWindowController)
                                                      controller->showSelectionWindow();
                                              });
-    empty->setObjectName(QStringLiteral("unavailableContentView"));
+    m_noDomains->setObjectName(QStringLiteral("unavailableContentView"));
+    // A search that finds nothing is no reason to add a site: the search field is the way on.
+    m_noMatches = new UnavailableContentView(QString(), text("domain_list.search_empty.desc"), QStringLiteral("globe"));
+    m_noMatches->setObjectName(QStringLiteral("noMatchesView"));
     auto *layout = new QGridLayout(noResultsView);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(empty, 0, 0, Qt::AlignCenter);
+    layout->addWidget(m_noDomains, 0, 0, Qt::AlignCenter);
+    layout->addWidget(m_noMatches, 0, 0, Qt::AlignCenter);
     noResultsView->setFixedSize(400, 300);
-    noResultsView->setVisible(domains.isEmpty() && !isBusy());
+    if (!isBusy())
+        showEmptyState();
+    else
+        noResultsView->hide();
+}
+
+UnavailableContentView *DomainListVC::emptyStateView() const
+{
+    return m_searchMatchedNothing ? m_noMatches : m_noDomains;
+}
+
+void DomainListVC::showEmptyState()
+{
+    if (!m_noDomains)
+        return;
+    m_noMatches->titleLabel()->setText(text("domain_list.search_empty.title").arg(lastSearchedFor.trimmed()));
+    m_noMatches->setVisible(m_searchMatchedNothing);
+    m_noDomains->setVisible(!m_searchMatchedNothing);
+    noResultsView->setVisible(domains.isEmpty());
 }
 
 // Each busy period restarts the pending spinner; only the last one to end clears the state.
@@ -230,7 +264,7 @@ void DomainListVC::setUINotBusy()
     progressIndicator->stopAnimation();
     m_tableOpacity->setOpacity(1.0);
     tableView->setEnabled(true);
-    noResultsView->setVisible(domains.isEmpty());
+    showEmptyState();
 }
 
 void DomainListVC::waitAndRun(std::function<void()> work, std::function<void()> completion)
@@ -277,8 +311,9 @@ void DomainListVC::reloadDomains()
 void DomainListVC::searchedFor(const QString &searchText)
 {
     lastSearchedFor = searchText;
-    domains = DomainListSearch::filtered(DomainListSearch::allRows(Valet::shared().sites(), Valet::shared().proxies()),
-                                         searchText);
+    const auto all = DomainListSearch::allRows(Valet::shared().sites(), Valet::shared().proxies());
+    domains = DomainListSearch::filtered(all, searchText);
+    m_searchMatchedNothing = domains.isEmpty() && !all.isEmpty();
     if (sortDescriptor)
         applySortDescriptor(*sortDescriptor);
     QTimer::singleShot(0, this, &DomainListVC::reloadTable);
@@ -302,60 +337,45 @@ void DomainListVC::sortDescriptorsDidChange(int column, Qt::SortOrder order)
 
 void DomainListVC::reloadTable()
 {
-    const auto selected = selectedItem();
-    const QSignalBlocker quiet(tableView);
-    tableView->clearSelection();
-    tableView->setRowCount(int(domains.size()));
-    for (int row = 0; row < domains.size(); ++row) {
-        for (int column = 0; column < columns().size(); ++column) {
-            if (auto *cell = viewFor(columns().at(column).identifier, row))
-                tableView->setCellWidget(row, column, cell);
-            else
-                tableView->removeCellWidget(row, column);
-        }
-    }
-    if (!isBusy())
-        noResultsView->setVisible(domains.isEmpty());
-    // The same row stays selected when it is still listed.
+    // The row the user sees selected, which the new order may have moved.
+    const auto selection = tableView->selectionModel()->selectedRows();
+    const auto selected = selection.isEmpty() ? nullptr : tableModel->row(selection.first().row());
+    m_reloading = true;
+    tableModel->reload(domains);
+    // The same row stays selected when it is still listed; after a new scan of Valet that is
+    // the row of the same kind and name.
     if (selected) {
-        const auto index = domains.indexOf(selected);
+        auto index = domains.indexOf(selected);
+        if (index < 0) {
+            const auto isSite = [](const DomainRow &row) { return bool(std::dynamic_pointer_cast<ValetSite>(row)); };
+            const auto same = std::find_if(domains.begin(), domains.end(), [&](const DomainRow &row) {
+                return isSite(row) == isSite(selected) && row->getListableName() == selected->getListableName();
+            });
+            index = same != domains.end() ? same - domains.begin() : -1;
+        }
         if (index >= 0)
             tableView->selectRow(int(index));
     }
+    m_reloading = false;
+    if (!isBusy())
+        showEmptyState();
     updateContextMenu();
-    paintSelection();
     emit tableReloaded();
 }
 
-QWidget *DomainListVC::viewFor(const QString &columnIdentifier, int row)
+std::optional<DomainListCell> DomainListVC::viewFor(const QString &columnIdentifier, int row) const
 {
     if (row < 0 || row >= domains.size())
-        return nullptr;
-    const auto &rowItem = domains.at(row);
-    const auto site = std::dynamic_pointer_cast<ValetSite>(rowItem);
-    const auto proxy = std::dynamic_pointer_cast<ValetProxy>(rowItem);
-    const auto fill = [&](auto *cell) -> QWidget * {
-        if (site)
-            cell->populateCell(*site);
-        else if (proxy)
-            cell->populateCell(*proxy);
-        return cell;
-    };
-    if (columnIdentifier == QStringLiteral("TLS"))
-        return fill(new DomainListTLSCell);
-    if (columnIdentifier == QStringLiteral("DOMAIN"))
-        return fill(new DomainListNameCell(DomainListNameCell::getCellIdentifier(*rowItem)));
-    if (columnIdentifier == QStringLiteral("ENVIRONMENT")) {
-        auto *cell = new DomainListPhpCell;
-        if (site)
-            cell->site = site;
-        return fill(cell);
-    }
-    if (columnIdentifier == QStringLiteral("KIND"))
-        return fill(new DomainListKindCell);
-    if (columnIdentifier == QStringLiteral("TYPE"))
-        return fill(new DomainListTypeCell);
-    return nullptr;
+        return std::nullopt;
+    const auto found = std::find_if(columns().begin(), columns().end(),
+                                    [&](const Column &c) { return c.identifier == columnIdentifier; });
+    if (found == columns().end())
+        return std::nullopt;
+    const auto *cell =
+        qobject_cast<DomainListCellProtocol *>(tableView->itemDelegateForColumn(int(found - columns().begin())));
+    if (!cell)
+        return std::nullopt;
+    return cell->cellFor(*domains.at(row));
 }
 
 DomainRow DomainListVC::selectedItem() const
@@ -383,8 +403,7 @@ void DomainListVC::selectRow(int row)
 {
     tableView->clearSelection();
     tableView->selectRow(row);
-    if (auto *cell = tableView->cellWidget(row, 0))
-        tableView->scrollTo(tableView->model()->index(row, 0));
+    tableView->scrollTo(tableModel->index(row, 0));
 }
 
 void DomainListVC::selectDomain(const QString &name, bool secure)
@@ -417,6 +436,7 @@ void DomainListVC::replaceRow(const DomainRow &current, const DomainRow &updated
     const auto index = domains.indexOf(current);
     if (index >= 0)
         domains[index] = updated;
+    tableModel->replace(current, updated);
     if (auto site = std::dynamic_pointer_cast<ValetSite>(current))
         Valet::shared().replaceSite(site, std::dynamic_pointer_cast<ValetSite>(updated));
     else if (auto proxy = std::dynamic_pointer_cast<ValetProxy>(current))
@@ -428,34 +448,10 @@ void DomainListVC::reloadSelectedRow()
     const auto selection = tableView->selectionModel()->selectedRows();
     if (selection.isEmpty())
         return;
+    // The row itself is drawn anew from the model's row; selecting it again rebuilds its menu.
     const int row = selection.first().row();
-    for (int column = 0; column < columns().size(); ++column) {
-        if (auto *cell = viewFor(columns().at(column).identifier, row))
-            tableView->setCellWidget(row, column, cell);
-    }
     tableView->clearSelection();
     tableView->selectRow(row);
-    paintSelection();
-}
-
-// The cells draw their texts in the highlight's text colour on the selected row.
-void DomainListVC::paintSelection()
-{
-    const auto plain = tableView->palette();
-    auto highlighted = plain;
-    const auto text = plain.color(QPalette::HighlightedText);
-    auto dimmed = text;
-    dimmed.setAlphaF(0.8);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        highlighted.setColor(role, text);
-    highlighted.setColor(QPalette::PlaceholderText, dimmed);
-    auto *selection = tableView->selectionModel();
-    for (int row = 0; row < tableView->rowCount(); ++row) {
-        const bool selected = selection && selection->isRowSelected(row, QModelIndex());
-        for (int column = 0; column < tableView->columnCount(); ++column)
-            if (auto *cell = tableView->cellWidget(row, column))
-                cell->setPalette(selected ? highlighted : plain);
-    }
 }
 
 // ---- The row's menu ----

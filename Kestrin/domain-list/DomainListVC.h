@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain-list/DomainListCells.h"
 #include "domain-list/DomainListSearch.h"
 #include "domain-list/SortDescriptor.h"
 
@@ -7,7 +8,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <functional>
@@ -15,20 +16,22 @@
 #include <optional>
 
 class ActivityIndicator;
+class DomainListModel;
 class MenuItem;
 class QGraphicsOpacityEffect;
+class UnavailableContentView;
 class ValetProxy;
 class ValetInteractionError;
 class ValetSite;
 
 // The table of the domain list. A right-click selects the row under the pointer (alone) before
 // the row's menu opens; below the last row it keeps the selection.
-class KSTableView : public QTableWidget
+class KSTableView : public QTableView
 {
     Q_OBJECT
 
 public:
-    using QTableWidget::QTableWidget;
+    using QTableView::QTableView;
 
     // The table's menu, or none.
     QMenu *menu() const { return m_menu; }
@@ -52,12 +55,14 @@ class DomainListVC : public QObject
     Q_OBJECT
 
 public:
-    // The five columns: identifier, title key, sort key.
+    // The five columns: identifier, title key, sort key, and the cell class that fills and
+    // draws the column's cells for a table.
     struct Column
     {
         QString identifier;
         QString titleKey;
         QString sortKey;
+        DomainListCellProtocol *(*makeCell)(QAbstractItemView *table);
     };
     static const QList<Column> &columns();
 
@@ -66,6 +71,8 @@ public:
 
     QWidget *view() const { return m_view.get(); }
     KSTableView *tableView = nullptr;
+    // The rows the table shows since its last redraw.
+    DomainListModel *tableModel = nullptr;
     QWidget *noResultsView = nullptr;
     ActivityIndicator *progressIndicator = nullptr;
     // The actions item of the window's menu bar, retitled for and holding the menu of the
@@ -107,10 +114,13 @@ public:
     // Every row again, then the named one selected (and secured when asked) once drawn.
     void selectDomain(const QString &name, bool secure);
 
-    // The cell of a column for a row; none for a column or row it does not know.
-    QWidget *viewFor(const QString &columnIdentifier, int row);
+    // The cell of a column for a row, as the column's cell class fills it; none for a column or
+    // row it does not know.
+    std::optional<DomainListCell> viewFor(const QString &columnIdentifier, int row) const;
     // Redraws every row and shows the empty state exactly when there is none.
     void reloadTable();
+    // What the empty state says: that Valet serves nothing, or that the search matches nothing.
+    UnavailableContentView *emptyStateView() const;
 
     // The row's menu, built whole for the selection.
     void updateContextMenu();
@@ -160,7 +170,8 @@ private:
     // Puts `updated` in the place of `current`, in the rows and in Valet.
     void replaceRow(const DomainRow &current, const DomainRow &updated);
     void selectRow(int row);
-    void paintSelection();
+    // The empty state exactly when there are no rows, and the one that fits why.
+    void showEmptyState();
     template <typename Row> void toggleSecureOf(const std::shared_ptr<Row> &row);
     void confirmThenRemove(const QString &message, const QString &informative, const QString &button,
                            std::function<void()> command);
@@ -170,4 +181,10 @@ private:
     QTimer m_timer;
     int m_busyPeriods = 0;
     std::unique_ptr<QMenu> m_menu;
+    UnavailableContentView *m_noDomains = nullptr;
+    UnavailableContentView *m_noMatches = nullptr;
+    // Whether the last search left no row of those Valet lists.
+    bool m_searchMatchedNothing = false;
+    // While the table is redrawn its selection changes without the user.
+    bool m_reloading = false;
 };

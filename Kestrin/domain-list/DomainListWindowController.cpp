@@ -9,6 +9,7 @@
 #include "foundation/Paths.h"
 #include "foundation/StringExtension.h"
 #include "valet/Valet.h"
+#include "views/FrameAutosave.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,8 +95,9 @@ void DomainListWindowController::create()
                            + localized(QStringLiteral("domain_list.subtitle")));
     window->setMinimumSize(550, 200);
     window->resize(800, 500);
+    FrameAutosave::attach(window, QStringLiteral("domainListWindow"));
     window->setCentralWidget(controller->m_content->view());
-    controller->setWindow(window);
+    controller->setWindow(window, Escape::closes);
     controller->windowDidLoad();
     App::shared().domainListWindowController = std::move(controller);
 }

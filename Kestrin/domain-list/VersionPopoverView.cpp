@@ -165,15 +165,15 @@ void VersionPopoverView::pressed(const VersionNumber &version)
     close();
 }
 
-void VersionPopoverView::showUnder(QWidget *anchor)
+void VersionPopoverView::showUnder(QWidget *widget, const QRect &anchor)
 {
     adjustSize();
-    auto position = anchor->mapToGlobal(QPoint(0, anchor->height()));
-    if (auto *screen = anchor->screen()) {
+    auto position = widget->mapToGlobal(anchor.bottomLeft() + QPoint(0, 1));
+    if (auto *screen = widget->screen()) {
         const auto area = screen->availableGeometry();
         position.setX(qBound(area.left(), position.x(), area.right() - width()));
         if (position.y() + height() > area.bottom())
-            position.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - height());
+            position.setY(widget->mapToGlobal(anchor.topLeft()).y() - height());
     }
     move(position);
     show();

@@ -37,8 +37,8 @@ public:
     VersionPopoverView(std::shared_ptr<ValetSite> site, QList<VersionNumber> validPhpVersions,
                        bool prefersIsolationSuggestions, QWidget *parent = nullptr);
 
-    // Shows the popover below `anchor`, within its screen.
-    void showUnder(QWidget *anchor);
+    // Shows the popover below `anchor`, a rectangle of `widget`, within its screen.
+    void showUnder(QWidget *widget, const QRect &anchor);
 
     QString title() const;
     QString description() const;

@@ -1,8 +1,9 @@
 #include "php/PhpExtension.h"
-#include "foundation/ActiveFileSystem.h"
 
+#include "foundation/ActiveFileSystem.h"
 #include "foundation/Helpers.h"
 #include "foundation/Log.h"
+#include "foundation/StringExtension.h"
 #include "php/PhpConfigurationFile.h"
 #include "php/PhpExtensionEvents.h"
 
@@ -106,4 +107,9 @@ bool PhpExtension::toggle()
     }
     emit PhpExtensionEvents::shared().toggled();
     return switched;
+}
+
+QString PhpExtension::notSwitchedProblem() const
+{
+    return localized(QStringLiteral("alert.php_config_not_changed.extension")).arg(m_name, m_file);
 }

@@ -33,6 +33,8 @@ public:
     // leaves the object as it was. Either way
     // PhpExtensionEvents tells the interface afterwards.
     bool toggle();
+    // The line that tells the user toggle() could not switch this extension's line.
+    QString notSwitchedProblem() const;
 
 private:
     const QString m_file;

@@ -244,7 +244,7 @@ void PresetHelper::apply(const Preset &preset, const Steps &steps)
                 continue;
             Log::info(QStringLiteral("Toggling extension ") + wanted.key() + QStringLiteral(" in ") + extension->file());
             if (!extension->toggle())
-                problems.append(text("alert.php_config_not_changed.extension").arg(extension->name(), extension->file()));
+                problems.append(extension->notSwitchedProblem());
             break;
         }
     }

@@ -236,7 +236,8 @@ TEST_F(DomainListActionsTest, AFavouriteIsStoredAndLiftedOnlyWhenTheListIsSorted
     list().tableView->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
     settle();
     EXPECT_EQ(rowNames().first(), QStringLiteral("mailpit"));
-    EXPECT_EQ(list().tableView->cellWidget(0, 1)->objectName(), QStringLiteral("domainListNameCellFavorited"));
+    EXPECT_EQ(list().viewFor(QStringLiteral("DOMAIN"), 0)->identifier, QStringLiteral("domainListNameCellFavorited"));
+    EXPECT_EQ(list().viewFor(QStringLiteral("DOMAIN"), 1)->identifier, QStringLiteral("domainListNameCell"));
 
     select(QStringLiteral("blog"));
     choose(text("domain_list.favorite"));

@@ -8,6 +8,7 @@
 #include "QZAlert/FakeAlertPresenter.h"
 #include "QZAlert/QZAlertPresenter.h"
 #include "app/App.h"
+#include "domain-list/DomainListModel.h"
 #include "domain-list/DomainListVC.h"
 #include "domain-list/DomainListWindowController.h"
 #include "foundation/Helpers.h"

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace {
 
@@ -305,16 +306,38 @@ TEST_F(DomainListSheetsTest, APopoverButtonIsolatesTheSiteThroughTheList)
     withoutIsolatingLegacy();
     open();
     const int row = rowOf(QStringLiteral("legacy"));
-    auto *cell = qobject_cast<DomainListPhpCell *>(list().tableView->cellWidget(row, 2));
+    auto *cell = qobject_cast<DomainListPhpCell *>(list().tableView->itemDelegateForColumn(2));
     ASSERT_NE(cell, nullptr);
-    auto *popover = cell->pressedPhpVersion();
-    ASSERT_NE(popover, nullptr);
-    QPushButton *button = nullptr;
-    for (auto *candidate : popover->buttons())
+    auto *viewport = list().tableView->viewport();
+    const auto popover = [viewport] { return viewport->findChild<VersionPopoverView *>(); };
+    const auto click = [viewport](const QPoint &at, std::optional<QPoint> releasedAt = std::nullopt) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &press);
+        const auto end = releasedAt.value_or(at);
+        QMouseEvent release(QEvent::MouseButtonRelease, end, viewport->mapToGlobal(end), Qt::LeftButton, {}, {});
+        QApplication::sendEvent(viewport, &release);
+    };
+    // Beside the version button, in the same cell, a click only selects the row, and so does a
+    // press beside it that ends on it.
+    const auto button = cell->buttonRect(list().tableModel->index(row, 2));
+    ASSERT_FALSE(button.isEmpty());
+    const QPoint beside(button.right() + 30, button.center().y());
+    click(beside);
+    EXPECT_EQ(popover(), nullptr);
+    click(beside, button.center());
+    EXPECT_EQ(popover(), nullptr);
+    EXPECT_EQ(list().selectedSite(), list().domains.at(row));
+    // On the button the popover opens under it, for that row's site.
+    click(button.center());
+    ASSERT_NE(popover(), nullptr);
+    EXPECT_EQ(popover()->site, list().domains.at(row));
+    EXPECT_GE(popover()->y(), viewport->mapToGlobal(button.bottomLeft()).y());
+    QPushButton *isolating = nullptr;
+    for (auto *candidate : popover()->buttons())
         if (candidate->text() == text("site_link.isolate_php").arg(QStringLiteral("8.1")))
-            button = candidate;
-    ASSERT_NE(button, nullptr);
-    button->click();
+            isolating = candidate;
+    ASSERT_NE(isolating, nullptr);
+    isolating->click();
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_TRUE(shell->lines().contains(isolate));

@@ -3,6 +3,7 @@
 #include "app/MainMenu.h"
 #include "domain-list/DomainListCells.h"
 #include "domain-list/SelectionVC.h"
+#include "domain-list/VersionPopoverView.h"
 #include "foundation/Async.h"
 #include "foundation/StringExtension.h"
 #include "views/ActivityIndicator.h"
@@ -10,8 +11,12 @@
 #include "views/UnavailableContentView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScreen>
+#include <QToolTip>
 
 namespace {
 
@@ -20,9 +25,12 @@ QString text(const char *key)
     return localized(QString::fromLatin1(key));
 }
 
-template <typename Cell> Cell *cellAt(int row, int column)
+// The cell the column's cell class fills for the row, as the table draws it.
+DomainListCell cellAt(int row, const char *column)
 {
-    return qobject_cast<Cell *>(DomainListTest::list().tableView->cellWidget(row, column));
+    const auto cell = DomainListTest::list().viewFor(QString::fromLatin1(column), row);
+    EXPECT_TRUE(cell) << column << " " << row;
+    return cell.value_or(DomainListCell());
 }
 
 TEST_F(DomainListTest, OpeningWithSitesShowsEveryRowAtOnceWithItsCells)
@@ -33,48 +41,53 @@ TEST_F(DomainListTest, OpeningWithSitesShowsEveryRowAtOnceWithItsCells)
     const int sites = int(Valet::shared().sites().size()), proxies = int(Valet::shared().proxies().size());
     ASSERT_GT(sites, 3);
     ASSERT_GE(proxies, 2);
-    EXPECT_EQ(list.tableView->rowCount(), sites + proxies);
+    EXPECT_EQ(list.tableModel->rowCount(), sites + proxies);
     EXPECT_FALSE(list.noResultsView->isVisible());
-    EXPECT_EQ(list.tableView->horizontalHeaderItem(1)->text(), text("domain_list.columns.domain"));
+    EXPECT_EQ(list.tableModel->headerData(1, Qt::Horizontal).toString(), text("domain_list.columns.domain"));
+    // The cells are drawn, not made: no widget stands in the table for a row.
+    EXPECT_TRUE(list.tableView->viewport()->findChildren<QWidget *>().isEmpty());
 
     // A secured site isolated to an installed version.
     const int shop = rowOf(QStringLiteral("shop"));
     ASSERT_GE(shop, 0);
-    EXPECT_EQ(cellAt<DomainListNameCell>(shop, 1)->labelSiteName->text(), QStringLiteral("shop.test"));
-    EXPECT_EQ(cellAt<DomainListNameCell>(shop, 1)->labelPathName->text(), QStringLiteral("~/Code/shop"));
-    EXPECT_EQ(cellAt<DomainListTLSCell>(shop, 0)->imageViewLock->tint(), Palette::color(QStringLiteral("IconColorGreen")));
-    auto *php = cellAt<DomainListPhpCell>(shop, 2);
-    EXPECT_EQ(php->buttonPhpVersion->text(), QStringLiteral(" PHP 8.2"));
-    EXPECT_EQ(php->imageViewPhpVersionOK->image(), QStringLiteral("Isolated"));
-    EXPECT_FALSE(php->imageViewPhpVersionOK->isHidden());
-    EXPECT_EQ(php->imageViewPhpVersionOK->toolTip(), text("domain_list.tooltips.isolated").arg(QStringLiteral("8.2")));
+    EXPECT_EQ(cellAt(shop, "DOMAIN").text, QStringLiteral("shop.test"));
+    EXPECT_EQ(cellAt(shop, "DOMAIN").detail, QStringLiteral("~/Code/shop"));
+    EXPECT_EQ(cellAt(shop, "TLS").tint, Palette::color(QStringLiteral("IconColorGreen")));
+    const auto php = cellAt(shop, "ENVIRONMENT");
+    EXPECT_EQ(php.text, QStringLiteral(" PHP 8.2"));
+    EXPECT_EQ(php.image, QStringLiteral("Isolated"));
+    EXPECT_EQ(php.toolTip, text("domain_list.tooltips.isolated").arg(QStringLiteral("8.2")));
 
     // A Laravel project with its framework constraint.
     const int legacy = rowOf(QStringLiteral("legacy"));
     ASSERT_GE(legacy, 0);
-    EXPECT_EQ(cellAt<DomainListTypeCell>(legacy, 4)->labelDriver->text(), QStringLiteral("Laravel (^9.19)"));
-    EXPECT_EQ(cellAt<DomainListTypeCell>(legacy, 4)->labelPhpVersion->text(), QStringLiteral("PHP ^8.0"));
+    EXPECT_EQ(cellAt(legacy, "TYPE").text, QStringLiteral("Laravel (^9.19)"));
+    EXPECT_EQ(cellAt(legacy, "TYPE").detail, QStringLiteral("PHP ^8.0"));
 
     // A proxy: its target below its domain, no PHP button, fixed texts.
     const int mailpit = rowOf(QStringLiteral("mailpit"));
     ASSERT_GE(mailpit, 0);
-    EXPECT_EQ(cellAt<DomainListNameCell>(mailpit, 1)->labelPathName->text(), QStringLiteral("http://127.0.0.1:8025"));
-    EXPECT_TRUE(cellAt<DomainListPhpCell>(mailpit, 2)->buttonPhpVersion->isHidden());
-    EXPECT_EQ(cellAt<DomainListKindCell>(mailpit, 3)->imageViewType->image(), QStringLiteral("IconProxy"));
-    EXPECT_EQ(cellAt<DomainListTypeCell>(mailpit, 4)->labelDriver->text(), QStringLiteral("Proxy"));
-    EXPECT_EQ(cellAt<DomainListTypeCell>(mailpit, 4)->labelPhpVersion->text(), QStringLiteral("Active"));
-    EXPECT_EQ(cellAt<DomainListTLSCell>(mailpit, 0)->imageViewLock->tint(), Palette::color(QStringLiteral("IconColorRed")));
+    EXPECT_EQ(cellAt(mailpit, "DOMAIN").detail, QStringLiteral("http://127.0.0.1:8025"));
+    EXPECT_TRUE(cellAt(mailpit, "ENVIRONMENT").text.isEmpty());
+    auto *phpCell = qobject_cast<DomainListPhpCell *>(list.tableView->itemDelegateForColumn(2));
+    ASSERT_NE(phpCell, nullptr);
+    EXPECT_TRUE(phpCell->buttonRect(list.tableModel->index(mailpit, 2)).isEmpty());
+    EXPECT_FALSE(phpCell->buttonRect(list.tableModel->index(shop, 2)).isEmpty());
+    EXPECT_EQ(cellAt(mailpit, "KIND").image, QStringLiteral("IconProxy"));
+    EXPECT_EQ(cellAt(mailpit, "TYPE").text, QStringLiteral("Proxy"));
+    EXPECT_EQ(cellAt(mailpit, "TYPE").detail, QStringLiteral("Active"));
+    EXPECT_EQ(cellAt(mailpit, "TLS").tint, Palette::color(QStringLiteral("IconColorRed")));
 
     // A linked site and the default site.
-    EXPECT_EQ(cellAt<DomainListKindCell>(rowOf(QStringLiteral("api")), 3)->imageViewType->image(), QStringLiteral("IconLinked"));
-    EXPECT_EQ(cellAt<DomainListKindCell>(rowOf(QStringLiteral("blog")), 3)->imageViewType->image(), QStringLiteral("IconParked"));
+    EXPECT_EQ(cellAt(rowOf(QStringLiteral("api")), "KIND").image, QStringLiteral("IconLinked"));
+    EXPECT_EQ(cellAt(rowOf(QStringLiteral("blog")), "KIND").image, QStringLiteral("IconParked"));
     const int welcome = rowOf(QStringLiteral("Welcome"));
     if (welcome >= 0)
-        EXPECT_EQ(cellAt<DomainListKindCell>(welcome, 3)->imageViewType->image(), QStringLiteral("IconDefault"));
+        EXPECT_EQ(cellAt(welcome, "KIND").image, QStringLiteral("IconDefault"));
 
     // Unknown columns and rows give no cell.
-    EXPECT_EQ(list.viewFor(QStringLiteral("SECURE"), 0), nullptr);
-    EXPECT_EQ(list.viewFor(QStringLiteral("DOMAIN"), int(list.domains.size())), nullptr);
+    EXPECT_FALSE(list.viewFor(QStringLiteral("SECURE"), 0));
+    EXPECT_FALSE(list.viewFor(QStringLiteral("DOMAIN"), int(list.domains.size())));
 }
 
 TEST_F(DomainListTest, OpeningWithoutSitesReloadsInTheBusyStateAndShowsTheEmptyState)
@@ -212,7 +225,7 @@ TEST_F(DomainListTest, RightClickSelectsTheRowUnderThePointerAndDoubleClickOpens
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().last()->text(), text("domain_list.unproxy"));
 
-    const auto below = QPoint(10, table->rowViewportPosition(table->rowCount() - 1) + table->rowHeight(0) + 30);
+    const auto below = QPoint(10, table->rowViewportPosition(list.tableModel->rowCount() - 1) + table->rowHeight(0) + 30);
     table->menuForEvent(below);
     EXPECT_EQ(list.selectedProxy(), list.domains.at(mailpit));
 
@@ -263,6 +276,234 @@ TEST_F(DomainListTest, ReloadsReachValetWithoutAWindowAndTheListOnceItWasOpened)
     EXPECT_TRUE(waitFor([] { return list().isBusy(); }));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_GE(rowOf(QStringLiteral("later")), 0);
+}
+
+} // namespace
+
+namespace {
+
+void pressKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(DomainListTest, ASearchWithoutAMatchSaysSoAndKeepsTheField)
+{
+    auto &list = open();
+    auto *field = controller().searchField();
+    field->setText(QStringLiteral("  nowhere "));
+    settle(250);
+    EXPECT_TRUE(list.domains.isEmpty());
+    EXPECT_TRUE(list.noResultsView->isVisibleTo(controller().window()));
+    auto *empty = list.emptyStateView();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisibleTo(list.noResultsView));
+    EXPECT_EQ(empty->titleLabel()->text(), text("domain_list.search_empty.title").arg(QStringLiteral("nowhere")));
+    EXPECT_EQ(empty->button(), nullptr) << "nothing to add: the search is what finds nothing";
+    auto *noSites = list.noResultsView->findChild<UnavailableContentView *>(QStringLiteral("unavailableContentView"));
+    ASSERT_NE(noSites, nullptr);
+    EXPECT_FALSE(noSites->isVisibleTo(list.noResultsView));
+    EXPECT_TRUE(field->isVisibleTo(controller().window()));
+    EXPECT_EQ(field->text(), QStringLiteral("  nowhere "));
+
+    // A reload keeps the search and so its wording; once it matches, the rows are back.
+    controller().pressedReload();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(list.emptyStateView()->titleLabel()->text(), text("domain_list.search_empty.title").arg(QStringLiteral("nowhere")));
+    EXPECT_TRUE(list.noResultsView->isVisibleTo(controller().window()));
+    field->setText(QStringLiteral("shop"));
+    settle(250);
+    EXPECT_EQ(rowNames(), QStringList{QStringLiteral("shop")});
+    EXPECT_FALSE(list.noResultsView->isVisibleTo(controller().window()));
+}
+
+TEST_F(DomainListTest, ReturnOpensTheSelectedRowAndTheSelectionOutlivesSortsSearchesAndScans)
+{
+    auto &list = open();
+    select(QStringLiteral("shop"));
+    QAction *returnKey = nullptr;
+    for (auto *action : list.tableView->actions())
+        if (action->shortcuts().contains(QKeySequence(Qt::Key_Return)))
+            returnKey = action;
+    ASSERT_NE(returnKey, nullptr);
+    returnKey->trigger();
+    EXPECT_EQ(workspace->opened, QList<QUrl>{QUrl(QStringLiteral("https://shop.test"))});
+
+    // The shop moves with a sort, stays through a search that keeps it and through a new scan
+    // of Valet, whose objects are new.
+    const int before = rowOf(QStringLiteral("shop"));
+    list.tableView->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    settle();
+    ASSERT_NE(rowOf(QStringLiteral("shop")), before);
+    ASSERT_TRUE(list.selectedSite());
+    EXPECT_EQ(list.selectedSite()->name, QStringLiteral("shop"));
+    controller().searchField()->setText(QStringLiteral("s"));
+    settle(250);
+    ASSERT_TRUE(list.selectedSite());
+    EXPECT_EQ(list.selectedSite()->name, QStringLiteral("shop"));
+    const auto scanned = list.selectedSite();
+    controller().pressedReload();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(list.selectedSite());
+    EXPECT_NE(list.selectedSite(), scanned);
+    EXPECT_EQ(list.selectedSite()->name, QStringLiteral("shop"));
+    EXPECT_EQ(list.actionsMenuItem->text(), text("mm_actions") + QStringLiteral(" (shop.test)"));
+
+    // A search that drops it drops the selection and the row's menu.
+    controller().searchField()->setText(QStringLiteral("blog"));
+    settle(250);
+    EXPECT_EQ(list.selectedItem(), nullptr);
+    EXPECT_EQ(list.tableView->menu(), nullptr);
+}
+
+TEST_F(DomainListTest, EscapeAndCtrlWCloseTheWindowAsItsCloseDoesButASheetTakesItsOwnEscape)
+{
+    struct KeyCase
+    {
+        const char *description;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool inTable;
+    };
+    const QList<KeyCase> cases{
+        {"Escape in the search field", Qt::Key_Escape, Qt::NoModifier, false},
+        {"Escape in the table", Qt::Key_Escape, Qt::NoModifier, true},
+        {"Ctrl+W in the search field", Qt::Key_W, Qt::ControlModifier, false},
+        {"Ctrl+W in the table", Qt::Key_W, Qt::ControlModifier, true},
+    };
+    for (const auto &c : cases) {
+        auto &list = open();
+        ASSERT_TRUE(controller().window()->isVisible()) << c.description;
+        QWidget *target = c.inTable ? static_cast<QWidget *>(list.tableView) : controller().searchField();
+        pressKey(target, c.key, c.modifiers);
+        EXPECT_FALSE(controller().window()->isVisible()) << c.description;
+        EXPECT_TRUE(App::shared().openWindows().isEmpty()) << c.description;
+    }
+
+    // Other keys stay with the field; Escape on a sheet closes the sheet, not the list.
+    open();
+    pressKey(controller().searchField(), Qt::Key_W);
+    EXPECT_TRUE(controller().window()->isVisible());
+    auto *sheet = controller().showSelectionWindow();
+    ASSERT_NE(sheet, nullptr);
+    pressKey(sheet, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(controller().currentSheet.isNull() || !controller().currentSheet->isVisible());
+    EXPECT_TRUE(controller().window()->isVisible());
+    // So does the requirement popover.
+    const auto shop = std::dynamic_pointer_cast<ValetSite>(list().domains.at(rowOf(QStringLiteral("shop"))));
+    QPointer<VersionPopoverView> popover = DomainListPhpCell::pressedPhpVersion(shop, list().tableView->viewport(), QRect(0, 0, 10, 10));
+    ASSERT_TRUE(popover);
+    pressKey(popover, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(popover.isNull() || !popover->isVisible());
+    EXPECT_TRUE(controller().window()->isVisible());
+}
+
+TEST_F(DomainListTest, TheWindowReopensWhereItWasLeftWithinTheScreen)
+{
+    open();
+    auto *window = controller().window();
+    window->move(60, 50);
+    window->resize(640, 400);
+    settle(400);
+    const auto frame = window->geometry();
+    window->close();
+
+    // A new start of the program: the window is made again from the settings.
+    App::resetShared();
+    open();
+    EXPECT_EQ(controller().window()->geometry(), frame);
+
+    // Left beyond the screen's edge, it comes back inside it, at its size.
+    controller().window()->move(5000, 4000);
+    settle();
+    controller().window()->close();
+    App::resetShared();
+    open();
+    const auto area = controller().window()->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(controller().window()->geometry()));
+    EXPECT_EQ(controller().window()->size(), frame.size());
+}
+
+} // namespace
+
+namespace {
+
+// How many pixels of `image` inside `area` have `color`, give or take antialiasing.
+int pixelsOf(const QImage &image, const QRect &area, const QColor &color)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) < 40 && std::abs(pixel.green() - color.green()) < 40
+                && std::abs(pixel.blue() - color.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(DomainListTest, TheRowsAreDrawnFromTheirCellsWithTheSelectionInTheHighlightColours)
+{
+    auto &list = open();
+    auto palette = list.tableView->palette();
+    const QColor highlightedText(255, 0, 255);
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 160));
+    list.tableView->setPalette(palette);
+    select(QStringLiteral("shop"));
+    const auto image = list.tableView->viewport()->grab().toImage();
+    const auto cellArea = [&](const QString &name, int column) {
+        return list.tableView->visualRect(list.tableModel->index(rowOf(name), column));
+    };
+
+    // The selected row's texts take the highlight's text colour; the others do not.
+    EXPECT_GT(pixelsOf(image, cellArea(QStringLiteral("shop"), 1), highlightedText), 20);
+    EXPECT_GT(pixelsOf(image, cellArea(QStringLiteral("shop"), 4), highlightedText), 20);
+    EXPECT_EQ(pixelsOf(image, cellArea(QStringLiteral("blog"), 1), highlightedText), 0);
+    // The lock in its colour: green where secured, red where not.
+    const auto green = Palette::color(QStringLiteral("IconColorGreen"));
+    const auto red = Palette::color(QStringLiteral("IconColorRed"));
+    EXPECT_GT(pixelsOf(image, cellArea(QStringLiteral("shop"), 0), green), 20);
+    EXPECT_GT(pixelsOf(image, cellArea(QStringLiteral("blog"), 0), red), 20);
+    EXPECT_EQ(pixelsOf(image, cellArea(QStringLiteral("blog"), 0), green), 0);
+    // A proxy's PHP cell stays empty: nothing but the row's own background.
+    const auto proxyPhp = cellArea(QStringLiteral("mailpit"), 2);
+    const QColor background = image.pixelColor(proxyPhp.center());
+    EXPECT_EQ(pixelsOf(image, proxyPhp, background), proxyPhp.width() * proxyPhp.height());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DomainListTest, ThePhpImageTellsItsToolTipOverItselfOnly)
+{
+    auto &list = open();
+    auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->itemDelegateForColumn(2));
+    ASSERT_NE(cell, nullptr);
+    auto *viewport = list.tableView->viewport();
+    const auto hover = [viewport](const QPoint &at) {
+        // The tip fades out after a moment; the next one is asked of a screen without one.
+        QToolTip::hideText();
+        waitFor([] { return !QToolTip::isVisible(); });
+        QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const auto shop = list.tableModel->index(rowOf(QStringLiteral("shop")), 2);
+    const auto image = cell->imageRect(shop);
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_EQ(hover(image.center()), text("domain_list.tooltips.isolated").arg(QStringLiteral("8.2")));
+    EXPECT_EQ(hover(cell->buttonRect(shop).center()), QString());
+    // A site without a requirement shows no image, and so no tool tip where it would be.
+    const auto blog = list.tableModel->index(rowOf(QStringLiteral("blog")), 2);
+    EXPECT_TRUE(cell->imageRect(blog).isEmpty());
+    EXPECT_EQ(hover(image.translated(0, list.tableView->visualRect(blog).top() - list.tableView->visualRect(shop).top()).center()),
+              QString());
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "domain-list/DomainListSearch.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+// The rows of the domain list's table as Qt's views read them: one row per site or proxy, one
+// column per cell class. It holds the rows the table shows since its last redraw; the cells are
+// filled from a row only when the view draws it.
+class DomainListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // The columns' identifiers; each title starts as its identifier.
+    explicit DomainListModel(QStringList columnIdentifiers, QObject *parent = nullptr);
+
+    // The table's redraw: `rows` become the rows shown.
+    void reload(const QList<DomainRow> &rows);
+    // `updated` is shown where `current` is; nothing when `current` is not shown.
+    void replace(const DomainRow &current, const DomainRow &updated);
+    // The row shown at `row`; none outside the rows.
+    DomainRow row(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    // The cells hold no data of their own: their classes fill them from the row.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A column's title, and as the user role its identifier.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
+
+private:
+    const QStringList m_identifiers;
+    QStringList m_titles;
+    QList<DomainRow> m_rows;
+};
