@@ -2,7 +2,7 @@
 #include "app/App.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "app/InterApp.h"
 #include "app/MainMenu.h"
 #include "app/PhpInfoPage.h"

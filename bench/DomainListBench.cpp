@@ -1,7 +1,7 @@
 #include "DomainListBench.h"
 
 #include "app/App.h"
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "domain-list/DomainListModel.h"
 #include "domain-list/DomainListVC.h"
 #include "domain-list/DomainListWindowController.h"

@@ -1,6 +1,6 @@
 #include "ExtensionManagerBench.h"
 
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "foundation/TestableConfiguration.h"
 #include "managers/PhpExtensionManagerView.h"
 #include "managers/PhpExtensionManagerWidget.h"

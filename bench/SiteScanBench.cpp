@@ -1,6 +1,6 @@
 #include "SiteScanBench.h"
 
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "foundation/TestableConfiguration.h"
 #include "php/PhpEnvironments.h"
 #include "valet/Valet.h"

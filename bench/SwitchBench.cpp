@@ -10,7 +10,7 @@
 #include "QZAlert/FakeAlertPresenter.h"
 #include "app/App.h"
 #include "app/AppDelegate.h"
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "app/MainMenu.h"
 #include "foundation/ActiveCommand.h"
 #include "foundation/ActiveFileSystem.h"

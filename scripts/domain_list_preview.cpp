@@ -3,7 +3,7 @@
 //   domain_list_preview [--dark] list|menu|popover|add-site|add-proxy|selection|empty|no-match
 #include "app/App.h"
 #include "app/Application.h"
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "domain-list/AddProxyVC.h"
 #include "domain-list/AddSiteVC.h"
 #include "domain-list/DomainListCells.h"

@@ -1,7 +1,7 @@
 // Shows one PHP management window on the bundled made-up machine, so that a developer can take
 // its picture (see capture-managers.sh). Usage: managers_preview versions|install|extensions|extensions-search|limits|doctor|doctor-warnings|composer
 #include "app/App.h"
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "foundation/Async.h"
 #include "foundation/StringExtension.h"
 #include "homebrew/Brew.h"

@@ -1,7 +1,7 @@
 // Shows the status menu of the demo machine with two presets, a loaded revert snapshot and the
 // PHP Doctor's warnings, with the presets submenu open beside it, for a look at them; with
 // --about, the About box instead.
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "app/MainMenu.h"
 #include "app/StatusMenu.h"
 #include "foundation/ActiveFileSystem.h"

@@ -2,7 +2,7 @@
 // scripts/capture-windows.sh. Usage: windows_preview prefs <tab 0-3> | onboarding | menu | menu-trouble
 #include "app/App.h"
 #include "app/AppDelegate.h"
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "app/MainMenu.h"
 #include "foundation/Preferences.h"
 #include "valet/ServicesManager.h"

@@ -87,7 +87,7 @@ void BrewCommand::runStreamed(const QString &command, double timeout, const QStr
 void BrewCommand::checkPhpTaps(const BrewCommandProgressHandler &onProgress) const
 {
     const auto taps = BrewDiagnostics::installedTaps();
-    for (const auto tap : {QStringLiteral("orvandel/php"), QStringLiteral("orvandel/extensions")}) {
+    for (const auto &tap : {QStringLiteral("orvandel/php"), QStringLiteral("orvandel/extensions")}) {
         if (!taps.contains(tap))
             run(QStringLiteral("brew tap ") + tap, onProgress);
     }

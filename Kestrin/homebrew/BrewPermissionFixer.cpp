@@ -51,7 +51,7 @@ void BrewPermissionFixer::determineBrokenFormulae()
         const QString keg = Paths::optPath() + QLatin1Char('/') + formula.text();
         // A folder that is not there has no owner to fix; the script would only fail on it.
         QList<DueOwnershipFormula> found;
-        for (const auto folder : {QStringLiteral("/bin"), QStringLiteral("/sbin")}) {
+        for (const auto &folder : {QStringLiteral("/bin"), QStringLiteral("/sbin")}) {
             const QString path = keg + folder;
             if (files.directoryExists(path) && isOwnedByRoot(path))
                 found.append({formula, path});

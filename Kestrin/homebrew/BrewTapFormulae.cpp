@@ -29,11 +29,12 @@ QMap<QString, QList<BrewPhpExtension>> BrewTapFormulae::from(const QString &tap)
         if (!match.hasMatch())
             continue;
         // The pattern's digits are ASCII ones, so every match is a major.minor version.
+        const QString path = folder + QLatin1Char('/') + entry;
         BrewPhpExtension extension{.name = match.captured(u"name"),
                                    .phpVersion = PhpVersion::from(match.captured(u"version")).value(),
-                                   .path = folder + QLatin1Char('/') + entry};
+                                   .path = path,
+                                   .dependencies = BrewPhpExtension::extractDependencies(path)};
         extension.isInstalled = BrewPhpExtension::hasInstallReceipt(extension.formulaName().text());
-        extension.dependencies = BrewPhpExtension::extractDependencies(extension.path);
         auto &list = byVersion[extension.phpVersion.text()];
         list.insert(std::upper_bound(list.begin(), list.end(), extension), extension);
     }

@@ -336,8 +336,9 @@ TEST_F(MainMenuActionsTest, TogglingAnExtensionSwitchesItsLineAndRestartsPhpFpmO
         auto lines = newLines();
         ASSERT_EQ(lines.size(), restart ? 2 : 1) << restart;
         EXPECT_TRUE(lines.first().startsWith(QStringLiteral("sed "))) << restart;
-        if (restart)
+        if (restart) {
             EXPECT_EQ(lines.last(), service("restart", "php"));
+        }
     }
 }
 
@@ -457,8 +458,9 @@ TEST_F(XdebugActionTest, TogglingAModeAddsOrRemovesItAndRestartsPhpFpm)
         EXPECT_EQ(readFile(paths.first()), xdebugIni(QString::fromLatin1(c.after))) << c.before;
         settle();
         EXPECT_EQ(newLines(), QStringList{service("restart", "php")}) << c.before;
-        if (c.mode)
+        if (c.mode) {
             EXPECT_TRUE(log.lines().contains(QStringLiteral("Switching Xdebug to mode: ") + QString::fromLatin1(c.mode)));
+        }
     }
 }
 

@@ -440,7 +440,7 @@ TEST_F(MainMenuStartupTest, PhpLinkedWhileTheAlertIsOpenShowsAfterRetry)
 
 TEST_F(MainMenuStartupTest, OnlyTheFirstLaunchAsksForTheFirstLaunchScreen)
 {
-    auto &menu = launch(demoDocument());
+    launch(demoDocument());
     for (const int launch : {1, 2, 3}) {
         LogCapture log;
         StartupSequence::registerLaunch();

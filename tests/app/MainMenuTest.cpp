@@ -444,7 +444,7 @@ TEST_F(MainMenuTest, TheStartUpWarnsAboutAnotherTopLevelDomainOnlyWhenAllowed)
     document.filesystem.insert(QStringLiteral("~/.config/valet/config.json"),
                                std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("{\"tld\": \"local\", \"paths\": []}")));
     for (const bool allowed : {true, false}) {
-        auto &menu = on(document);
+        on(document);
         Preferences::update(PreferenceName::warnAboutNonStandardTLD, allowed);
         alerts->alerts.clear();
 
@@ -452,8 +452,9 @@ TEST_F(MainMenuTest, TheStartUpWarnsAboutAnotherTopLevelDomainOnlyWhenAllowed)
         drain();
 
         ASSERT_EQ(alerts->alerts.size(), allowed ? 1 : 0) << allowed;
-        if (allowed)
+        if (allowed) {
             EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.warnings.tld_issue.title")));
+        }
     }
 }
 

@@ -38,8 +38,9 @@ TEST(NotificationsTest, TheServerComesFirstThenTheTrayBalloon)
         EXPECT_EQ(answer.granted, c.granted) << label;
         EXPECT_EQ(answer.route, c.route) << label;
         EXPECT_EQ(answer.error.has_value(), c.reportsError) << label;
-        if (answer.error)
+        if (answer.error) {
             EXPECT_EQ(*answer.error, noBus + QStringLiteral(": details"));
+        }
     }
 }
 

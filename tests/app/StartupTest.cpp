@@ -165,7 +165,7 @@ struct FailureCase
     // Makes exactly that check fail on the passing machine.
     std::function<void(TestableConfiguration &)> breakMachine;
     // A text the alert's subtitle or description names; empty for none.
-    QString named;
+    QString named = {};
     // Runs once the machine is in place.
     std::function<void()> afterInstall = {};
     // The machine is moved to an Intel processor after it was broken.
@@ -206,9 +206,10 @@ TEST_P(StartupFailureTest, TheFirstFailingCheckShowsItsAlertAndEndsTheRun)
     EXPECT_EQ(alert.title, localized(key + QStringLiteral(".title")));
     EXPECT_NE(alert.title, key + QStringLiteral(".title"));
     EXPECT_FALSE(alert.secondaryShown);
-    if (!c.named.isEmpty())
+    if (!c.named.isEmpty()) {
         EXPECT_TRUE(alert.subtitle.contains(c.named) || alert.description.contains(c.named))
             << alert.subtitle.toStdString() << " / " << alert.description.toStdString();
+    }
 
     if (failed == 0) {
         // Without Homebrew the only way on is out.
@@ -435,8 +436,9 @@ TEST_F(StartupTest, TheNodeIssueAppliesOnlyToIntelWithTheOldWhich)
         EXPECT_TRUE(
             outcome.checkLines().contains((c.fails ? QStringLiteral("[FAIL] ") : QStringLiteral("[PASS] ")) + name));
         EXPECT_EQ(outcome.passed, !c.fails);
-        if (c.fails)
+        if (c.fails) {
             EXPECT_EQ(outcome.alerts.value(0).title, localized("startup.errors.which_alias_issue.title"));
+        }
     }
 }
 

@@ -15,10 +15,11 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QPair>
-#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
 
 namespace SwitchLines {
@@ -143,9 +144,10 @@ public:
     // What a preset or a version-manager command does: the waiting entry points, on a worker.
     template <typename Work> static void onWorker(Work work)
     {
-        auto done = QtConcurrent::run(work);
-        while (!done.isFinished())
+        auto done = std::async(std::launch::async, work);
+        while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        done.get();
         settle();
     }
 

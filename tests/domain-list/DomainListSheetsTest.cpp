@@ -119,8 +119,9 @@ TEST_F(DomainListSheetsTest, TheAddSiteSheetRefusesEmptyAndTakenNamesAndTurnsBla
         type(sheet->inputDomainName, name);
         EXPECT_EQ(sheet->buttonCreateLink->isEnabled(), accepted) << name.toStdString();
         EXPECT_EQ(sheet->textFieldError->isHidden(), accepted) << name.toStdString();
-        if (!accepted)
+        if (!accepted) {
             EXPECT_EQ(sheet->textFieldError->text(), text("domain_list.add.errors.domain_invalid"));
+        }
     }
 }
 

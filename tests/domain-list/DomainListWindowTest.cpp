@@ -82,8 +82,9 @@ TEST_F(DomainListTest, OpeningWithSitesShowsEveryRowAtOnceWithItsCells)
     EXPECT_EQ(cellAt(rowOf(QStringLiteral("api")), "KIND").image, QStringLiteral("IconLinked"));
     EXPECT_EQ(cellAt(rowOf(QStringLiteral("blog")), "KIND").image, QStringLiteral("IconParked"));
     const int welcome = rowOf(QStringLiteral("Welcome"));
-    if (welcome >= 0)
+    if (welcome >= 0) {
         EXPECT_EQ(cellAt(welcome, "KIND").image, QStringLiteral("IconDefault"));
+    }
 
     // Unknown columns and rows give no cell.
     EXPECT_FALSE(list.viewFor(QStringLiteral("SECURE"), 0));
@@ -123,8 +124,9 @@ TEST_F(DomainListTest, ShortWorkDimsTheTableWithoutASpinnerAndOnlyTheLastBusyPer
         spun = spun || list.progressIndicator->isAnimating();
         settle();
     }
-    if (shortWork.elapsed() < 480)
+    if (shortWork.elapsed() < 480) {
         EXPECT_FALSE(spun);
+    }
     EXPECT_TRUE(list.tableView->isEnabled());
 
     // Two overlapping busy periods: the first to end leaves the list busy.
@@ -135,8 +137,9 @@ TEST_F(DomainListTest, ShortWorkDimsTheTableWithoutASpinnerAndOnlyTheLastBusyPer
     list.setUIBusy();
     settle(300);
     // The first period's spinner would have started by now; the second one's not yet.
-    if (second.elapsed() < 480)
+    if (second.elapsed() < 480) {
         EXPECT_FALSE(list.progressIndicator->isAnimating()) << "the second period restarted the pending spinner";
+    }
     list.setUINotBusy();
     EXPECT_TRUE(list.isBusy());
     EXPECT_FALSE(list.tableView->isEnabled());
@@ -169,8 +172,9 @@ TEST_F(DomainListTest, TypingSearchesOnceAfterAPauseAndHeadersSortWithinTheSearc
         settle(40);
     }
     // Only meaningful while the machine kept up with the typing.
-    if (typing.elapsed() - lastKey < 140)
+    if (typing.elapsed() - lastKey < 140) {
         EXPECT_EQ(searches, 0);
+    }
     settle(250);
     EXPECT_EQ(searches, 1);
     EXPECT_EQ(list.lastSearchedFor, QStringLiteral("sho"));

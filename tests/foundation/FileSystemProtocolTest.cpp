@@ -70,8 +70,9 @@ TEST_P(FileSystemAlikeTest, KindsOfItemAnswerTheSevenTests)
         EXPECT_EQ(files().isDirectory(path), item.expected.isDirectory);
         EXPECT_EQ(files().isSymlink(path), item.expected.isSymlink);
         EXPECT_EQ(files().isWriteableFile(path), item.expected.isWriteable);
-        if (item.expected.isExecutable)
+        if (item.expected.isExecutable) {
             EXPECT_EQ(files().isExecutableFile(path), *item.expected.isExecutable);
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "foundation/SharedInstance.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
-#include <QtConcurrent>
-
 #include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,7 +32,12 @@ TEST(SharedInstance, ThreadsRacingForTheFirstUseShareOneInstance)
 {
     Counted::resetShared();
     made = 0;
-    auto addresses = QtConcurrent::blockingMapped<QList<Counted *>>(QList<int>(16, 0), [](int) { return &Counted::shared(); });
+    QList<Counted *> addresses(16, nullptr);
+    std::vector<std::thread> threads;
+    for (auto &address : addresses)
+        threads.emplace_back([&address] { address = &Counted::shared(); });
+    for (auto &thread : threads)
+        thread.join();
     EXPECT_EQ(made.load(), 1);
     for (auto *address : addresses)
         EXPECT_EQ(address, addresses.first());

@@ -212,8 +212,9 @@ TEST(FakeFileJsonTest, RejectsMalformedEntries)
             FakeFile::fromJson(parse(item.json));
             ADD_FAILURE() << "decoded";
         } catch (const DecodingError &error) {
-            if (*item.message)
+            if (*item.message) {
                 EXPECT_EQ(error.message(), item.message);
+            }
         }
     }
 }

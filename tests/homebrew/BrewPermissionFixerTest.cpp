@@ -113,8 +113,9 @@ TEST_F(BrewPermissionFixerTest, TheFoldersGoBackToTheUserAndTheGroupThisSystemHa
     EXPECT_TRUE(runner->scripts.first().contains(QStringLiteral(" && chown -R ") + shellQuote(Paths::shared().userName + ':' + group)
                                                  + ' ' + shellQuote(opt + "php@8.2/bin")))
         << runner->scripts.first().toStdString();
-    if (!Platform::isMacOS())
+    if (!Platform::isMacOS()) {
         EXPECT_FALSE(runner->scripts.first().contains(QStringLiteral(":admin")));
+    }
 }
 
 TEST_F(BrewPermissionFixerTest, FoldersOfTheUserOrAnotherAccountNeedNoPrompt)

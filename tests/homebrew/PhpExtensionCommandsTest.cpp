@@ -148,8 +148,9 @@ TEST_F(PhpExtensionCommandsTest, ARemovalCleansUpTheExtensionsLineThenReloadsAnd
         }
         const QString iniAfter = *files().files.value(iniFolder + "php.ini")->content;
         EXPECT_EQ(iniAfter != iniBefore, c.turnsLineOff);
-        if (c.turnsLineOff)
+        if (c.turnsLineOff) {
             EXPECT_TRUE(iniAfter.contains(QStringLiteral("; extension=\"php-redis.so\"")));
+        }
         // The restart follows the reload.
         EXPECT_GT(first(restartFpm(QString::fromLatin1(c.fpm))), last(listing));
 

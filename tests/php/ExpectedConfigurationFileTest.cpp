@@ -163,8 +163,9 @@ TEST_P(DefaultPoolTest, IsMovedAsideReplacingAnOlderMovedCopy)
 
     EXPECT_EQ(log.lines().size(), c.logLines) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(files().contains(www));
-    if (c.moved)
+    if (c.moved) {
         EXPECT_EQ(content(moved), QStringLiteral("[www] new\n"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultPoolTest,

@@ -160,8 +160,9 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderAnotherUsersFolderInTheTemporary
     const QString planted = QDir(temporary.path()).filePath(QStringLiteral("kestrin-%1").arg(uint(::geteuid())));
     ASSERT_TRUE(QDir().mkdir(planted));
     const bool asRoot = ::geteuid() == 0;
-    if (asRoot)
+    if (asRoot) {
         ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+    }
 
     const QString folder = SingleInstance::defaultFolder();
     EXPECT_TRUE(folder.startsWith(home.path() + QLatin1Char('/'))) << folder.toStdString();

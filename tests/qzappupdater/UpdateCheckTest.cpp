@@ -99,11 +99,13 @@ TEST_P(UpdateCheckQuietTest, AlertsOnlyWhenAsked)
     update.checkForUpdates(c.userInitiated);
 
     EXPECT_EQ(presenter->alerts.isEmpty(), c.alertTitle.isEmpty());
-    if (!presenter->alerts.isEmpty())
+    if (!presenter->alerts.isEmpty()) {
         EXPECT_EQ(presenter->alerts.first().title, c.alertTitle);
+    }
     EXPECT_EQ(lines.mid(lines.size() - c.lastLines.size()), c.lastLines);
-    if (!c.version.isEmpty())
+    if (!c.version.isEmpty()) {
         EXPECT_EQ(update.newerVersion->version, QStringLiteral("6.1")) << "kept, newer or not";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

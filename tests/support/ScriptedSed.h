@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DemoLine.h"
-#include "app/DemoSed.h"
+#include "demo/DemoLine.h"
+#include "demo/DemoSed.h"
 
 #include <QString>
 

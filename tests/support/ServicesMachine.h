@@ -9,7 +9,7 @@ namespace {
 
 const QString sudoBrew = QStringLiteral("sudo /opt/homebrew/bin/brew services ");
 
-TestableConfiguration withNginxFull(TestableConfiguration document)
+inline TestableConfiguration withNginxFull(TestableConfiguration document)
 {
     const QString target = QStringLiteral("/opt/homebrew/Cellar/nginx-full/1.27.3/bin/nginx");
     document.filesystem.insert(target, std::make_shared<FakeFile>(FakeFileType::binary));

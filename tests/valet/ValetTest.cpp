@@ -299,8 +299,9 @@ TEST_F(ValetTest, VersionsBelowTheMinimumAreWarnedAboutWithAnAlert)
                                        : "Valet version " + text + " is recent enough, OK (recommended: 2.16.2)";
         EXPECT_EQ(log.lines().filter(QStringLiteral("Valet version ")), QStringList{expected});
         ASSERT_EQ(presenter->alerts.size(), c.tooOld ? 1 : 0) << text.toStdString();
-        if (c.tooOld)
+        if (c.tooOld) {
             EXPECT_TRUE(presenter->alerts.first().subtitle.contains(text)) << text.toStdString();
+        }
     }
 }
 

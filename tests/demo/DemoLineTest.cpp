@@ -1,4 +1,4 @@
-#include "app/DemoLine.h"
+#include "demo/DemoLine.h"
 #include "foundation/Helpers.h"
 
 #include <gtest/gtest.h>

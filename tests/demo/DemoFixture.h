@@ -1,10 +1,10 @@
 #pragma once
 
-#include "SwitchFixture.h"
+#include "app/SwitchFixture.h"
 
 #include "app/App.h"
 #include "app/AppDelegate.h"
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "valet/ServicesManager.h"
 
 #include <gtest/gtest.h>

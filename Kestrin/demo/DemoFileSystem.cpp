@@ -1,4 +1,4 @@
-#include "app/DemoFileSystem.h"
+#include "demo/DemoFileSystem.h"
 
 #include "foundation/ActiveFileSystem.h"
 

@@ -1,4 +1,4 @@
-#include "app/DemoSed.h"
+#include "demo/DemoSed.h"
 
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/KestrinError.h"

@@ -1,5 +1,5 @@
 #include "DemoFixture.h"
-#include "MenuOutline.h"
+#include "app/MenuOutline.h"
 #include "managers/ManagerFixture.h"
 
 #include "app/App.h"
@@ -151,8 +151,9 @@ TEST_F(DemoHomebrewTest, TheMachinesFilesAgreeWithWhatItReports)
         for (const auto &file : ActiveFileSystem::shared().getShallowContentsOfDirectory(
                  QStringLiteral("/opt/homebrew/Library/Taps/orvandel/homebrew-extensions/Formula"))) {
             const QString formula = file.chopped(3);
-            if (formula.endsWith(QLatin1Char('@') + version) && BrewPhpExtension::hasInstallReceipt(formula))
+            if (formula.endsWith(QLatin1Char('@') + version) && BrewPhpExtension::hasInstallReceipt(formula)) {
                 EXPECT_TRUE(loaded.contains(formula.section(QLatin1Char('@'), 0, 0))) << formula.toStdString();
+            }
         }
         // The document's scripted listing, used where the machine runs without its state, is
         // the one the machine answers.

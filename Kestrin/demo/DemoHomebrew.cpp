@@ -1,6 +1,6 @@
-#include "app/DemoHomebrew.h"
+#include "demo/DemoHomebrew.h"
 
-#include "app/DemoFileSystem.h"
+#include "demo/DemoFileSystem.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/KestrinError.h"
 #include "foundation/Paths.h"

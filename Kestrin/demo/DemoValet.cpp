@@ -1,7 +1,7 @@
-#include "app/DemoValet.h"
+#include "demo/DemoValet.h"
 
-#include "app/DemoFileSystem.h"
-#include "app/DemoHomebrew.h"
+#include "demo/DemoFileSystem.h"
+#include "demo/DemoHomebrew.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/FileSystemProtocol.h"
 #include "foundation/KestrinError.h"

@@ -1,4 +1,4 @@
-#include "app/DemoLine.h"
+#include "demo/DemoLine.h"
 
 DemoLine DemoLine::read(const QString &line)
 {

@@ -3,7 +3,7 @@
 
 #include "app/App.h"
 #include "app/AppDelegate.h"
-#include "app/DemoMachine.h"
+#include "demo/DemoMachine.h"
 #include "app/ExtensionMenuItem.h"
 #include "app/MenuBarImageGenerator.h"
 #include "app/PresetMenuItem.h"

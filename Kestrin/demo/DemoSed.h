@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DemoAnswer.h"
+#include "demo/DemoAnswer.h"
 
 #include <QStringList>
 
