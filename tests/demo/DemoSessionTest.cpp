@@ -7,6 +7,10 @@
 #include "app/MenuBarImageGenerator.h"
 #include "app/PresetMenuItem.h"
 #include "app/XdebugMenuItem.h"
+#include "domain-list/AddSiteVC.h"
+#include "domain-list/DomainListVC.h"
+#include "domain-list/DomainListWindowController.h"
+#include "domain-list/SelectionVC.h"
 #include "foundation/Paths.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
@@ -18,7 +22,11 @@
 #include "valet/Valet.h"
 #include "valet/ValetSite.h"
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QThread>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -115,6 +123,22 @@ protected:
         return find(menu.statusItem().menu());
     }
 
+    // Until the domain list, when it is open, is idle again, the pause it ends its work with included.
+    static void idle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int quiet = 0;
+        while (quiet < 3 && clock.elapsed() < 10000) {
+            settle();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+            const auto &controller = App::shared().domainListWindowController;
+            quiet = controller && controller->contentViewController()->isBusy() ? 0 : quiet + 1;
+        }
+        settle();
+    }
+
     QString memoryLimit() const
     {
         const auto install = PhpEnvironments::shared().currentInstall();
@@ -167,6 +191,40 @@ TEST_F(DemoSessionTest, AWholeSessionTakesEffectOnTheMadeUpMachineAndShowsEachRe
         EXPECT_FALSE(site->absolutePath.contains(QLatin1Char('~'))) << site->absolutePath.toStdString();
         EXPECT_TRUE(QFileInfo(site->absolutePath).isDir()) << site->absolutePath.toStdString();
     }
+
+    // Link a Folder: the folder dialog opens in the demo's home, and the list shows the new site.
+    DomainListWindowController::show();
+    idle();
+    auto &controller = *App::shared().domainListWindowController;
+    controller.showSelectionWindow()->continueWithLink();
+    idle();
+    QFileDialog *panel = nullptr;
+    for (auto *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            panel = dialog;
+    }
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(demo->folder()).canonicalPath());
+    panel->setDirectory(demo->folder() + QStringLiteral("/Projects/api"));
+    static_cast<QDialog *>(panel)->accept();
+    idle();
+    auto *sheet = qobject_cast<AddSiteVC *>(controller.currentSheet.data());
+    ASSERT_NE(sheet, nullptr);
+    sheet->createLink();
+    idle();
+    auto &list = *controller.contentViewController();
+    list.selectDomain(QStringLiteral("api"), false);
+    idle();
+    ASSERT_TRUE(list.selectedSite());
+
+    // The domain list opens the site's real folder in the file manager and in a terminal.
+    list.openInFinder();
+    list.openInTerminal();
+    idle();
+    ASSERT_EQ(workspace->opened.size(), 1);
+    ASSERT_EQ(workspace->terminals.size(), 1);
+    for (const auto &path : {workspace->opened.first().toLocalFile(), workspace->terminals.first()})
+        EXPECT_TRUE(QFileInfo(path).isDir() && path.startsWith(demo->folder())) << path.toStdString();
 
     // Every Open… item opens a folder on disk, or says the folder is on the made-up machine only.
     const auto notices = [this] {
