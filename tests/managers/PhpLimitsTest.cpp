@@ -253,10 +253,12 @@ TEST_F(PhpLimitsTest, AFailedWriteIsShownOnTheRowWithItsTrueReason)
         if (!c.writable) // The plain scripted file system replaces no file, as the demo's does not.
             ActiveFileSystem::set(std::make_shared<TestableFileSystem>(files->files, files->homeDirectory));
         auto preference = std::make_shared<BytePhpPreference>(QString::fromLatin1(c.key));
+        const auto linked = PhpEnvironments::shared().currentInstall();
         if (!c.linked)
-            preference->installation.reset();
+            PhpEnvironments::shared().setCurrentInstall(nullptr);
         ByteLimitView row(preference);
         row.unitChanged(Unit::kilobyte);
+        PhpEnvironments::shared().setCurrentInstall(linked);
         EXPECT_TRUE(row.error().startsWith(c.error)) << row.error().toStdString();
         EXPECT_FALSE(row.error().contains(QLatin1Char('%'))) << row.error().toStdString();
         EXPECT_EQ(row.unit(), Unit::kilobyte) << "the row keeps what the user chose";
