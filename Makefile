@@ -3,7 +3,7 @@
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb xdotool curl unzip libxcb1-dev clang-format
 
-.PHONY: deps configure build program test bench demo run install clean format lint
+.PHONY: deps configure build program test test-sanitized bench demo run install clean format lint
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -29,6 +29,19 @@ program: configure
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $$(nproc)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of its own:
+# the first memory error or undefined behaviour ends the test that met it. The test programs list
+# their tests while they build, so both steps run with the sanitizers' options.
+SANITIZED ?= build-sanitized
+SANITIZER_OPTIONS := ASAN_OPTIONS=detect_leaks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/leaks.supp:print_suppressions=0
+
+test-sanitized: deps
+	@[ -f $(SANITIZED)/build.ninja ] || cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON
+	$(SANITIZER_OPTIONS) cmake --build $(SANITIZED) -j $$(nproc)
+	cd $(SANITIZED) && $(SANITIZER_OPTIONS) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $$(nproc)
 
 # Times the switch and the start-up on made-up machines with slow commands (not part of `make test`);
 # BENCH_FLAGS passes options, e.g. BENCH_FLAGS="--brew-delay 1".

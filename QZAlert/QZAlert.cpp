@@ -3,12 +3,49 @@
 #include "QZAlert/QZAlertPresenter.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
-#include <QSet>
 #include <QSpacerItem>
 #include <QThread>
+
+namespace {
+
+// The alerts being run, by their texts; GUI thread only.
+QHash<QString, QZAlertVC *> &openAlerts()
+{
+    static QHash<QString, QZAlertVC *> open;
+    return open;
+}
+
+QString textsOf(const QZAlertVC &vc)
+{
+    return QStringList{vc.labelTitle->text(),    vc.labelSubtitle->text(),   vc.labelDescription->text(),
+                       vc.buttonPrimary->text(), vc.buttonSecondary->text(), vc.buttonTertiary->text()}
+        .join(QChar(0));
+}
+
+// The same question asked again while it is on screen: the one window answers both. The caller
+// waits (its events still run) until that window closes, and gets its response.
+int answerOf(QZAlertVC &open)
+{
+    // Closed already, its run not yet returned.
+    if (!open.isVisible())
+        return open.result();
+    QEventLoop wait;
+    int response = 0;
+    QObject::connect(&open, &QDialog::finished, &wait, [&](int result) {
+        response = result;
+        wait.quit();
+    });
+    QObject::connect(&open, &QObject::destroyed, &wait, &QEventLoop::quit);
+    wait.exec();
+    return response;
+}
+
+} // namespace
 
 QZAlert::QZAlert() : m_windowController(std::make_unique<QZAlertVC>()) {}
 
@@ -62,7 +99,13 @@ int QZAlert::runModal()
 {
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
         qFatal("You should always present alerts on the main thread!");
-    return QZAlertPresenter::shared().present(*m_windowController);
+    const QString key = textsOf(*m_windowController);
+    if (QZAlertVC *open = openAlerts().value(key))
+        return answerOf(*open);
+    openAlerts().insert(key, m_windowController.get());
+    const int response = QZAlertPresenter::shared().present(*m_windowController);
+    openAlerts().remove(key);
+    return response;
 }
 
 bool QZAlert::didSelectPrimary()
@@ -73,17 +116,10 @@ bool QZAlert::didSelectPrimary()
 void QZAlert::show()
 {
     // A repeat of an alert that is up (a flood of the same link) would stack one more modal
-    // window per repeat: it adds nothing.
-    static QSet<QString> shown;
-    const QZAlertVC &vc = *m_windowController;
-    const QString key = QStringList{vc.labelTitle->text(), vc.labelSubtitle->text(), vc.labelDescription->text(),
-                                    vc.buttonPrimary->text(), vc.buttonSecondary->text(), vc.buttonTertiary->text()}
-                            .join(QChar(0));
-    if (shown.contains(key))
+    // window per repeat: it adds nothing, and its caller goes on at once.
+    if (openAlerts().contains(textsOf(*m_windowController)))
         return;
-    shown.insert(key);
     runModal();
-    shown.remove(key);
 }
 
 QPoint QZAlert::placement(const QRect &availableGeometry, const QSize &windowSize)

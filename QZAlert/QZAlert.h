@@ -27,7 +27,8 @@ public:
     // An empty title makes the button a round help button.
     QZAlert &withTertiary(const QString &text, QZAlertVC::Action action = {});
 
-    // Main thread only. Returns the response code the run was stopped with.
+    // Main thread only. Returns the response code the run was stopped with. While an alert with
+    // the same texts is up, no second window opens: the call waits for that one's response.
     int runModal();
     bool didSelectPrimary();
     // Runs the alert unless one with the same texts is up already; then it does nothing.

@@ -50,6 +50,9 @@ void MainMenu::fixMyValet(MenuItem *)
                 if (!outcome.failedServices.isEmpty())
                     problems.append(localized(QStringLiteral("alert.fix_my_valet_failed.services"))
                                         .arg(outcome.failedServices.join(QStringLiteral(", "))));
+                if (const auto &link = outcome.failedSocketLink)
+                    problems.append(localized(QStringLiteral("alert.fix_my_valet_failed.socket"))
+                                        .arg(link->link, link->socket, link->reason));
             } catch (const std::exception &error) {
                 Log::error(QString::fromUtf8(error.what()));
                 problems.append(QString::fromUtf8(error.what()));

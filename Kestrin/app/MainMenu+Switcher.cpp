@@ -95,6 +95,7 @@ void MainMenu::runSwitch(const QString &version)
         InternalSwitcher switcher;
         tookEffect = switcher.performSwitch(version);
         m_switches.setFailedServices(switcher.failedServices());
+        m_switches.setFailedSocketLink(switcher.failedSocketLink());
     } catch (const std::exception &error) {
         Log::error(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
     }
@@ -125,6 +126,10 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
             suggestFixMyValet(version);
         else
             reportSwitchWithoutEffect(version);
+        return;
+    }
+    if (const auto failedLink = m_switches.failedSocketLink()) {
+        reportSocketLinkFailure(version, *failedLink);
         return;
     }
     if (Preferences::isEnabled(PreferenceName::autoComposerGlobalUpdateAfterSwitch)) {
@@ -258,4 +263,17 @@ void MainMenu::reportSwitchWithoutEffect(const QString &version)
                          localized(QStringLiteral("alert.php_switch_without_effect.info")).arg(version), QString())
         .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
         .show();
+}
+
+void MainMenu::reportSocketLinkFailure(const QString &version, const SocketLinkFailure &failure)
+{
+    QZAlert alert;
+    alert.withInformation(localized(QStringLiteral("alert.php_switch_socket_failed.title")).arg(version),
+                          localized(QStringLiteral("alert.php_switch_socket_failed.info"))
+                              .arg(version, failure.link, failure.socket, failure.reason),
+                          localized(QStringLiteral("alert.php_switch_socket_failed.desc")))
+        .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
+    // The shell's words are shown, never rendered.
+    alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);
+    alert.show();
 }

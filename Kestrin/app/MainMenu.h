@@ -129,6 +129,8 @@ public:
     void suggestFixMyValet(const QString &version);
     // Without Valet: the switch did not take effect. GUI thread.
     static void reportSwitchWithoutEffect(const QString &version);
+    // With Valet: the version is linked, but Valet's socket still points at the old one. GUI thread.
+    static void reportSocketLinkFailure(const QString &version, const SocketLinkFailure &failure);
 
     // Links the version of the plain `php` formula and restarts Valet's services, after the user
     // confirms; then offers to switch back to the version linked before.

@@ -74,6 +74,11 @@ void Stats::evaluateSponsorPrompt(const QString &bundleIdentifier)
 
 void Stats::presentSponsorPrompt()
 {
+    // Switches that ended while a prompt was queued or on screen queued one each: one is shown.
+    if (didSeeSponsorEncouragement())
+        return;
+    // Seen from the moment it is shown, so that no later switch queues another.
+    Preferences::shared().setValue(seenKey, true);
     QZAlert alert;
     alert.withInformation(localized(QStringLiteral("startup.sponsor_encouragement.title")),
                           localized(QStringLiteral("startup.sponsor_encouragement.subtitle")),
@@ -90,5 +95,4 @@ void Stats::presentSponsorPrompt()
         Log::info(QStringLiteral("The user is an absolute badass for choosing this option. Thank you."));
         Workspace::shared().open(Constants::sponsorNowPageUrl());
     }
-    Preferences::shared().setValue(seenKey, true);
 }

@@ -24,6 +24,7 @@ public:
     // on, unless a scripted shell is in use, the build is a development or early-access one, or
     // the prompt has been seen.
     static void evaluateSponsorPrompt(const QString &bundleIdentifier = App::bundleIdentifier());
-    // GUI thread. Marks the prompt seen, whatever the user chose.
+    // GUI thread. Marks the prompt seen as it shows it, whatever the user then chooses; shows
+    // nothing once it has been seen.
     static void presentSponsorPrompt();
 };

@@ -10,6 +10,7 @@ ValetRepair::FixOutcome ValetRepair::fixMyValet()
     FixOutcome outcome;
     outcome.linked = switcher.performSwitch(PhpEnvironments::brewPhpAlias());
     outcome.failedServices = switcher.failedServices();
+    outcome.failedSocketLink = switcher.failedSocketLink();
     for (const auto &name : BrewServices::restartValetServices())
         if (!outcome.failedServices.contains(name))
             outcome.failedServices.append(name);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "php/PhpSwitcher.h"
+
 #include <QStringList>
+
+#include <optional>
 
 // The Valet repair of the menu: links the plain `php` formula's version again and restarts the
 // web stack's services. Shows nothing; blocks, so call it from a worker.
@@ -15,7 +19,9 @@ public:
         bool linked = false;
         // Formula names of the services that did not start or restart.
         QStringList failedServices;
-        bool succeeded() const { return linked && failedServices.isEmpty(); }
+        // Valet's socket link, where it could not be pointed at that version.
+        std::optional<SocketLinkFailure> failedSocketLink;
+        bool succeeded() const { return linked && failedServices.isEmpty() && !failedSocketLink; }
     };
     // Links the version of the plain `php` formula through the switcher (no busy state, no
     // notification), then restarts dnsmasq, PHP-FPM and nginx; tells what did not succeed.

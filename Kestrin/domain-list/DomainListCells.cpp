@@ -205,10 +205,11 @@ void DomainListNameCell::drawCell(QPainter *painter, const QStyleOptionViewItem 
 
 // ---- The PHP version ----
 
-DomainListPhpCell::DomainListPhpCell(QAbstractItemView *view) : DomainListCellProtocol(view), m_view(view)
+DomainListPhpCell::DomainListPhpCell(QAbstractItemView *view)
+    : DomainListCellProtocol(view), m_view(view), m_viewport(view->viewport())
 {
     view->setMouseTracking(true);
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 QString DomainListPhpCell::getCellIdentifier(const ValetListable &) const
@@ -378,18 +379,20 @@ QModelIndex DomainListPhpCell::buttonAt(const QPoint &position) const
 }
 
 // The pointing hand over the button, as over a button widget, and where a press began.
+// The view is not reached for a Leave: the viewport is left also while the view is being
+// destroyed (its children go first), when the view is no longer one.
 bool DomainListPhpCell::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_view && watched == m_view->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
+    if (m_viewport && watched == m_viewport.data()) {
+        if (event->type() == QEvent::MouseButtonPress && m_view) {
             m_pressedButton = buttonAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-        } else if (event->type() == QEvent::MouseMove) {
+        } else if (event->type() == QEvent::MouseMove && m_view) {
             if (buttonAt(static_cast<QMouseEvent *>(event)->position().toPoint()).isValid())
-                m_view->viewport()->setCursor(Qt::PointingHandCursor);
+                m_viewport->setCursor(Qt::PointingHandCursor);
             else
-                m_view->viewport()->unsetCursor();
+                m_viewport->unsetCursor();
         } else if (event->type() == QEvent::Leave) {
-            m_view->viewport()->unsetCursor();
+            m_viewport->unsetCursor();
         }
     }
     return DomainListCellProtocol::eventFilter(watched, event);

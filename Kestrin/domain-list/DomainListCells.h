@@ -161,6 +161,8 @@ private:
     QModelIndex buttonAt(const QPoint &position) const;
 
     QPointer<QAbstractItemView> m_view;
+    // The view's viewport, whose pointer events the cell watches.
+    QPointer<QWidget> m_viewport;
     // The cell whose button the last press was on.
     QPersistentModelIndex m_pressedButton;
 };

@@ -178,7 +178,9 @@ void Preferences::setValue(const QString &key, const std::optional<QVariant> &va
     const bool cutShort = keeping && !holdsEveryKey(m_settings->fileName(), m_settings->allKeys());
     if (cutShort)
         ::rename(kept.constData(), path.constData());
-    else if (keeping)
+    // After a rename the second name is gone; where the write never replaced the file, both names
+    // are the one file as it was, the rename does nothing, and the second name still has to go.
+    if (keeping)
         ::unlink(kept.constData());
     // A write that fails whole leaves the file as it was but sets the status, which keeps its
     // first error for good: the interface is told of the first failure only.

@@ -89,7 +89,10 @@ bool BytePhpPreference::applyChanges()
 {
     internalValue = rawText();
     lastFailure.clear();
-    const auto file = installation ? PhpConfigurationFile::fileThatSets(installation->iniFiles(), key()) : nullptr;
+    // The PHP linked now, with the ini files it loads now: a switch or a removed file since the
+    // value was read must not send the write to the old version's files.
+    const auto linked = PhpEnvironments::shared().currentInstall();
+    const auto file = linked ? PhpConfigurationFile::fileThatSets(linked->iniFiles(), key()) : nullptr;
     try {
         if (!file)
             throw PhpConfigurationFile::ReplacementErrors(PhpConfigurationFile::ReplacementErrors::Kind::missingFile);
@@ -99,10 +102,10 @@ bool BytePhpPreference::applyChanges()
     } catch (const std::exception &error) {
         Log::info(QStringLiteral("The preference ") + key() + QStringLiteral(" could not be updated"));
         Log::warning(QString::fromUtf8(error.what()));
-        if (!installation) {
+        if (!linked) {
             lastFailure = localized(QStringLiteral("confman.errors.no_php"));
         } else if (!file) {
-            const auto &version = installation->version();
+            const auto &version = linked->version();
             lastFailure = localized(QStringLiteral("confman.errors.not_written"))
                               .arg(version ? version->shortText() : QStringLiteral("?"));
         } else {

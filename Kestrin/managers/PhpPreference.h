@@ -53,8 +53,8 @@ public:
     // Only exactly "K", "M" or "G".
     static std::optional<UnitOption> unitFrom(const QString &raw);
 
-    // Asks the linked PHP for the directive's value and remembers that installation: writes go
-    // to its files. Blocks while PHP runs: call it from a worker.
+    // Asks the linked PHP for the directive's value and remembers that installation, whose
+    // version the editor shows. Blocks while PHP runs: call it from a worker.
     explicit BytePhpPreference(const QString &key);
 
     // The size PHP's answer states, read as PHP reads it: the answer is the output's last line
@@ -66,8 +66,8 @@ public:
     // "-1" for no limit, otherwise the number and the unit letter (512M, 0M, -5M).
     QString rawText() const;
 
-    // Writes the value into the last loaded ini file of the remembered installation that sets
-    // the directive. False, logged, when there is no installation or no file sets it, or the
+    // Writes the value into the last loaded ini file that sets the directive, of the PHP linked
+    // at the time of the write. False, logged, when no PHP is linked or no file sets it, or the
     // write fails; the values stay as chosen either way.
     bool applyChanges();
     // Why the last applyChanges() wrote nothing, for the user: no linked PHP, no file that sets

@@ -50,6 +50,7 @@ bool InternalSwitcher::performSwitch(const QString &version)
     {
         QMutexLocker lock(&m_failedMutex);
         m_failedServices.clear();
+        m_failedSocketLink.reset();
     }
     Log::info(QStringLiteral("Switching to ") + version + QStringLiteral(", unlinking all versions..."));
     const QSet<QString> start = versionsToStart(version);
@@ -171,11 +172,23 @@ void InternalSwitcher::linkAndStart(const PhpVersion &version, bool primary) con
                 serviceFailed(formula);
         });
         if (primary && valetIsolatesSites()) {
-            steps.append([version] {
+            steps.append([this, version] {
                 const QString socket = QStringLiteral("valet") + QString(version.text()).remove(QLatin1Char('.')) + QStringLiteral(".sock");
                 const QString folder = Paths::homePath() + QStringLiteral("/.config/valet/");
-                ActiveShell::shared().quiet(QStringLiteral("ln -sF ") + shellQuote(folder + socket) + QLatin1Char(' ')
-                                            + shellQuote(folder + QStringLiteral("valet.sock")));
+                const QString link = folder + QStringLiteral("valet.sock");
+                // Valet's web server follows this link: where it stays on the old socket, the
+                // sites keep the old version whatever is linked.
+                const auto output = ActiveShell::shared().pipe(QStringLiteral("ln -sF ") + shellQuote(folder + socket)
+                                                               + QLatin1Char(' ') + shellQuote(link));
+                if (!output.succeeded()) {
+                    const QString reason = output.err.trimmed().isEmpty() ? QStringLiteral("exit status %1").arg(output.exitCode)
+                                                                          : output.err.trimmed();
+                    Log::warning(QStringLiteral("Could not point ") + link + QStringLiteral(" at ") + socket
+                                 + QStringLiteral(": ") + reason);
+                    QMutexLocker lock(&m_failedMutex);
+                    m_failedSocketLink = SocketLinkFailure{link, socket, reason};
+                    return;
+                }
                 Log::info(QStringLiteral("Symlinked new socket version (") + socket + QStringLiteral(" \u2192 valet.sock)."));
             });
         }
@@ -187,6 +200,12 @@ QStringList InternalSwitcher::failedServices() const
 {
     QMutexLocker lock(&m_failedMutex);
     return m_failedServices;
+}
+
+std::optional<SocketLinkFailure> InternalSwitcher::failedSocketLink() const
+{
+    QMutexLocker lock(&m_failedMutex);
+    return m_failedSocketLink;
 }
 
 void InternalSwitcher::serviceFailed(const QString &formula) const

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The switch through Homebrew and, where it is installed, Valet: every switchable version
 // unlinked and its service stopped, all at once; when all have ended, Valet's PHP-FPM files
 // repaired, then at once the chosen version linked, the services of it and of the versions Valet
@@ -16,7 +18,8 @@
 // follows every unlink and stop, and the reading of the linked PHP follows the link.
 //
 // Whether the switch worked is judged at the end by the linked PHP; a command that fails on the
-// way is logged, and a service that did not start or restart is remembered for the report.
+// way is logged, and a service that did not start or restart, or Valet's socket link where it
+// could not be made, is remembered for the report.
 // The version texts are checked here, where they enter; a text that is not major.minor digits
 // gets no command.
 class InternalSwitcher : public PhpSwitcher
@@ -26,6 +29,9 @@ public:
 
     // The services (Homebrew formula names) that the last switch could not start or restart.
     QStringList failedServices() const;
+
+    // Valet's socket link where the last switch could not point it at the chosen version.
+    std::optional<SocketLinkFailure> failedSocketLink() const;
 
     // `primary` and, where Valet isolates sites, every version a site is isolated to.
     QSet<QString> versionsToStart(const QString &primary) const;
@@ -37,4 +43,5 @@ private:
 
     mutable QMutex m_failedMutex;
     mutable QStringList m_failedServices;
+    mutable std::optional<SocketLinkFailure> m_failedSocketLink;
 };

@@ -56,7 +56,9 @@ struct Setting
 
 std::optional<Setting> settingIn(const QString &line)
 {
-    const QStringView code = stripComments(PhpConfigurationFile::withoutLineEnd(line));
+    // The view reads into this text: it lives as long as the view is read.
+    const QString withoutEnd = PhpConfigurationFile::withoutLineEnd(line);
+    const QStringView code = stripComments(withoutEnd);
     qsizetype keyStart = 0;
     while (keyStart < code.size() && code.at(keyStart) == QLatin1Char('='))
         ++keyStart;

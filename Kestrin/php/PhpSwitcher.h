@@ -2,6 +2,15 @@
 
 #include <QString>
 
+// Valet's socket link that a switch could not point at the chosen version's socket.
+struct SocketLinkFailure
+{
+    // The link's full path, the socket's file name, and why, as the shell said it.
+    QString link;
+    QString socket;
+    QString reason;
+};
+
 // The switch of the globally linked PHP version.
 class PhpSwitcher
 {

@@ -74,6 +74,7 @@ void SwitchQueue::drain()
             std::lock_guard lock(m_mutex);
             m_silence = Silence::notifies;
             m_failedServices.clear();
+            m_failedSocketLink.reset();
         }
         if (request.ended)
             request.ended();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "php/PhpSwitcher.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,11 +9,12 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 // The line that version switches wait in. A request is data: it waits in the queue, not on a
 // thread, and one worker of the queue's own runs the requests in the order they were made, one
 // at a time, while any are left. During its turn a request carries its own marks (silent, the
-// services it could not start); they never reach the next.
+// services it could not start, the socket link it could not make); they never reach the next.
 class SwitchQueue
 {
 public:
@@ -38,6 +41,8 @@ public:
     bool isSilent() const { return m_silence == Silence::silent; }
     QStringList failedServices() const { return m_failedServices; }
     void setFailedServices(const QStringList &services) { m_failedServices = services; }
+    std::optional<SocketLinkFailure> failedSocketLink() const { return m_failedSocketLink; }
+    void setFailedSocketLink(const std::optional<SocketLinkFailure> &failure) { m_failedSocketLink = failure; }
 
 private:
     struct Request
@@ -61,4 +66,5 @@ private:
     std::atomic<int> m_pending{0};
     Silence m_silence = Silence::notifies;
     QStringList m_failedServices;
+    std::optional<SocketLinkFailure> m_failedSocketLink;
 };

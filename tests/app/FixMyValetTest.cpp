@@ -61,6 +61,8 @@ TEST_F(FixMyValetTest, TheDoneAlertSaysWhatDidNotSucceed)
 {
     auto &menu = on(machineLinking(QStringLiteral("8.2")), false);
     servicesAnswer({QStringLiteral("dnsmasq")});
+    const QString socketLink = "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock";
+    shell->script(socketLink, 1);
     alerts->answers = {Button::Primary, Button::Secondary};
 
     menu.fixMyValet();
@@ -70,7 +72,10 @@ TEST_F(FixMyValetTest, TheDoneAlertSaysWhatDidNotSucceed)
     const auto &done = alerts->alerts[1];
     EXPECT_EQ(done.title, localized(QStringLiteral("alert.fix_my_valet_failed.title")));
     EXPECT_EQ(done.subtitle, localized(QStringLiteral("alert.fix_my_valet_failed.not_linked")).arg(QStringLiteral("8.3")) + '\n'
-                                 + localized(QStringLiteral("alert.fix_my_valet_failed.services")).arg(QStringLiteral("dnsmasq")));
+                                 + localized(QStringLiteral("alert.fix_my_valet_failed.services")).arg(QStringLiteral("dnsmasq")) + '\n'
+                                 + localized(QStringLiteral("alert.fix_my_valet_failed.socket"))
+                                       .arg(QStringLiteral("/Users/user/.config/valet/valet.sock"), QStringLiteral("valet83.sock"),
+                                            QStringLiteral("exit status 1")));
     EXPECT_FALSE(environments().isBusy());
 }
 

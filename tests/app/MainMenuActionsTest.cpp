@@ -483,7 +483,6 @@ TEST_F(XdebugActionTest, WritesOnAFullDiskKeepTheFileAndAreTold)
     const auto paths = linkWith({{QStringLiteral("php.ini"), ini}});
     alerts->alerts.clear();
     auto limit = std::make_shared<BytePhpPreference>(QStringLiteral("memory_limit"));
-    limit->installation = environments().currentInstall();
     ByteLimitView row(limit);
     {
         const FullDisk full;

@@ -346,6 +346,39 @@ TEST_F(SwitchEntryPointsTest, AServiceThatDidNotStartIsToldInTheNotification)
     EXPECT_FALSE(environments().isBusy());
 }
 
+// PHP is linked, but Valet's socket link cannot be changed: the switch is reported as failed,
+// naming the link, and neither announced nor counted.
+TEST_F(SwitchEntryPointsTest, ASocketLinkThatFailsIsReportedNamingTheFile)
+{
+    auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
+    const QString socketLink = "ln -sF /Users/user/.config/valet/valet82.sock /Users/user/.config/valet/valet.sock";
+    const QString denied = "ln: /Users/user/.config/valet/valet.sock: Permission denied";
+    shell->script(socketLink, 1);
+    shell->expectations.insert(socketLink, BatchFakeShellOutput{{FakeShellOutput{0, denied, ShellStream::stdErr}}});
+
+    menu.switchToPhpVersion(QStringLiteral("8.2"));
+    settle();
+
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));
+    EXPECT_FALSE(environments().isBusy());
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    const auto &alert = alerts->alerts.first();
+    EXPECT_EQ(alert.title, localized(QStringLiteral("alert.php_switch_socket_failed.title")).arg(QStringLiteral("8.2")));
+    EXPECT_EQ(alert.subtitle, localized(QStringLiteral("alert.php_switch_socket_failed.info"))
+                                  .arg(QStringLiteral("8.2"), QStringLiteral("/Users/user/.config/valet/valet.sock"),
+                                       QStringLiteral("valet82.sock"), denied));
+    EXPECT_EQ(alert.subtitleFormat, Qt::PlainText);
+    EXPECT_TRUE(notifications.posted().isEmpty());
+    EXPECT_EQ(switchCount(), 0);
+
+    // The mark went with that switch: the next one, whose link is made, is announced.
+    shell->script(socketLink, 0);
+    menu.switchToPhpVersion(QStringLiteral("8.2"));
+    settle();
+    EXPECT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(notifications.posted(), (QList<QPair<QString, QString>>{versionChanged(QStringLiteral("8.2"))}));
+}
+
 TEST_F(SwitchEntryPointsTest, OnLinuxASwitchRunsTheHomebrewOfItsOwnPrefix)
 {
     if (Platform::isMacOS())

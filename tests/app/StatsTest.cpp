@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using Button = FakeAlertPresenter::Button;
@@ -136,6 +139,45 @@ TEST_F(StatsTest, EveryAnswerMarksThePromptSeenAndOnlyAcceptingOpensTheSponsorNo
         EXPECT_EQ(log.lines().contains(QStringLiteral("The user is an absolute badass for choosing this option. Thank you.")), c.thanked);
         EXPECT_TRUE(Stats::didSeeSponsorEncouragement());
     }
+}
+
+// The prompt stays on screen while more switches end, as a modal window does: what they queue
+// runs before it is answered.
+class PromptOnScreen : public FakeAlertPresenter
+{
+public:
+    std::function<void()> whileOpen;
+
+    int present(QZAlertVC &alert) override
+    {
+        if (auto more = std::exchange(whileOpen, {}))
+            more();
+        QCoreApplication::sendPostedEvents();
+        return FakeAlertPresenter::present(alert);
+    }
+};
+
+TEST_F(StatsTest, ThePromptShowsOnceHoweverManySwitchesEndWhileItIsQueuedOrOnScreen)
+{
+    const QString bundle = QStringLiteral("com.maelstrand.kestrin");
+    ActiveShell::set(std::make_shared<UnscriptedShell>());
+    auto onScreen = std::make_shared<PromptOnScreen>();
+    QZAlertPresenter::set(onScreen);
+    onScreen->whileOpen = [bundle] {
+        for (int i = 0; i < 5; ++i) {
+            Stats::incrementSuccessfulSwitchCount();
+            Stats::evaluateSponsorPrompt(bundle);
+        }
+    };
+    counts(0, 40);
+
+    // Three switches end before the first prompt is up.
+    for (int i = 0; i < 3; ++i)
+        Stats::evaluateSponsorPrompt(bundle);
+    SwitchFixture::settle();
+
+    EXPECT_EQ(onScreen->alerts.size(), 1);
+    EXPECT_TRUE(Stats::didSeeSponsorEncouragement());
 }
 
 } // namespace

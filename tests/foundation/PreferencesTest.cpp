@@ -73,6 +73,30 @@ TEST_F(PreferencesTest, ASettingThatCannotBeWrittenKeepsTheSettingsFileAsItWas)
     QObject::disconnect(connection);
 }
 
+// A new setting on a full disk: the file is not replaced at all, so the file as it was and its
+// second name are one file; the second name goes all the same.
+TEST_F(PreferencesTest, ANewSettingThatCannotBeWrittenLeavesNothingBesideTheFile)
+{
+    auto &preferences = Preferences::shared();
+    preferences.setValue(QStringLiteral("times_launched"), 3);
+    const auto bytes = [&] {
+        QFile file(settingsFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+
+    for (const rlim_t room : {rlim_t(0), rlim_t(before.size() / 2)}) {
+        SCOPED_TRACE(room);
+        {
+            const FullDisk full(room);
+            preferences.setValue(QStringLiteral("a_key_never_written_%1").arg(room), 1);
+        }
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
+    }
+}
+
 TEST(PreferenceNameTest, RawValuesAreTheKeysAndReadBack)
 {
     const auto &names = PreferenceNames::all();

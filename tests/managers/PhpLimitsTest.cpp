@@ -3,6 +3,7 @@
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/StringExtension.h"
 #include "foundation/TestableCommand.h"
+#include "foundation/TestableShell.h"
 #include "managers/ByteLimitView.h"
 #include "managers/ByteLimitWidget.h"
 #include "managers/ConfigManagerView.h"
@@ -11,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <functional>
 
 namespace {
 
@@ -119,10 +122,63 @@ TEST_F(PhpLimitsTest, ADirectiveNoFileSetsOrAMissingInstallationIsNotWritten)
     BytePhpPreference unknown(QStringLiteral("opcache.memory_consumption"));
     EXPECT_FALSE(unknown.applyChanges());
     BytePhpPreference memory(QStringLiteral("memory_limit"));
-    memory.installation = nullptr;
+    PhpEnvironments::shared().setCurrentInstall(nullptr);
     const QString before = file(extraFile);
     EXPECT_FALSE(memory.applyChanges());
+    EXPECT_EQ(memory.lastFailure, localized(QStringLiteral("confman.errors.no_php")));
     EXPECT_EQ(file(extraFile), before);
+}
+
+// The editor read its value; before it writes, the linked PHP changes (a switch), or the file
+// that set the value goes and php.ini's setting is in force. The linked PHP is read again, as
+// the switch and the ini watcher do, and the write follows it.
+TEST_F(PhpLimitsTest, AWriteGoesToTheFileInForceWhenItWrites)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        const char *written;
+        const char *untouched;
+    };
+    const auto linking = [](const QString &version) {
+        auto &shell = *ActiveShell::sharedAs<TestableShell>();
+        shell.expectations.insert(MachineEdit::iniListing(QStringLiteral("/opt/homebrew/bin/php")),
+                                  shell.expectations.value(MachineEdit::iniListing(MachineEdit::kegBin(version) + QStringLiteral("php"))));
+        auto &commands = dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands;
+        commands.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
+                        commands.value(MachineEdit::kegBin(version) + QStringLiteral("php-config --version")));
+    };
+    const QList<Case> cases{
+        {"switched to 8.2", [&] { linking(QStringLiteral("8.2")); }, "/opt/homebrew/etc/php/8.2/php.ini", phpIni},
+        {"conf.d file removed",
+         [] {
+             ActiveFileSystem::shared().remove(QString::fromLatin1(extraFile));
+             auto &shell = *ActiveShell::sharedAs<TestableShell>();
+             const QString listing = MachineEdit::iniListing(QStringLiteral("/opt/homebrew/bin/php"));
+             auto printed = shell.expectations.value(listing);
+             printed.items[0].output.remove(QString::fromLatin1(extraFile) + QLatin1Char('\n'));
+             shell.expectations.insert(listing, printed);
+         },
+         phpIni, "/opt/homebrew/etc/php/8.2/php.ini"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh machine for each case.
+        SetUp();
+        BytePhpPreference memory(QStringLiteral("memory_limit"));
+        ASSERT_EQ(memory.value, 1);
+        const QString untouched = file(c.untouched);
+
+        c.change();
+        PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
+        memory.value = 256;
+        memory.unit = Unit::megabyte;
+
+        EXPECT_TRUE(memory.applyChanges()) << memory.lastFailure.toStdString();
+        EXPECT_TRUE(file(c.written).contains("\nmemory_limit = 256M\n")) << file(c.written).toStdString();
+        EXPECT_EQ(file(c.untouched), untouched);
+    }
 }
 
 TEST_F(PhpLimitsTest, TheRowRefusesWhatIsNoNumberAndAlwaysShowsWhatWasWritten)
@@ -197,10 +253,12 @@ TEST_F(PhpLimitsTest, AFailedWriteIsShownOnTheRowWithItsTrueReason)
         if (!c.writable) // The plain scripted file system replaces no file, as the demo's does not.
             ActiveFileSystem::set(std::make_shared<TestableFileSystem>(files->files, files->homeDirectory));
         auto preference = std::make_shared<BytePhpPreference>(QString::fromLatin1(c.key));
+        const auto linked = PhpEnvironments::shared().currentInstall();
         if (!c.linked)
-            preference->installation.reset();
+            PhpEnvironments::shared().setCurrentInstall(nullptr);
         ByteLimitView row(preference);
         row.unitChanged(Unit::kilobyte);
+        PhpEnvironments::shared().setCurrentInstall(linked);
         EXPECT_TRUE(row.error().startsWith(c.error)) << row.error().toStdString();
         EXPECT_FALSE(row.error().contains(QLatin1Char('%'))) << row.error().toStdString();
         EXPECT_EQ(row.unit(), Unit::kilobyte) << "the row keeps what the user chose";

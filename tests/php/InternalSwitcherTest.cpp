@@ -217,6 +217,38 @@ TEST(InternalSwitcherTest, WithValet4TheVersionsOfIsolatedSitesAreRepairedAndSta
     EXPECT_EQ(stored(), "8.3");
 }
 
+// Valet's folder is read-only: the socket link stays on the old version, and the switch says so.
+TEST(InternalSwitcherTest, ASocketLinkThatFailsIsLoggedAndRemembered)
+{
+    SwitchMachine machine(QStringLiteral("valet4-php-81-82-83"));
+    ScriptedHomebrew homebrew(*machine.shell, 3, true);
+    const QString socketLink = "ln -sF /Users/user/.config/valet/valet82.sock /Users/user/.config/valet/valet.sock";
+    const QString denied = "ln: /Users/user/.config/valet/valet.sock: Permission denied";
+    machine.shell->script(socketLink, 1);
+    machine.shell->expectations.insert(socketLink, BatchFakeShellOutput{{FakeShellOutput{0, denied + '\n', ShellStream::stdErr}}});
+    LogCapture log;
+    InternalSwitcher switcher;
+
+    // PHP itself is linked: that part took effect.
+    EXPECT_TRUE(switcher.performSwitch(QStringLiteral("8.2")));
+
+    EXPECT_TRUE(machine.commands().contains(socketLink));
+    const auto printed = log.lines();
+    EXPECT_TRUE(printed.filter(QStringLiteral("Symlinked new socket version")).isEmpty()) << printed.join('\n').toStdString();
+    EXPECT_TRUE(printed.contains("[W] Could not point /Users/user/.config/valet/valet.sock at valet82.sock: " + denied))
+        << printed.join('\n').toStdString();
+    const auto failure = switcher.failedSocketLink();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->link, "/Users/user/.config/valet/valet.sock");
+    EXPECT_EQ(failure->socket, "valet82.sock");
+    EXPECT_EQ(failure->reason, denied);
+
+    // The next switch starts with a clean slate.
+    machine.shell->script(socketLink, 0);
+    EXPECT_TRUE(switcher.performSwitch(QStringLiteral("8.2")));
+    EXPECT_FALSE(switcher.failedSocketLink().has_value());
+}
+
 TEST(InternalSwitcherTest, AVersionRemovedSinceTheSitesWereReadIsNotStartedAndSaidSoOnce)
 {
     auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));

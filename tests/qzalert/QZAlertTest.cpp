@@ -1,6 +1,7 @@
 #include "QZAlert/FakeAlertPresenter.h"
 #include "QZAlert/QZAlert.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -225,6 +227,41 @@ TEST(QZAlertModalRun, StopsWithTheResponseOfTheButtonThatClosedIt)
     EXPECT_EQ(primaryPresses, 1);
     EXPECT_FALSE(vc.isVisible());
     EXPECT_EQ(placedAt, expectedPlace);
+}
+
+// A second caller asks the question that is on screen: it gets the answer given there, and no
+// second window opens.
+TEST(QZAlertModalRun, AnIdenticalAlertAskedWhileOneIsUpGetsItsAnswerWithoutASecondWindow)
+{
+    QZAlertPresenter::reset();
+    const auto ask = [](QZAlert &alert) {
+        alert.withInformation("Do you find it useful?", "Subtitle", "Description")
+            .withPrimary("Yes", closingWith(QZAlertVC::FirstButton))
+            .withSecondary("No", closingWith(QZAlertVC::SecondButton));
+    };
+    QZAlert first;
+    ask(first);
+    QZAlertVC &vc = first.windowController();
+
+    int windows = 0;
+    std::optional<int> secondAnswer;
+    QTimer::singleShot(0, &vc, [&] {
+        QTimer::singleShot(0, &vc, [&] {
+            for (auto *widget : QApplication::topLevelWidgets())
+                windows += qobject_cast<QZAlertVC *>(widget) && widget->isVisible() ? 1 : 0;
+            vc.buttonSecondary->click();
+        });
+        QZAlert second;
+        ask(second);
+        // Ends a second window that should not be there, so that the fault fails the test.
+        QTimer::singleShot(3000, &second.windowController(), [&] { second.windowController().close(-1); });
+        secondAnswer = second.runModal();
+    });
+    QTimer::singleShot(5000, &vc, [&] { vc.close(-1); });
+
+    EXPECT_EQ(first.runModal(), int(QZAlertVC::SecondButton));
+    EXPECT_EQ(secondAnswer, int(QZAlertVC::SecondButton));
+    EXPECT_EQ(windows, 1);
 }
 
 TEST(QZAlertDeathTest, RunningOffTheMainThreadStopsTheProgram)
