@@ -461,12 +461,12 @@ DomainListCell DomainListTypeCell::populateCell(const ValetSite &site) const
                  + QLatin1Char(')');
     const auto version = site.preferredPhpVersion == QStringLiteral("???") ? QStringLiteral("PHP")
                                                                           : QStringLiteral("PHP ") + site.preferredPhpVersion;
-    return {{}, driver, version, {}, {}, {}};
+    return {{}, driver, version, {}, {}, {}, {}};
 }
 
 DomainListCell DomainListTypeCell::populateCell(const ValetProxy &) const
 {
-    return {{}, QStringLiteral("Proxy"), QStringLiteral("Active"), {}, {}, {}};
+    return {{}, QStringLiteral("Proxy"), QStringLiteral("Active"), {}, {}, {}, {}};
 }
 
 void DomainListTypeCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const

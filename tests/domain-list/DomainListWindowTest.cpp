@@ -561,8 +561,11 @@ TEST_F(DomainListTest, EachCellSaysInWordsWhatItDraws)
 
     // The kind cell of a row that is not selected draws its image and nothing else.
     list.tableView->clearSelection();
+    const auto proxyKind = list.tableModel->index(rowOf(QStringLiteral("mailpit")), 3);
+    list.tableView->scrollTo(proxyKind);
     const auto image = list.tableView->viewport()->grab().toImage();
-    const auto cell = list.tableView->visualRect(list.tableModel->index(rowOf(QStringLiteral("mailpit")), 3));
+    const auto cell = list.tableView->visualRect(proxyKind);
+    ASSERT_TRUE(image.rect().contains(cell)) << "the cell is in view";
     const QColor background = image.pixelColor(cell.topLeft() + QPoint(1, 1));
     const QRect picture(cell.center() - QPoint(10, 10), QSize(21, 21));
     int outside = 0, inside = 0;
