@@ -117,17 +117,19 @@ Measured measure(int count)
     ValetScanner::setActive(std::make_shared<ManySitesScanner>(count));
     auto &valet = Valet::shared();
     valet.loadConfiguration();
+    // The list's memory counts from before the scan's sites reach Valet, so that whatever the
+    // scan or the list keeps per row is in it.
+    const double before = residentMegabytes();
     valet.reloadSites();
     QCoreApplication::processEvents();
 
-    const double closed = residentMegabytes();
     QElapsedTimer clock;
     clock.start();
     DomainListWindowController::show();
     auto &list = *App::shared().domainListWindowController->contentViewController();
     PaintWatcher watcher(list.tableView->viewport(), *list.tableModel);
     result.open = untilDone(clock, [&] { return watcher.painted(); });
-    result.memory = residentMegabytes() - closed;
+    result.memory = residentMegabytes() - before;
     result.rows = list.tableModel->rowCount();
 
     // Typing a query and taking it back, one key at a time, each to the paint of its rows.

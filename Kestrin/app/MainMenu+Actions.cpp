@@ -190,15 +190,18 @@ void MainMenu::toggleExtension(MenuItem *sender)
 {
     const auto *item = qobject_cast<ExtensionMenuItem *>(sender);
     // The extension goes along: a rebuild may delete the item before the worker starts.
-    Async::detach([extension = item ? item->phpExtension : nullptr] {
-        // A line that was not switched changes nothing that a restart would load.
-        if (extension && !extension->toggle()) {
-            PhpConfigurationFile::presentChangeFailure({extension->notSwitchedProblem()});
-            return;
-        }
-        if (Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle))
-            BrewServices::restartPhpFpm();
-    });
+    Async::detach([extension = item ? item->phpExtension : nullptr] { toggleExtensionThenRestart(extension); });
+}
+
+void MainMenu::toggleExtensionThenRestart(const std::shared_ptr<PhpExtension> &extension)
+{
+    // A line that was not switched changes nothing that a restart would load.
+    if (extension && !extension->toggle()) {
+        PhpConfigurationFile::presentChangeFailure({extension->notSwitchedProblem()});
+        return;
+    }
+    if (Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle))
+        BrewServices::restartPhpFpm();
 }
 
 void MainMenu::showPresetHelp(MenuItem *)

@@ -14,9 +14,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class MenuItem;
+class PhpExtension;
 
 // The program's presence in the menu bar: the status item with its icon and menu, the actions
 // the menu sends, and the start-up. Other code changes state and then asks for an icon refresh
@@ -165,6 +167,10 @@ public:
     // Switches the line of an ExtensionMenuItem, then restarts PHP-FPM when the preference says so;
     // a line that could not be switched is told in an alert and restarts nothing.
     Q_INVOKABLE void toggleExtension(MenuItem *sender);
+    // The toggle itself, for this menu and the domain list's site menu alike: the line is switched
+    // (when there is an extension), a line that could not be is told and restarts nothing, else
+    // PHP-FPM restarts when the preference says so. Blocks: call it from a worker.
+    static void toggleExtensionThenRestart(const std::shared_ptr<PhpExtension> &extension);
     Q_INVOKABLE void showPresetHelp(MenuItem *sender = nullptr);
     // Applies the preset of a PresetMenuItem on a worker.
     Q_INVOKABLE void togglePreset(MenuItem *sender);

@@ -81,6 +81,20 @@ DomainListCell DomainListCellProtocol::cellFor(const ValetListable &row) const
     return cell;
 }
 
+QVariant DomainListCellProtocol::data(const ValetListable &row, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
+        return {};
+    const auto cell = cellFor(row);
+    QStringList lines;
+    for (const auto &line : {cell.text.trimmed(), cell.description, cell.detail, cell.toolTip})
+        if (!line.isEmpty())
+            lines << line;
+    if (role == Qt::DisplayRole)
+        return lines.value(0);
+    return lines.join(role == Qt::ToolTipRole ? QStringLiteral("\n") : QStringLiteral(", "));
+}
+
 std::shared_ptr<ValetListable> DomainListCellProtocol::rowAt(const QModelIndex &index)
 {
     const auto *model = qobject_cast<const DomainListModel *>(index.model());
@@ -92,6 +106,9 @@ void DomainListCellProtocol::paint(QPainter *painter, const QStyleOptionViewItem
     // The row's look without content: alternating base, selection, focus.
     QStyleOptionViewItem background(option);
     initStyleOption(&background, index);
+    // The model's words are for readers and tool tips; the cell draws its own.
+    background.text.clear();
+    background.features &= ~QStyleOptionViewItem::HasDisplay;
     styleOf(option)->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
     const auto row = rowAt(index);
     if (!row)
@@ -163,12 +180,17 @@ QString DomainListTLSCell::getCellIdentifier(const ValetListable &) const
 
 DomainListCell DomainListTLSCell::populateCell(const ValetSite &site) const
 {
-    return {{}, {}, {}, QStringLiteral("lock"), site.secured ? green() : red(), {}};
+    return {{}, {}, {}, QStringLiteral("lock"), site.secured ? green() : red(), {}, lockState(site.secured)};
 }
 
 DomainListCell DomainListTLSCell::populateCell(const ValetProxy &proxy) const
 {
-    return {{}, {}, {}, QStringLiteral("lock"), proxy.secured ? green() : red(), {}};
+    return {{}, {}, {}, QStringLiteral("lock"), proxy.secured ? green() : red(), {}, lockState(proxy.secured)};
+}
+
+QString DomainListTLSCell::lockState(bool secured)
+{
+    return localized(secured ? QStringLiteral("domain_list.cells.secured") : QStringLiteral("domain_list.cells.not_secured"));
 }
 
 
@@ -181,12 +203,17 @@ QString DomainListNameCell::getCellIdentifier(const ValetListable &row) const
 
 DomainListCell DomainListNameCell::populateCell(const ValetSite &site) const
 {
-    return {{}, site.name + QLatin1Char('.') + site.tld, site.absolutePathRelative, {}, {}, {}};
+    return {{}, site.name + QLatin1Char('.') + site.tld, site.absolutePathRelative, {}, {}, {}, favoriteMark(site.favorited)};
 }
 
 DomainListCell DomainListNameCell::populateCell(const ValetProxy &proxy) const
 {
-    return {{}, proxy.domain + QLatin1Char('.') + proxy.tld, proxy.target, {}, {}, {}};
+    return {{}, proxy.domain + QLatin1Char('.') + proxy.tld, proxy.target, {}, {}, {}, favoriteMark(proxy.favorited)};
+}
+
+QString DomainListNameCell::favoriteMark(bool favorited)
+{
+    return favorited ? localized(QStringLiteral("domain_list.cells.favorite")) : QString();
 }
 
 void DomainListNameCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
@@ -408,15 +435,18 @@ QString DomainListKindCell::getCellIdentifier(const ValetListable &) const
 DomainListCell DomainListKindCell::populateCell(const ValetSite &site) const
 {
     QString image = site.aliasPath ? QStringLiteral("IconLinked") : QStringLiteral("IconParked");
-    if (const auto config = Valet::shared().config(); config && config->defaultSite == site.absolutePath)
+    QString kind = site.aliasPath ? QStringLiteral("domain_list.cells.linked") : QStringLiteral("domain_list.cells.parked");
+    if (const auto config = Valet::shared().config(); config && config->defaultSite == site.absolutePath) {
         image = QStringLiteral("IconDefault");
-    return {{}, {}, {}, image, tertiaryLabel(), {}};
+        kind = QStringLiteral("domain_list.cells.default");
+    }
+    return {{}, {}, {}, image, tertiaryLabel(), {}, localized(kind)};
 }
 
 // A proxy's image keeps the text colour.
 DomainListCell DomainListKindCell::populateCell(const ValetProxy &) const
 {
-    return {{}, {}, {}, QStringLiteral("IconProxy"), {}, {}};
+    return {{}, {}, {}, QStringLiteral("IconProxy"), {}, {}, localized(QStringLiteral("domain_list.cells.proxy"))};
 }
 
 // ---- The type ----
@@ -434,12 +464,12 @@ DomainListCell DomainListTypeCell::populateCell(const ValetSite &site) const
                  + QLatin1Char(')');
     const auto version = site.preferredPhpVersion == QStringLiteral("???") ? QStringLiteral("PHP")
                                                                           : QStringLiteral("PHP ") + site.preferredPhpVersion;
-    return {{}, driver, version, {}, {}, {}};
+    return {{}, driver, version, {}, {}, {}, {}};
 }
 
 DomainListCell DomainListTypeCell::populateCell(const ValetProxy &) const
 {
-    return {{}, QStringLiteral("Proxy"), QStringLiteral("Active"), {}, {}, {}};
+    return {{}, QStringLiteral("Proxy"), QStringLiteral("Active"), {}, {}, {}, {}};
 }
 
 void DomainListTypeCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const

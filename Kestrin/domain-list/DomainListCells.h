@@ -29,6 +29,8 @@ struct DomainListCell
     QColor tint;
     // The image's tool tip.
     QString toolTip;
+    // What the image or the look says, in words: the lock's state, the kind, the favourite.
+    QString description;
 };
 
 // What the domain list's table asks of the cell class of each column: the cell of a row, filled
@@ -46,6 +48,9 @@ public:
 
     // The cell of a site or a proxy, with its identifier; an empty cell for another row.
     DomainListCell cellFor(const ValetListable &row) const;
+    // What the cell shows, in words, for the display, tool tip and accessible text roles: the
+    // first line alone, every line of it, and every line run together. Nothing for other roles.
+    QVariant data(const ValetListable &row, int role) const;
 
     // The row's background and selection as the table draws them, then the cell.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -91,6 +96,9 @@ public:
     QString getCellIdentifier(const ValetListable &row) const override;
     DomainListCell populateCell(const ValetSite &site) const override;
     DomainListCell populateCell(const ValetProxy &proxy) const override;
+
+private:
+    static QString lockState(bool secured);
 };
 
 // The domain with its top-level domain, and the folder or target below it.
@@ -106,6 +114,10 @@ public:
 
 protected:
     void drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const override;
+
+private:
+    // What the favourite's star says; empty for a row that is not one.
+    static QString favoriteMark(bool favorited);
 };
 
 // The version that serves a site, as a button that opens the requirement popover, and whether

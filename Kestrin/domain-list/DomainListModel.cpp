@@ -1,8 +1,17 @@
 #include "domain-list/DomainListModel.h"
 
+#include "domain-list/DomainListCells.h"
+
 DomainListModel::DomainListModel(QStringList columnIdentifiers, QObject *parent)
     : QAbstractTableModel(parent), m_identifiers(std::move(columnIdentifiers)), m_titles(m_identifiers)
 {
+}
+
+void DomainListModel::setCells(const QList<DomainListCellProtocol *> &cells)
+{
+    m_cells.clear();
+    for (auto *cell : cells)
+        m_cells.append(cell);
 }
 
 void DomainListModel::reload(const QList<DomainRow> &rows)
@@ -36,9 +45,12 @@ int DomainListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_identifiers.size());
 }
 
-QVariant DomainListModel::data(const QModelIndex &, int) const
+QVariant DomainListModel::data(const QModelIndex &index, int role) const
 {
-    return {};
+    const auto shown = row(index.row());
+    if (!index.isValid() || !shown || index.column() >= m_cells.size() || !m_cells.at(index.column()))
+        return {};
+    return m_cells.at(index.column())->data(*shown, role);
 }
 
 QVariant DomainListModel::headerData(int section, Qt::Orientation orientation, int role) const

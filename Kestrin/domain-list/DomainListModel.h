@@ -3,7 +3,10 @@
 #include "domain-list/DomainListSearch.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QStringList>
+
+class DomainListCellProtocol;
 
 // The rows of the domain list's table as Qt's views read them: one row per site or proxy, one
 // column per cell class. It holds the rows the table shows since its last redraw; the cells are
@@ -16,6 +19,9 @@ public:
     // The columns' identifiers; each title starts as its identifier.
     explicit DomainListModel(QStringList columnIdentifiers, QObject *parent = nullptr);
 
+    // The cell class of each column, in column order, which says what a cell shows in words.
+    void setCells(const QList<DomainListCellProtocol *> &cells);
+
     // The table's redraw: `rows` become the rows shown.
     void reload(const QList<DomainRow> &rows);
     // `updated` is shown where `current` is; nothing when `current` is not shown.
@@ -25,7 +31,8 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
-    // The cells hold no data of their own: their classes fill them from the row.
+    // What the cell shows, in words, as its column's cell class says: for screen readers,
+    // type-ahead search, copy and tool tips. The cell classes draw the cells themselves.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // A column's title, and as the user role its identifier.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -34,5 +41,6 @@ public:
 private:
     const QStringList m_identifiers;
     QStringList m_titles;
+    QList<QPointer<DomainListCellProtocol>> m_cells;
     QList<DomainRow> m_rows;
 };

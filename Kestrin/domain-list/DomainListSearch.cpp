@@ -18,18 +18,32 @@ QList<DomainRow> DomainListSearch::allRows(const QList<std::shared_ptr<ValetSite
     return rows;
 }
 
-QList<DomainRow> DomainListSearch::filtered(const QList<DomainRow> &rows, const QString &text)
+void DomainListSearch::setLists(const QList<std::shared_ptr<ValetSite>> &sites,
+                                const QList<std::shared_ptr<ValetProxy>> &proxies)
+{
+    if (sites.isSharedWith(m_sites) && proxies.isSharedWith(m_proxies))
+        return;
+    m_sites = sites;
+    m_proxies = proxies;
+    m_rows = allRows(sites, proxies);
+    m_foldedNames.clear();
+    m_foldedNames.reserve(m_rows.size());
+    for (const auto &row : m_rows)
+        m_foldedNames.append(row->getListableName().toLower());
+}
+
+QList<DomainRow> DomainListSearch::filtered(const QString &text) const
 {
     const auto query = text.toLower();
     if (query.isEmpty())
-        return rows;
+        return m_rows;
     // Only the blank separates terms: a tab is part of a term.
     const auto terms = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QList<DomainRow> kept;
-    for (const auto &row : rows) {
-        const auto name = row->getListableName().toLower();
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const auto &name = m_foldedNames.at(i);
         if (std::all_of(terms.begin(), terms.end(), [&](const QString &term) { return name.contains(term); }))
-            kept.append(row);
+            kept.append(m_rows.at(i));
     }
     return kept;
 }

@@ -6,15 +6,14 @@
 #include "app/EditorMenuItem.h"
 #include "app/ExtensionMenuItem.h"
 #include "app/LocalNotification.h"
+#include "app/MainMenu.h"
 #include "app/PhpMenuItem.h"
 #include "domain-list/DomainListModel.h"
 #include "domain-list/DomainListWindowController.h"
 #include "foundation/Alert.h"
 #include "foundation/Async.h"
 #include "foundation/Log.h"
-#include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
-#include "homebrew/BrewServices.h"
 #include "php/ActivePhpInstallation.h"
 #include "php/PhpEnvironments.h"
 #include "php/PhpInstallation.h"
@@ -139,8 +138,12 @@ void DomainListVC::buildView()
     tableView->setObjectName(QStringLiteral("tableView"));
     tableModel = new DomainListModel(identifiers, tableView);
     tableView->setModel(tableModel);
-    for (int column = 0; column < columns().size(); ++column)
-        tableView->setItemDelegateForColumn(column, columns().at(column).makeCell(tableView));
+    QList<DomainListCellProtocol *> cells;
+    for (int column = 0; column < columns().size(); ++column) {
+        cells << columns().at(column).makeCell(tableView);
+        tableView->setItemDelegateForColumn(column, cells.last());
+    }
+    tableModel->setCells(cells);
     tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -311,9 +314,9 @@ void DomainListVC::reloadDomains()
 void DomainListVC::searchedFor(const QString &searchText)
 {
     lastSearchedFor = searchText;
-    const auto all = DomainListSearch::allRows(Valet::shared().sites(), Valet::shared().proxies());
-    domains = DomainListSearch::filtered(all, searchText);
-    m_searchMatchedNothing = domains.isEmpty() && !all.isEmpty();
+    m_search.setLists(Valet::shared().sites(), Valet::shared().proxies());
+    domains = m_search.filtered(searchText);
+    m_searchMatchedNothing = domains.isEmpty() && !m_search.rows().isEmpty();
     if (sortDescriptor)
         applySortDescriptor(*sortDescriptor);
     QTimer::singleShot(0, this, &DomainListVC::reloadTable);
@@ -776,14 +779,8 @@ void DomainListVC::toggleExtension(MenuItem *sender)
         self->updateContextMenu();
         self->setUINotBusy();
     };
-    Async::run(
-        [extension] {
-            if (extension)
-                extension->toggle();
-            if (Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle))
-                BrewServices::restartPhpFpm();
-        },
-        done, [done](const KestrinError &) { done(); });
+    Async::run([extension] { MainMenu::toggleExtensionThenRestart(extension); }, done,
+               [done](const KestrinError &) { done(); });
 }
 
 // Asks on the window first; the command runs in the busy state and the list is read again

@@ -181,6 +181,8 @@ private:
     QTimer m_timer;
     int m_busyPeriods = 0;
     std::unique_ptr<QMenu> m_menu;
+    // Valet's rows with their names folded for the search, kept from one search to the next.
+    DomainListSearch m_search;
     UnavailableContentView *m_noDomains = nullptr;
     UnavailableContentView *m_noMatches = nullptr;
     // Whether the last search left no row of those Valet lists.

@@ -21,11 +21,16 @@ ByteLimitWidget::ByteLimitWidget(ByteLimitView &view, QWidget *parent) : QWidget
     m_numberRow = new QWidget(this);
     auto *numberRow = new QHBoxLayout(m_numberRow);
     numberRow->setContentsMargins(0, 0, 0, 0);
+    // The three rows look alike: each control is named after its limit for screen readers.
+    const auto limit = localized(QStringLiteral("php_ini.") + view.preference()->key() + QStringLiteral(".title"));
     m_number = new QLineEdit(m_numberRow);
     m_number->setPlaceholderText(QString());
+    m_number->setAccessibleName(limit);
     numberRow->addWidget(m_number, 1);
     m_unit = new QComboBox(m_numberRow);
-    m_unit->setAccessibleName(QStringLiteral("Limit Name"));
+    const auto unit = localized(QStringLiteral("confman.byte_limit.unit")).arg(limit);
+    m_unit->setAccessibleName(unit);
+    m_unit->setToolTip(unit);
     m_unit->setMaximumWidth(100);
     for (const auto &text : {QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")})
         m_unit->addItem(text);

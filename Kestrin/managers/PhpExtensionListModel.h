@@ -17,7 +17,8 @@ public:
     void setRows(QList<BrewPhpExtension> extensions, QList<PhpExtensionManagerView::Row> rows);
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    // The extension's name for the display role.
+    // The extension's name for the display role; its state and what its button does as the
+    // tool tip, and all three as the accessible text: screen readers read the model, not the paint.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     const BrewPhpExtension &extension(int position) const { return m_extensions.at(position); }

@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -62,8 +63,10 @@ void PreferencesWindowController::show()
         for (const auto &tab : controller->tabVCs()) {
             tab.viewController->viewDidLoad();
             const int index = controller->m_tabs->addTab(tab.viewController, ImageSet::icon(tab.icon, textColor), tab.label);
-            controller->m_tabs->setTabToolTip(index, tab.label);
-            controller->m_tabs->widget(index)->setAccessibleDescription(tab.label + QStringLiteral(" Icon"));
+            // The tab names its pane; its tool tip says what choosing it does.
+            controller->m_tabs->setTabToolTip(index, localized(QStringLiteral("prefs.tabs.tooltip")).arg(tab.label));
+            controller->m_tabs->tabBar()->setAccessibleTabName(index, tab.label);
+            controller->m_tabs->widget(index)->setAccessibleName(tab.label);
         }
         // Sized for its largest pane, and kept at that size.
         auto *window = controller->window();

@@ -81,6 +81,11 @@ QPushButton *statusButton(const QString &text, const QString &image, const QColo
     return button;
 }
 
+QString buttonAction(const Service &service)
+{
+    return localized(QStringLiteral("phpman.services.button.") + Service::rawValue(service.status)).arg(service.formula.name());
+}
+
 } // namespace
 
 ServiceView::ServiceView(const Service &service, bool loaded, QWidget *parent)
@@ -150,6 +155,10 @@ void ServiceView::buildControl()
         }
         if (m_service.status != Service::Status::missing)
             connect(m_button, &QAbstractButton::clicked, this, &ServiceView::toggle);
+        // The button shows a mark or a letter: its name says the state and what a click does.
+        const auto action = buttonAction(m_service);
+        m_button->setAccessibleName(action);
+        m_button->setToolTip(action);
         m_controlWidget = m_button;
     }
     m_layout->addWidget(m_controlWidget, 0, Qt::AlignHCenter);

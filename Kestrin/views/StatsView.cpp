@@ -89,8 +89,9 @@ void StatsView::buildNormal(const QStringList &values, const std::function<void(
     m_gear = new QToolButton;
     m_gear->setIcon(ImageSet::icon(QStringLiteral("gearshape.fill"), palette().color(QPalette::ButtonText)));
     m_gear->setIconSize(QSize(16, 16));
-    m_gear->setAccessibleName(QStringLiteral("phpConfigButton"));
     m_gear->setObjectName(QStringLiteral("phpConfigButton"));
+    m_gear->setAccessibleName(localized(QStringLiteral("mi_edit_limits")));
+    m_gear->setToolTip(localized(QStringLiteral("mi_edit_limits")));
     m_gear->setFocusPolicy(Qt::NoFocus);
     m_gear->setMinimumWidth(30);
     m_gear->setAutoRaise(false);

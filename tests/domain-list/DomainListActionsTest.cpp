@@ -368,6 +368,34 @@ TEST_F(DomainListActionsTest, AParkedFolderOfAnyNameIsIsolatedAndARefusedNameSay
         << alerts->alerts.first().subtitle.toStdString();
 }
 
+// The site menu toggles an extension as the status menu does: a line in a file the user made
+// read-only is not switched, the user is told, and PHP-FPM is not restarted for nothing.
+TEST_F(DomainListActionsTest, AnExtensionLineThatCannotBeSwitchedIsToldAndRestartsNothing)
+{
+    Preferences::update(PreferenceName::autoServiceRestartAfterExtensionToggle, QVariant(true));
+    const auto extensions = PhpEnvironments::shared().currentInstall()->extensions();
+    ASSERT_FALSE(extensions.isEmpty());
+    const auto extension = extensions.first();
+    const auto file = SitesMachine::files().files.value(extension->file());
+    ASSERT_NE(file, nullptr) << extension->file().toStdString();
+    file->readOnly = true;
+    const auto before = file->content;
+    const bool enabled = extension->enabled();
+
+    open();
+    select(QStringLiteral("blog"));
+    choose(extension->name() + QStringLiteral(" (") + extension->file().section(QLatin1Char('/'), -1) + QLatin1Char(')'));
+    ASSERT_TRUE(waitUntilIdle());
+
+    EXPECT_EQ(file->content, before);
+    EXPECT_EQ(extension->enabled(), enabled);
+    EXPECT_TRUE(shell->lines().filter(QStringLiteral("services restart")).isEmpty()) << shell->lines().join('\n').toStdString();
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts.first().title, text("alert.php_config_not_changed.title"));
+    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(extension->file())) << alerts->alerts.first().subtitle.toStdString();
+    EXPECT_NE(list().tableView->menu(), nullptr) << "the menu is built again for the selection";
+}
+
 TEST_F(DomainListActionsTest, TheTerminalAlertNamesTheHelperScriptOfTheIsolatedVersion)
 {
     open();

@@ -140,8 +140,9 @@ TEST(DomainListSearchTest, SearchKeepsNamesHoldingEveryTermWithoutTheTopLevelDom
     // A proxy whose target names the search term is not found by it.
     const QList<std::shared_ptr<ValetProxy>> proxies{std::make_shared<ValetProxy>(
         QStringLiteral("vite"), QStringLiteral("test"), QStringLiteral("http://blog.test:5173"))};
-    const auto all = DomainListSearch::allRows(sites, proxies);
-    ASSERT_EQ(names(all), (QStringList{"my-blog", "blog-my", "myblog", "my-site", "tab\tname", "vite"}));
+    DomainListSearch search;
+    search.setLists(sites, proxies);
+    ASSERT_EQ(names(search.rows()), (QStringList{"my-blog", "blog-my", "myblog", "my-site", "tab\tname", "vite"}));
 
     const QList<SearchCase> cases{
         {QStringLiteral("Blog"), {"my-blog", "blog-my", "myblog"}},
@@ -154,10 +155,11 @@ TEST(DomainListSearchTest, SearchKeepsNamesHoldingEveryTermWithoutTheTopLevelDom
         {QStringLiteral("MY-S"), {"my-site"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(names(DomainListSearch::filtered(all, c.query)), c.kept) << c.query.toStdString();
+        EXPECT_EQ(names(search.filtered(c.query)), c.kept) << c.query.toStdString();
 
-    EXPECT_TRUE(DomainListSearch::filtered({}, QStringLiteral("x")).isEmpty());
-    auto none = DomainListSearch::filtered({}, QString());
+    const DomainListSearch empty;
+    EXPECT_TRUE(empty.filtered(QStringLiteral("x")).isEmpty());
+    auto none = empty.filtered(QString());
     DomainListSearch::sort(none, {QStringLiteral("Domain"), true});
     EXPECT_TRUE(none.isEmpty());
 }

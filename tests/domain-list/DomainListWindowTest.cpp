@@ -511,3 +511,70 @@ TEST_F(DomainListTest, ThePhpImageTellsItsToolTipOverItselfOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Screen readers, type-ahead search, copy and tool tips read the model, not the paint: each cell
+// answers in words what it draws, and the words are not drawn a second time.
+TEST_F(DomainListTest, EachCellSaysInWordsWhatItDraws)
+{
+    for (const auto &site : Valet::shared().sites())
+        if (site->name == QStringLiteral("shop"))
+            site->favorited = true;
+    auto &list = open();
+    const auto isolated = text("domain_list.tooltips.isolated").arg(QStringLiteral("8.2"));
+    struct Case
+    {
+        const char *row;
+        int column;
+        QString display;
+        // The tool tip's lines; the accessible text runs them together.
+        QStringList lines;
+    };
+    const QList<Case> cases{
+        {"shop", 0, text("domain_list.cells.secured"), {text("domain_list.cells.secured")}},
+        {"blog", 0, text("domain_list.cells.not_secured"), {text("domain_list.cells.not_secured")}},
+        {"shop", 1, "shop.test", {"shop.test", text("domain_list.cells.favorite"), "~/Code/shop"}},
+        {"mailpit", 1, "mailpit.test", {"mailpit.test", "http://127.0.0.1:8025"}},
+        {"shop", 2, "PHP 8.2", {"PHP 8.2", isolated}},
+        {"mailpit", 2, QString(), {}},
+        {"api", 3, text("domain_list.cells.linked"), {text("domain_list.cells.linked")}},
+        {"blog", 3, text("domain_list.cells.parked"), {text("domain_list.cells.parked")}},
+        {"mailpit", 3, text("domain_list.cells.proxy"), {text("domain_list.cells.proxy")}},
+        {"legacy", 4, "Laravel (^9.19)", {"Laravel (^9.19)", "PHP ^8.0"}},
+        {"mailpit", 4, "Proxy", {"Proxy", "Active"}},
+    };
+    for (const auto &c : cases) {
+        const auto index = list.tableModel->index(rowOf(QString::fromLatin1(c.row)), c.column);
+        ASSERT_TRUE(index.isValid()) << c.row;
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), c.display) << c.row << " " << c.column;
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), c.lines.join(QLatin1Char('\n'))) << c.row << " " << c.column;
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), c.lines.join(QStringLiteral(", "))) << c.row << " " << c.column;
+    }
+    EXPECT_NE(text("domain_list.cells.secured"), QStringLiteral("domain_list.cells.secured"));
+
+    // Type-ahead finds a row by the name it shows.
+    list.tableView->setCurrentIndex(list.tableModel->index(0, 1));
+    list.tableView->keyboardSearch(QStringLiteral("shop"));
+    ASSERT_NE(list.selectedItem(), nullptr);
+    EXPECT_EQ(list.selectedItem()->getListableName(), QStringLiteral("shop"));
+
+    // The kind cell of a row that is not selected draws its image and nothing else.
+    list.tableView->clearSelection();
+    const auto proxyKind = list.tableModel->index(rowOf(QStringLiteral("mailpit")), 3);
+    list.tableView->scrollTo(proxyKind);
+    const auto image = list.tableView->viewport()->grab().toImage();
+    const auto cell = list.tableView->visualRect(proxyKind);
+    ASSERT_TRUE(image.rect().contains(cell)) << "the cell is in view";
+    const QColor background = image.pixelColor(cell.topLeft() + QPoint(1, 1));
+    const QRect picture(cell.center() - QPoint(10, 10), QSize(21, 21));
+    int outside = 0, inside = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (image.pixelColor(x, y) != background)
+                ++(picture.contains(x, y) ? inside : outside);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 20);
+}
+
+} // namespace

@@ -148,6 +148,35 @@ TEST_F(PhpExtensionManagerTest, RowsTellDependantsOtherSourcesAndDependencies)
     EXPECT_FALSE(widget.rows()->row(shown.row()).buttonEnabled);
 }
 
+// The rows are painted: screen readers and tool tips read the model, which tells the extension,
+// its state and what its button does.
+TEST_F(PhpExtensionManagerTest, EachRowSaysItsStateAndWhatItsButtonDoes)
+{
+    PhpExtensionManagerWidget widget(*view);
+    const auto uninstall = text("phpextman.list.button.uninstall");
+    struct Case
+    {
+        QString name;
+        QString state;
+        QString button;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("php-redis"), text("phpextman.list.status.can_manage"), uninstall},
+        {QStringLiteral("igbinary"), text("phpextman.list.status.dependent").arg("php-redis"),
+         text("phpextman.list.button.unavailable").arg(text("phpman.buttons.uninstall"))},
+        {QStringLiteral("apcu"), text("phpextman.list.status.external"),
+         text("phpextman.list.button.unavailable").arg(text("phpman.buttons.install"))},
+    };
+    for (const auto &c : cases) {
+        const auto index = widget.rows()->indexOf(c.name);
+        ASSERT_TRUE(index.isValid()) << c.name.toStdString();
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), c.name);
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), c.state + QLatin1Char('\n') + c.button);
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), c.name + QStringLiteral(". ") + c.state + QLatin1Char(' ') + c.button);
+    }
+    EXPECT_EQ(uninstall, QStringLiteral("Uninstall: Homebrew removes it once you confirm."));
+}
+
 TEST_F(PhpExtensionManagerTest, ARowsButtonActsOnAClickOrAKeyOnlyWhileEnabled)
 {
     PhpExtensionManagerWidget widget(*view);

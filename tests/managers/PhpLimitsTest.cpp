@@ -181,6 +181,23 @@ TEST_F(PhpLimitsTest, AWriteGoesToTheFileInForceWhenItWrites)
     }
 }
 
+// The three rows look alike: each row's field and unit menu are named after its own limit.
+TEST_F(PhpLimitsTest, EachRowsControlsAreNamedAfterTheirLimit)
+{
+    const QList<std::pair<const char *, QString>> cases{
+        {"memory_limit", QStringLiteral("Memory limit")},
+        {"post_max_size", QStringLiteral("Maximum POST size")},
+        {"upload_max_filesize", QStringLiteral("Maximum upload size")},
+    };
+    for (const auto &[key, limit] : cases) {
+        ByteLimitView row(std::make_shared<BytePhpPreference>(QString::fromLatin1(key)));
+        ByteLimitWidget widget(row);
+        EXPECT_EQ(widget.numberField()->accessibleName(), limit);
+        EXPECT_EQ(widget.unitMenu()->accessibleName(), limit + QStringLiteral(": unit"));
+        EXPECT_EQ(widget.unitMenu()->toolTip(), limit + QStringLiteral(": unit"));
+    }
+}
+
 TEST_F(PhpLimitsTest, TheRowRefusesWhatIsNoNumberAndAlwaysShowsWhatWasWritten)
 {
     auto preference = std::make_shared<BytePhpPreference>(QStringLiteral("memory_limit"));

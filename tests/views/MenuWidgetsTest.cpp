@@ -44,7 +44,7 @@ TEST(StatsViewTest, OnlyThreeUnreadableValuesShowTheRepairSteps)
         } else {
             EXPECT_EQ(view.shownTexts(), c.values);
             ASSERT_NE(view.gearButton(), nullptr);
-            EXPECT_EQ(view.gearButton()->accessibleName(), QStringLiteral("phpConfigButton"));
+            EXPECT_EQ(view.gearButton()->objectName(), QStringLiteral("phpConfigButton"));
             EXPECT_EQ(view.gearButton()->focusPolicy(), Qt::NoFocus);
             view.gearButton()->click();
             EXPECT_EQ(opened, 1);
@@ -124,6 +124,30 @@ TEST_F(ServicesViewTest, TheCellsAndTheStatusLineFollowTheStatuses)
         EXPECT_EQ(view.statusColorName(), c.color);
         EXPECT_EQ(view.statusText(), localized(QString::fromLatin1(c.message)));
         EXPECT_EQ(view.helpButton()->isVisibleTo(&view), c.color == QLatin1String("StatusColorRed"));
+    }
+}
+
+// A gear, a mark or a letter says nothing by itself: each of these buttons is named for screen
+// readers, and shows as its tool tip, what it stands for and what a click does.
+TEST_F(ServicesViewTest, IconOnlyButtonsSayWhatTheyDo)
+{
+    StatsView limits(QStringLiteral("256MB"), QStringLiteral("8MB"), QStringLiteral("2MB"), {});
+    FakeServicesManager manager(webStack, Service::Status::active);
+    manager.setServices(services({S::active, S::inactive, S::error, S::missing}));
+    manager.setFirstRunComplete(true);
+    ServicesView view(manager, 4);
+    ASSERT_EQ(view.cells().size(), 4);
+    const QList<std::pair<QAbstractButton *, QString>> cases{
+        {limits.gearButton(), QStringLiteral("Edit the PHP limits")},
+        {view.cells().at(0)->button(), QStringLiteral("php: running. Stop it")},
+        {view.cells().at(1)->button(), QStringLiteral("nginx: stopped. Start it")},
+        {view.cells().at(2)->button(), QStringLiteral("dnsmasq: reports an error. Restart it")},
+        {view.cells().at(3)->button(), QStringLiteral("extra3: not installed. Show how to install it")},
+    };
+    for (const auto &[button, says] : cases) {
+        ASSERT_NE(button, nullptr) << says.toStdString();
+        EXPECT_EQ(button->accessibleName(), says);
+        EXPECT_EQ(button->toolTip(), says);
     }
 }
 

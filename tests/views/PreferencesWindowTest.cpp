@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,23 @@ TEST_F(PreferencesWindowTest, ThePanesHoldTheirRowsAndValetDecidesSome)
         EXPECT_EQ(controller.tabView()->tabText(0), localized(QStringLiteral("prefs.tabs.general")));
         EXPECT_EQ(controller.window()->windowTitle(), localized(QStringLiteral("prefs.title")));
         EXPECT_EQ(App::shared().openWindows(), QStringList{QStringLiteral("Preferences")});
+    }
+}
+
+// A tab is read as its pane's name, and its tool tip says what choosing it shows.
+TEST_F(PreferencesWindowTest, EachTabIsNamedAfterItsPane)
+{
+    on("brew-php-81-82-83");
+    auto &controller = opened();
+    auto *tabs = controller.tabView();
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabToolTip(0), QStringLiteral("Show the General preferences"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        const auto label = controller.tabVCs().at(i).label;
+        EXPECT_EQ(tabs->tabToolTip(i), localized(QStringLiteral("prefs.tabs.tooltip")).arg(label));
+        EXPECT_EQ(tabs->tabBar()->accessibleTabName(i), label);
+        EXPECT_EQ(tabs->widget(i)->accessibleName(), label);
+        EXPECT_TRUE(tabs->widget(i)->accessibleDescription().isEmpty()) << label.toStdString();
     }
 }
 
