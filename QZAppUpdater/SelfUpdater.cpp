@@ -14,11 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -107,11 +109,36 @@ bool linksStayInside(const QString &folder)
     return true;
 }
 
+// What the archive's entries take once unpacked, as its directory gives them.
+std::optional<qint64> unpackedSize(const QString &zipPath)
+{
+    // "3 files, 1234 bytes uncompressed, 567 bytes compressed:  54.1%"
+    const auto totals = runProgram(QStringLiteral("unzip"), {QStringLiteral("-Zt"), zipPath}, 60);
+    static const QRegularExpression uncompressed(QStringLiteral("(\\d+) bytes uncompressed"));
+    const auto match = uncompressed.match(QString::fromUtf8(totals.out));
+    bool ok = false;
+    const qint64 size = match.captured(1).toLongLong(&ok);
+    if (totals.exitCode != 0 || !match.hasMatch() || !ok)
+        return std::nullopt;
+    return size;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + 999999) / 1000000);
+}
+
+qint64 availableBytes(const QString &folder)
+{
+    const QStorageInfo disk(folder);
+    return disk.isValid() ? disk.bytesAvailable() : 0;
+}
+
 } // namespace
 
 SelfUpdater::SelfUpdater(QString appName, QStringList bundleIdentifiers, QString selfUpdaterPath)
     : appName(std::move(appName)), bundleIdentifiers(std::move(bundleIdentifiers)),
-      selfUpdaterPath(std::move(selfUpdaterPath)), moveItem(moveAcrossFileSystems)
+      selfUpdaterPath(std::move(selfUpdaterPath)), moveItem(moveAcrossFileSystems), freeSpace(availableBytes)
 {
 }
 
@@ -251,26 +278,46 @@ QString SelfUpdater::extractedApplication(const QString &zipPath)
     if (!QFileInfo(extracted).isDir())
         fail({}, QStringLiteral("The updater directory is missing.") + notWriteable);
 
-    // Every entry must lie inside the one application folder, before anything is unpacked.
+    // The archive is whole, every entry lies inside the one application folder and the disk
+    // has room for all of it, before anything is unpacked.
+    const QString damaged = QStringLiteral("The downloaded update is damaged or incomplete: it is not a whole ZIP archive, "
+                                           "so it was not installed. Please try searching for updates again in ")
+        + appName + QLatin1Char('.');
     const auto listing = runProgram(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zipPath}, 60);
     auto decoder = QStringDecoder(QStringDecoder::Utf8);
     const QStringList entries = QString(decoder(listing.out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString unreadable = QStringLiteral("The archive could not be read: it is damaged or incomplete.");
+    if (listing.exitCode != 0 || decoder.hasError() || entries.isEmpty())
+        fail(unreadable, damaged);
     const QString refused = QStringLiteral("The downloaded update holds files outside of ") + folderName
         + QStringLiteral(", so it was not installed.");
-    if (listing.exitCode != 0 || decoder.hasError() || entries.isEmpty())
-        fail(QStringLiteral("The archive could not be read."), QStringLiteral("The downloaded file could not be extracted.") + notWriteable);
     for (const QString &entry : entries)
         if (!isEntryOf(entry, folderName))
             fail(QStringLiteral("The archive holds an unexpected entry: ") + entry, refused);
+    const std::optional<qint64> size = unpackedSize(zipPath);
+    if (!size || runProgram(QStringLiteral("unzip"), {QStringLiteral("-tqq"), zipPath}, 120).exitCode != 0)
+        fail(unreadable, damaged);
+    const qint64 room = freeSpace(extracted);
+    if (*size + spareSpace > room)
+        fail(QStringLiteral("The archive unpacks to %1 bytes; the disk has %2 bytes free.").arg(*size).arg(room),
+             QStringLiteral("The downloaded update is too large to unpack: it needs %1 MB, and the disk that holds `%2` "
+                            "has %3 MB free. Free some space and search for updates again in ")
+                     .arg(megabytes(*size + spareSpace))
+                     .arg(selfUpdaterPath)
+                     .arg(megabytes(room))
+                 + appName + QLatin1Char('.'));
 
     const auto unzip = runProgram(QStringLiteral("unzip"), {QStringLiteral("-q"), zipPath, QStringLiteral("-d"), extracted}, 120);
     const QString application = extracted + QLatin1Char('/') + folderName;
     Log::text(QStringLiteral("Finished extracting: ") + application);
     const QFileInfo unpacked(application);
+    // Unzip refuses a file that would be written through a link; the link is the cause then.
+    if (unpacked.isDir() && !unpacked.isSymLink() && !linksStayInside(application))
+        fail(QStringLiteral("The archive holds a link that leaves ") + folderName,
+             QStringLiteral("The downloaded update holds a link that leads outside of ") + folderName
+                 + QStringLiteral(", so it was not installed."));
     if (unzip.exitCode != 0 || !unpacked.isDir() || unpacked.isSymLink())
         fail({}, QStringLiteral("The downloaded file could not be extracted.") + notWriteable);
-    if (!linksStayInside(application))
-        fail(QStringLiteral("The archive holds a link that leaves ") + folderName, refused);
     if (!QFileInfo(ApplicationBundle::executableIn(application)).isExecutable())
         fail(QStringLiteral("The archive holds no program to start."),
              QStringLiteral("The downloaded update does not hold ") + appName + QStringLiteral(", so it was not installed."));
@@ -285,7 +332,8 @@ void SelfUpdater::replaceApplication(const QString &extracted, const QString &ta
         + installFolder + QStringLiteral("` is writeable.");
     Log::text(QStringLiteral("Removing ") + ApplicationBundle::applicationFolderName() + QStringLiteral(" before replacing..."));
 
-    removeItem(aside);
+    if (!removeItem(aside))
+        fail(QStringLiteral("An earlier version could not be removed from ") + aside, cannotReplace);
     const bool hadApplication = anythingAt(target);
     if (hadApplication && !moveItem(target, aside))
         fail(QStringLiteral("The installed application could not be moved aside."), cannotReplace);
@@ -306,9 +354,13 @@ void SelfUpdater::replaceApplication(const QString &extracted, const QString &ta
 
 bool SelfUpdater::moveAcrossFileSystems(const QString &from, const QString &to)
 {
-    if (QDir().rename(from, to))
+    // A rename moves the whole item or nothing. Only where it cannot cross to another file system
+    // is the item copied: copying and then removing the source could leave a half of it behind.
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    // Another file system: a full copy under a passing name, then one rename into place.
+    if (errno != EXDEV)
+        return false;
+    // A full copy under a passing name, then one rename into place.
     const QString incoming = to + QStringLiteral(".incoming");
     removeItem(incoming);
     if (!copyTree(from, incoming) || !QDir().rename(incoming, to)) {

@@ -51,6 +51,10 @@ public:
     std::optional<QString> keptApplication;
     // Moves a file or folder; a replacement for tests that need a move to fail.
     std::function<bool(const QString &from, const QString &to)> moveItem;
+    // The bytes free on the disk of a folder; a replacement for tests of a full disk.
+    std::function<qint64(const QString &folder)> freeSpace;
+    // Left free on the disk after unpacking, for everything else that writes there.
+    static constexpr qint64 spareSpace = 64 * 1000 * 1000;
 
     // The whole pass. 0 when the new application is in place (and was started), 1 after a
     // failure, which the failure alert has shown; the kept application is started again then.
@@ -63,7 +67,8 @@ public:
     // The path of the installed application folder.
     QString extractAndReplace(const QString &zipPath);
 
-    // Moves within a file system by renaming, across file systems by copying and then renaming.
+    // Moves within a file system by renaming, across file systems by copying and then renaming;
+    // a rename that fails for another cause leaves both places as they were.
     static bool moveAcrossFileSystems(const QString &from, const QString &to);
 
 private:

@@ -18,6 +18,7 @@
 #include "foundation/Async.h"
 #include "foundation/Paths.h"
 #include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "foundation/TestableConfiguration.h"
 #include "homebrew/Brew.h"
 #include "homebrew/BrewDiagnostics.h"
@@ -53,6 +54,10 @@ struct Machine
 {
     const char *name;
     std::function<TestableConfiguration()> document;
+    // Installed through the machine's own Homebrew before the start-up.
+    QStringList moreVersions = {};
+    // The program's workers cut to this many; none keeps the machine's own number.
+    int workers = 0;
 };
 
 const QList<Machine> machines{
@@ -76,6 +81,17 @@ const QList<Machine> machines{
          machine.filesystem.removeIf([](const auto &entry) { return entry.key().startsWith(QLatin1String("~/.config/valet")); });
          return machine;
      }},
+    // Valet 3 takes PHP 7.0 to 8.4: ten versions to unlink and stop on a machine of four threads.
+    {"Valet 3, 10 versions, 4 workers",
+     [] {
+         auto machine = DemoMachine::bundledDocument();
+         unisolate(machine, QStringLiteral("shop.test"));
+         return TestableConfiguration::fromJson(
+             QString::fromUtf8(machine.toJson()).replace(QStringLiteral("Laravel Valet 4.7.1"), QStringLiteral("Laravel Valet 3.3.2")).toUtf8());
+     },
+     {QStringLiteral("7.0"), QStringLiteral("7.1"), QStringLiteral("7.2"), QStringLiteral("7.3"), QStringLiteral("7.4"),
+      QStringLiteral("8.0"), QStringLiteral("8.4")},
+     4},
 };
 
 struct Measure
@@ -94,6 +110,8 @@ class TimedRun
 public:
     TimedRun(const Machine &machine, CommandDelays delays) : m_machine(machine.document())
     {
+        for (const auto &version : machine.moreVersions)
+            m_machine.shell()->sync(Paths::brew() + QStringLiteral(" install php@") + version);
         ActiveShell::set(std::make_shared<DelayedShell>(m_machine.shell(), delays, m_recorder));
         ActiveCommand::set(std::make_shared<DelayedCommand>(m_machine.command(), delays, m_recorder));
         QZAlertPresenter::set(std::make_shared<FakeAlertPresenter>());
@@ -212,6 +230,10 @@ int printSwitchRows(double brew, double other)
     int switchesWithoutEffect = 0;
     for (const auto &machine : machines) {
         for (const auto &[label, delays] : rows) {
+            const int workers = Async::workers().maxThreadCount();
+            if (machine.workers > 0)
+                Async::workers().setMaxThreadCount(machine.workers);
+            const ScopeGuard restored([workers] { Async::workers().setMaxThreadCount(workers); });
             TimedRun run(machine, delays);
             const Measure startup = run.startup();
             printRow(machine.name, label, QStringLiteral("start-up"), startup, run.linkedVersion());

@@ -2,14 +2,13 @@
 
 #include "foundation/Log.h"
 
-#include <QRunnable>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -61,41 +60,22 @@ struct StepEnd
     std::shared_ptr<bool> ended;
 };
 
-// The steps of one Async::together call that have not ended yet, and the first error among them.
+// The first error among the steps of one Async::together call.
 struct Batch
 {
     std::mutex mutex;
-    std::condition_variable ended;
-    std::size_t running = 0;
     std::exception_ptr error;
 
     void run(const std::function<void()> &step)
     {
-        std::exception_ptr thrown;
         try {
             step();
         } catch (...) {
-            thrown = std::current_exception();
+            std::lock_guard lock(mutex);
+            if (!error)
+                error = std::current_exception();
         }
-        // Told under the lock: the waiting caller cannot end the batch before this returns.
-        std::lock_guard lock(mutex);
-        if (thrown && !error)
-            error = thrown;
-        if (--running == 0)
-            ended.notify_all();
     }
-};
-
-// Owned by the caller, which may take it back from the pool's queue and run it itself.
-class BatchStep : public QRunnable
-{
-public:
-    BatchStep(Batch &batch, std::function<void()> step) : m_batch(batch), m_step(std::move(step)) { setAutoDelete(false); }
-    void run() override { m_batch.run(m_step); }
-
-private:
-    Batch &m_batch;
-    std::function<void()> m_step;
 };
 
 } // namespace
@@ -104,21 +84,25 @@ void Async::together(const QList<std::function<void()>> &steps)
 {
     if (steps.isEmpty())
         return;
+    // Threads of their own, not the pool's: a step mostly waits for a command, and steps that
+    // waited for a free worker would turn a wave of commands into a queue of them.
     Batch batch;
-    batch.running = std::size_t(steps.size());
-    auto *pool = &workers();
-    std::vector<std::unique_ptr<BatchStep>> queued;
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(steps.size() - 1));
+    QList<qsizetype> withoutThread;
     for (qsizetype i = 1; i < steps.size(); ++i) {
-        queued.push_back(std::make_unique<BatchStep>(batch, steps.at(i)));
-        pool->start(queued.back().get());
+        try {
+            threads.emplace_back([&batch, &step = steps.at(i)] { batch.run(step); });
+        } catch (const std::system_error &) {
+            // The system gives no more threads: the caller runs the step itself.
+            withoutThread.append(i);
+        }
     }
     batch.run(steps.first());
-    for (const auto &step : queued) {
-        if (pool->tryTake(step.get()))
-            step->run();
-    }
-    std::unique_lock lock(batch.mutex);
-    batch.ended.wait(lock, [&] { return batch.running == 0; });
+    for (const qsizetype i : withoutThread)
+        batch.run(steps.at(i));
+    for (auto &thread : threads)
+        thread.join();
     if (batch.error)
         std::rethrow_exception(batch.error);
 }

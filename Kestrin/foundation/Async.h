@@ -25,10 +25,11 @@ public:
         workers().start(guarded(std::move(work), std::move(done), std::move(failed)));
     }
 
-    // Runs every step at the same time, on the pool and on the calling thread, and returns when all
-    // have ended; the first error a step threw is then thrown again. A step that no worker has
-    // taken up runs on the calling thread, so that nested waits cannot use up the pool. A step
-    // must not wait for the GUI thread when the caller is the GUI thread.
+    // Runs every step at the same time, the first on the calling thread and each other on a thread
+    // of its own, never waiting for a free worker, and returns when all have ended; the first
+    // error a step threw is then thrown again. Groups nested in groups thus start all their
+    // commands at once on any number of processors. A step must not wait for the GUI thread when
+    // the caller is the GUI thread.
     static void together(const QList<std::function<void()>> &steps);
 
     // Runs `work` on a worker and forgets it; an error is logged.

@@ -113,8 +113,13 @@ QString Paths::valet() { return binPath() + QStringLiteral("/valet"); }
 
 QString Paths::tapPath()
 {
-    if (shared().baseDir == HomebrewDir::usr)
+    // Homebrew keeps its repository, and the taps in it, beside the prefix's own folders at
+    // /usr/local and on Linux.
+    const auto dir = shared().baseDir;
+    if (dir == HomebrewDir::usr)
         return QStringLiteral("/usr/local/homebrew/Library/Taps");
+    if (dir == HomebrewDir::linuxbrew || dir == HomebrewDir::home_linuxbrew)
+        return prefix() + QStringLiteral("/Homebrew/Library/Taps");
     return prefix() + QStringLiteral("/Library/Taps");
 }
 
@@ -143,8 +148,12 @@ std::optional<QString> Paths::composer()
 void Paths::detectComposerBinary()
 {
     std::optional<QString> found;
-    for (const auto &candidate : {QStringLiteral("/usr/local/bin/composer"), QStringLiteral("/opt/homebrew/bin/composer"),
-                                  QStringLiteral("/usr/local/homebrew/bin/composer")}) {
+    QStringList candidates{QStringLiteral("/usr/local/bin/composer"), QStringLiteral("/opt/homebrew/bin/composer"),
+                           QStringLiteral("/usr/local/homebrew/bin/composer")};
+    // Homebrew on Linux puts it in its own prefix.
+    if (!platformDirs().isEmpty())
+        candidates.append(binPath() + QStringLiteral("/composer"));
+    for (const auto &candidate : candidates) {
         if (ActiveFileSystem::shared().fileExists(candidate)) {
             found = candidate;
             break;

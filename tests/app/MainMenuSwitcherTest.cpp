@@ -1,4 +1,5 @@
 #include "SwitchFixture.h"
+#include "support/Gate.h"
 
 #include "QZAlert/QZAlertVC.h"
 
@@ -13,6 +14,9 @@
 #include "platform/TerminationSignals.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPointer>
 #include <QSemaphore>
@@ -102,6 +106,72 @@ TEST_F(SwitchEntryPointsTest, MoreSwitchesThanThreadsWhileTheGuiThreadPaintsAllE
     EXPECT_EQ(linkedVersion(), asked.last());
     EXPECT_FALSE(environments().isBusy());
     EXPECT_EQ(switchCount(), asked.size());
+}
+
+// The machine with more PHP versions installed, each a copy of 8.2's keg, files and answers.
+TestableConfiguration withVersions(const TestableConfiguration &machine, const QStringList &versions)
+{
+    auto document = QJsonDocument::fromJson(machine.toJson()).object();
+    QStringList listed{QStringLiteral("php@8.1"), QStringLiteral("php@8.2"), QStringLiteral("php@8.3")};
+    for (const auto &section : {QStringLiteral("filesystem"), QStringLiteral("shellOutput"), QStringLiteral("commandOutput")}) {
+        auto entries = document.value(section).toObject();
+        const auto original = entries;
+        for (auto entry = original.begin(); entry != original.end(); ++entry) {
+            if (!entry.key().contains(QLatin1String("php@8.2")) && !entry.key().contains(QLatin1String("/php/8.2")))
+                continue;
+            const QString value = QString::fromUtf8(QJsonDocument(QJsonArray{entry.value()}).toJson());
+            for (const auto &version : versions) {
+                const auto copied = [&](QString text) {
+                    return text.replace(QStringLiteral("8.2"), version)
+                        .replace(QStringLiteral("valet82"), QStringLiteral("valet") + QString(version).remove(QLatin1Char('.')));
+                };
+                entries.insert(copied(entry.key()), QJsonDocument::fromJson(copied(value).toUtf8()).array().first());
+            }
+        }
+        document.insert(section, entries);
+    }
+    for (const auto &version : versions)
+        listed.append(QStringLiteral("php@") + version);
+    auto shell = document.value(QStringLiteral("shellOutput")).toObject();
+    shell.insert(QStringLiteral("ls /opt/homebrew/opt | grep php@"),
+                 QJsonObject{{QStringLiteral("items"),
+                              QJsonArray{QJsonObject{{QStringLiteral("delay"), 0},
+                                                     {QStringLiteral("output"), listed.join(QLatin1Char('\n')) + QLatin1Char('\n')},
+                                                     {QStringLiteral("stream"), QJsonObject{{QStringLiteral("stdOut"), QJsonObject{}}}}}}}});
+    document.insert(QStringLiteral("shellOutput"), shell);
+    return TestableConfiguration::fromJson(QJsonDocument(document).toJson());
+}
+
+TEST_F(SwitchEntryPointsTest, TenVersionsOnFourWorkersSwitchInTwoWavesOfCommands)
+{
+    auto &menu = on(withVersions(MadeUpMachine::document(QStringLiteral("valet3-php-81-82-83")),
+                                 {QStringLiteral("7.0"), QStringLiteral("7.1"), QStringLiteral("7.2"), QStringLiteral("7.3"),
+                                  QStringLiteral("7.4"), QStringLiteral("8.0"), QStringLiteral("8.4")}));
+    ASSERT_EQ(environments().availablePhpVersions().size(), 10);
+    // Each wave's commands wait for each other: they only get through when they all run at once.
+    QStringList unlinksAndStops;
+    for (const auto &version : environments().availablePhpVersions()) {
+        const QString formula = PhpEnvironments::formulaFor(version);
+        unlinksAndStops << unlink(formula) << sudoBrew + QStringLiteral("services stop ") + formula;
+    }
+    Gate unlinked(unlinksAndStops);
+    Gate linked({link(QStringLiteral("php@8.2")), sudoBrew + QStringLiteral("services start php@8.2"),
+                 sudoBrew + QStringLiteral("services restart nginx"),
+                 QStringLiteral("ln -sF /Users/user/.config/valet/valet82.sock /Users/user/.config/valet/valet.sock")});
+    shell->onRun = [&](const QString &line) {
+        unlinked.arrive(line);
+        linked.arrive(line);
+    };
+    const int workers = Async::workers().maxThreadCount();
+    Async::workers().setMaxThreadCount(4);
+
+    menu.switchToPhpVersion(QStringLiteral("8.2"));
+    settle();
+    Async::workers().setMaxThreadCount(workers);
+
+    EXPECT_TRUE(unlinked.ranTogether()) << shell->lines().join('\n').toStdString();
+    EXPECT_TRUE(linked.ranTogether()) << shell->lines().join('\n').toStdString();
+    EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));
 }
 
 TEST_F(SwitchEntryPointsTest, TermDuringAQueueOfSwitchesEndsTheProgramAfterTheRunningOne)

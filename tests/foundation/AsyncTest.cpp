@@ -54,6 +54,22 @@ TEST(AsyncTest, TogetherInsideTogetherEndsOnAFullPool)
     EXPECT_EQ(ran.load(), 12);
 }
 
+TEST(AsyncTest, GroupsInsideGroupsStartEveryStepAtOnceWhateverThePoolHolds)
+{
+    // The steps of four groups of two, each group a step of the outer one: all eight wait for
+    // each other, so they only get through when none waited for a free worker.
+    PoolSize pool(1);
+    QStringList names;
+    for (int i = 0; i < 8; ++i)
+        names.append(QString::number(i));
+    Gate gate(names);
+    QList<std::function<void()>> outer;
+    for (int i = 0; i < 4; ++i)
+        outer.append([&gate, &names, i] { Async::together(stepsThrough(gate, names.mid(i * 2, 2))); });
+    Async::together(outer);
+    EXPECT_TRUE(gate.ranTogether());
+}
+
 TEST(AsyncTest, TogetherThrowsTheFirstErrorOnceEveryStepHasEnded)
 {
     PoolSize pool(8);

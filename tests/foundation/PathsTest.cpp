@@ -117,7 +117,7 @@ TEST_F(PathsTest, OnLinuxHomebrewsOwnPrefixesAreLookedInAfterTheProcessorsOne)
     Paths::reset();
     EXPECT_EQ(Paths::brew(), own);
     EXPECT_EQ(Paths::optPath(), "/Users/test/.linuxbrew/opt");
-    EXPECT_EQ(Paths::tapPath(), "/Users/test/.linuxbrew/Library/Taps");
+    EXPECT_EQ(Paths::tapPath(), "/Users/test/.linuxbrew/Homebrew/Library/Taps");
 
     // A /usr/local/homebrew without brew is passed over, and no warning says it is used.
     ActiveFileSystem::set(machineWith({"/usr/local/homebrew"}, {shared}));

@@ -8,6 +8,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
 #include "managers/ComposerWindow.h"
+#include "platform/Platform.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -154,6 +155,29 @@ TEST_F(ComposerWindowTest, NoRunWithoutComposerOrWhileKestrinIsBusy)
     EXPECT_TRUE(PhpEnvironments::shared().isBusy()) << "the flag someone else set stays";
     EXPECT_EQ(presenter->alerts.size(), 2);
     EXPECT_TRUE(shell->lines().filter(QStringLiteral("composer")).isEmpty());
+}
+
+TEST_F(ComposerWindowTest, OnLinuxTheComposerInHomebrewsPrefixIsFoundAndRun)
+{
+    if (Platform::isMacOS())
+        GTEST_SKIP() << "Homebrew's Linux prefix is looked in on Linux only";
+    const QString prefix = QStringLiteral("/home/linuxbrew/.linuxbrew");
+    machine.reset();
+    auto document = MadeUpMachine::movedTo(MadeUpMachine::document(QStringLiteral("brew4-php-commands")), prefix,
+                                           QStringLiteral("x86_64"));
+    document.filesystem.insert(prefix + QStringLiteral("/bin/composer"), std::make_shared<FakeFile>(FakeFileType::binary));
+    machine.emplace(document);
+    shell = StreamingShell::install();
+    const QString linuxLine = prefix + QStringLiteral("/bin/composer global update");
+    shell->stream(linuxLine, {QStringLiteral("Nothing to install\n")});
+
+    start(false);
+    ASSERT_TRUE(started);
+    finishRun();
+    EXPECT_EQ(Paths::composer(), prefix + QStringLiteral("/bin/composer"));
+    EXPECT_EQ(outcome, true);
+    EXPECT_EQ(shell->lines().filter(QStringLiteral("composer")), QStringList{linuxLine});
+    EXPECT_TRUE(presenter->alerts.isEmpty());
 }
 
 TEST(ComposerCommandTest, ThePathIsOneQuotedWord)

@@ -5,6 +5,7 @@
 #include "managers/PhpExtensionManagerView.h"
 #include "managers/PhpExtensionManagerWidget.h"
 #include "managers/PhpExtensionRowDelegate.h"
+#include "platform/Platform.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -115,6 +116,27 @@ TEST_F(PhpExtensionManagerTest, InstalledExtensionsComeFirstAndTheSearchIsCaseSe
     EXPECT_EQ(view->manager().phpVersion(), "8.2");
     EXPECT_EQ(view->searchText(), "bin");
     EXPECT_TRUE(view->filteredExtensions().isEmpty());
+}
+
+TEST(PhpExtensionManagerLinuxTest, OnLinuxTheTapIsReadFromHomebrewsRepositoryInThePrefix)
+{
+    if (Platform::isMacOS())
+        GTEST_SKIP() << "Homebrew's Linux prefix is looked in on Linux only";
+    const QString prefix = QStringLiteral("/home/linuxbrew/.linuxbrew");
+    const auto moved = MadeUpMachine::movedTo(MadeUpMachine::document(QStringLiteral("brew4-php-commands")), prefix,
+                                              QStringLiteral("x86_64"));
+    // There Homebrew keeps its repository, with the taps, in a folder of the prefix.
+    const QString json = QString::fromUtf8(moved.toJson())
+                             .replace(prefix + QStringLiteral("/Library/Taps"), prefix + QStringLiteral("/Homebrew/Library/Taps"));
+    const PhpMachine machine(TestableConfiguration::fromJson(json.toUtf8()));
+    PhpMachine::loadVersions();
+    PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
+    auto view = std::make_unique<PhpExtensionManagerView>();
+
+    EXPECT_EQ(names(view->manager().extensions()), (QStringList{"apcu", "igbinary", "php-redis", "xdebug"}));
+    PhpExtensionManagerWidget widget(*view);
+    EXPECT_EQ(widget.countLabel()->text(), text("phpextman.list.showing_count").arg(4));
+    MadeUpMachine::finishBackgroundWork();
 }
 
 TEST_F(PhpExtensionManagerTest, RowsTellDependantsOtherSourcesAndDependencies)

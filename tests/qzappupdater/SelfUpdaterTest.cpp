@@ -2,10 +2,13 @@
 #include "foundation/Log.h"
 
 #include "foundation/ScopedVariable.h"
+#include "support/Unprivileged.h"
 
 #include <QProcess>
 
 #include <csignal>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -184,6 +187,66 @@ INSTANTIATE_TEST_SUITE_P(
                     releaseWith([](ZipArchive &a) { a.link(QStringLiteral("Kestrin/up"), QStringLiteral("../../evil")); })}),
     [](const testing::TestParamInfo<ArchiveCase> &info) { return std::string(info.param.name); });
 
+// Archives that are published with their right digest and still cannot be installed: the alert
+// names what is wrong with the archive, the installed version stays, and nothing is unpacked
+// that the disk cannot hold.
+struct BrokenArchiveCase
+{
+    const char *name;
+    QByteArray bytes;
+    qint64 freeBytes;
+    QString told;
+};
+
+class SelfUpdaterBrokenArchiveTest : public UpdateFolder, public testing::WithParamInterface<BrokenArchiveCase>
+{
+};
+
+TEST_P(SelfUpdaterBrokenArchiveTest, TellsWhatIsWrongWithTheArchiveAndKeepsTheInstalledVersion)
+{
+    installCurrentVersion();
+    const QString published = root(QStringLiteral("release/Kestrin-0.2.0.zip"));
+    write(published, GetParam().bytes);
+    writeManifest(QUrl::fromLocalFile(published).toString(),
+                  QString::fromLatin1(QCryptographicHash::hash(GetParam().bytes, QCryptographicHash::Sha256).toHex()));
+
+    auto self = updater();
+    const qint64 freeBytes = GetParam().freeBytes;
+    if (freeBytes > 0)
+        self.freeSpace = [freeBytes](const QString &) { return freeBytes; };
+    EXPECT_EQ(self.installUpdate(), 1);
+    EXPECT_TRUE(alertDescription().contains(GetParam().told)) << alertDescription().toStdString();
+    EXPECT_FALSE(alertDescription().contains(QStringLiteral("writeable"))) << alertDescription().toStdString();
+    EXPECT_EQ(read(installed(QStringLiteral("VERSION"))), "old");
+    EXPECT_TRUE(QFileInfo(installed(QStringLiteral("Kestrin"))).isExecutable());
+    EXPECT_FALSE(markerExists());
+    if (freeBytes > 0) {
+        EXPECT_TRUE(QDir(updateFolder() + QStringLiteral("/extracted")).isEmpty()) << "unpacked on a disk without room";
+    }
+}
+
+QByteArray releaseBytesWith(const std::function<void(ZipArchive &)> &add)
+{
+    ZipArchive archive = UpdateFolder::release();
+    add(archive);
+    return archive.bytes();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, SelfUpdaterBrokenArchiveTest,
+    testing::Values(
+        BrokenArchiveCase{"cut_short", UpdateFolder::release().bytes().chopped(30), 0, QStringLiteral("damaged or incomplete")},
+        BrokenArchiveCase{"a_file_through_a_link_out",
+                          releaseBytesWith([](ZipArchive &a) {
+                              a.link(QStringLiteral("Kestrin/out"), QStringLiteral("/tmp"));
+                              a.file(QStringLiteral("Kestrin/out/evil"), "x");
+                          }),
+                          0, QStringLiteral("a link that leads outside of Kestrin")},
+        BrokenArchiveCase{"larger_than_the_free_disk",
+                          releaseBytesWith([](ZipArchive &a) { a.file(QStringLiteral("Kestrin/data"), QByteArray(100000, 'x')); }),
+                          SelfUpdater::spareSpace + 50000, QStringLiteral("too large to unpack")}),
+    [](const testing::TestParamInfo<BrokenArchiveCase> &info) { return std::string(info.param.name); });
+
 TEST_F(SelfUpdaterTest, RefusesAnArchiveWithoutTheProgram)
 {
     installCurrentVersion();
@@ -213,6 +276,36 @@ TEST_F(SelfUpdaterTest, AFailingMoveKeepsTheInstalledVersion)
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".previous")));
     EXPECT_FALSE(markerExists());
     EXPECT_TRUE(waitFor(target + QStringLiteral("/started-old"))) << "the kept program was not started again";
+}
+
+// The install folder is shared (sticky, as /tmp) and the installed folder belongs to another user:
+// this user may not rename it, though they may read and empty it.
+TEST_F(SelfUpdaterTest, AnInstalledFolderThatCannotBeMovedAsideStaysWhole)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the folders to two users";
+    installCurrentVersion();
+    prepare(release());
+    for (const auto &path : {updateFolder(), updateFolder() + QStringLiteral("/update.json"), installed(QStringLiteral("VERSION")),
+                             installed(QStringLiteral("Kestrin"))})
+        Unprivileged::own(path);
+    // After the owners: their folders' modes are set anew there.
+    ASSERT_EQ(::chmod(QFile::encodeName(installFolder()).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(installFolder() + QStringLiteral("/Kestrin")).constData(), 0777), 0);
+
+    int status = 0;
+    {
+        const Unprivileged user;
+        auto self = updater();
+        status = self.installUpdate();
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(alertDescription().contains(QStringLiteral("which was kept as it was"))) << alertDescription().toStdString();
+    EXPECT_EQ(read(installed(QStringLiteral("VERSION"))), "old");
+    EXPECT_TRUE(QFileInfo(installed(QStringLiteral("Kestrin"))).isExecutable());
+    EXPECT_FALSE(QFileInfo::exists(installFolder() + QStringLiteral("/Kestrin.previous")));
+    EXPECT_FALSE(markerExists());
+    EXPECT_TRUE(waitFor(installed(QStringLiteral("started-old")))) << "the kept program was not started again";
 }
 
 // The old version cannot even be put back: it is started from where it was kept.
