@@ -87,7 +87,7 @@ void Async::detach(std::function<void()> work)
 void Async::detachOnOwnThread(std::function<void()> work)
 {
     ++runningOwnThreads;
-    std::thread([work = guarded(std::move(work), [] {}, {})] {
+    std::thread([work = guarded(std::move(work), [] {}, {}, std::nullopt)] {
         work();
         --runningOwnThreads;
     }).detach();
@@ -98,6 +98,24 @@ void Async::post(std::function<void()> step)
     // Once the application is going, nothing is left to serve the step.
     if (auto *application = QCoreApplication::instance())
         QMetaObject::invokeMethod(application, std::move(step), Qt::QueuedConnection);
+}
+
+void Async::post(const QPointer<QObject> &context, std::function<void()> step)
+{
+    deliver(Context(context), std::move(step));
+}
+
+void Async::deliver(const Context &context, std::function<void()> step)
+{
+    if (!context) {
+        post(std::move(step));
+        return;
+    }
+    // Checked on the GUI thread, where the context is deleted.
+    post([context = *context, step = std::move(step)] {
+        if (context)
+            step();
+    });
 }
 
 void Async::onMainAndWait(const std::function<void()> &step)
@@ -146,11 +164,12 @@ QThreadPool &Async::workers()
     return pool;
 }
 
-void Async::deliverFailure(const std::function<void(const KestrinError &)> &failed, const KestrinError &error)
+void Async::deliverFailure(const Context &context, const std::function<void(const KestrinError &)> &failed,
+                           const KestrinError &error)
 {
     if (!failed) {
         Log::error(error.message());
         return;
     }
-    post([failed, error] { failed(error); });
+    deliver(context, [failed, error] { failed(error); });
 }
