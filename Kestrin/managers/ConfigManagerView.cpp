@@ -3,7 +3,6 @@
 #include "foundation/Async.h"
 #include "php/PhpEnvironments.h"
 
-
 namespace {
 
 std::optional<QString> linkedVersion()
