@@ -171,5 +171,15 @@ void Async::deliverFailure(const Context &context, const std::function<void(cons
         Log::error(error.message());
         return;
     }
-    deliver(context, [failed, error] { failed(error); });
+    if (!context) {
+        post([failed, error] { failed(error); });
+        return;
+    }
+    // An error whose handler went with its context is still written down.
+    post([context = *context, failed, error] {
+        if (context)
+            failed(error);
+        else
+            Log::error(error.message());
+    });
 }

@@ -30,8 +30,8 @@ public:
     }
 
     // The same for the callbacks of a window or another object of the GUI thread: `done` and
-    // `failed` are dropped when `context` is gone by the time they would run, so they may use it
-    // freely. The work itself must not reach `context`.
+    // `failed` are dropped when `context` is gone by the time they would run (an error is then
+    // logged), so they may use it freely. The work itself must not reach `context`.
     template <std::invocable Work, typename Done>
     static void run(const QPointer<QObject> &context, Work work, Done done, std::function<void(const KestrinError &)> failed = {})
     {
