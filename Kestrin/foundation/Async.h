@@ -54,8 +54,9 @@ public:
     // Queues `step` on the GUI thread without waiting for it.
     static void post(std::function<void()> step);
 
-    // Queues `step` on the GUI thread; it is dropped when `context` is gone by then. From a
-    // worker, pass a pointer taken on the GUI thread while the context was there.
+    // Queues `step` on the GUI thread; it is dropped when `context` is gone by then. A worker
+    // passes a pointer taken on the GUI thread while the context was there, or a context that
+    // cannot go while the worker runs (a program-wide object, which outlives the workers).
     static void post(const QPointer<QObject> &context, std::function<void()> step);
 
     // Runs `step` on the GUI thread and waits for it; a direct call when already there.
