@@ -55,8 +55,8 @@ public:
     static void post(std::function<void()> step);
 
     // Queues `step` on the GUI thread; it is dropped when `context` is gone by then. A worker
-    // passes a pointer taken on the GUI thread while the context was there, or a context that
-    // cannot go while the worker runs (a program-wide object, which outlives the workers).
+    // passes a pointer taken on the GUI thread while the context was there, or one to a context
+    // that cannot go while the worker runs.
     static void post(const QPointer<QObject> &context, std::function<void()> step);
 
     // Runs `step` on the GUI thread and waits for it; a direct call when already there.
