@@ -162,10 +162,9 @@ TEST_F(DomainListTest, ShortWorkDimsTheTableWithoutASpinnerAndOnlyTheLastBusyPer
 // completion reach it afterwards.
 TEST_F(DomainListTest, AListThatGoesWhileItsWorkRunsGetsNothingBack)
 {
-    auto &list = open();
     QSemaphore release;
     bool completed = false;
-    list.waitAndRun([&] { release.acquire(); }, [&] { completed = true; });
+    open().waitAndRun([&] { release.acquire(); }, [&] { completed = true; });
     App::shared().domainListWindowController.reset();
     release.release();
     MadeUpMachine::finishBackgroundWork();
