@@ -59,8 +59,15 @@ public:
     // that cannot go while the worker runs.
     static void post(const QPointer<QObject> &context, std::function<void()> step);
 
-    // Runs `step` on the GUI thread and waits for it; a direct call when already there.
+    // Runs `step` on the GUI thread and waits for it; a direct call when already there. When the
+    // process ends while the step waits for its turn or runs (Qt's X11 plugin calls exit() from
+    // inside a modal alert when the display is lost), the wait lets go by throwing ProgramEnding.
     static void onMainAndWait(const std::function<void()> &step);
+
+    // Ends the waiting work of a worker whose GUI thread is gone: not an error, nothing logs it.
+    struct ProgramEnding
+    {
+    };
 
     static bool isMainThread();
 
@@ -98,6 +105,7 @@ private:
                     auto result = work();
                     deliver(context, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
                 }
+            } catch (const ProgramEnding &) {
             } catch (const KestrinError &error) {
                 deliverFailure(context, failed, error);
             } catch (const std::exception &error) {
