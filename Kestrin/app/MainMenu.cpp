@@ -116,10 +116,7 @@ MainMenu::~MainMenu()
 
 void MainMenu::onGuiThreadWhileAlive(std::function<void(MainMenu &)> step)
 {
-    Async::post([menu = QPointer<MainMenu>(this), step = std::move(step)] {
-        if (menu)
-            step(*menu);
-    });
+    Async::post(this, [this, step = std::move(step)] { step(*this); });
 }
 
 void MainMenu::rebuild()
@@ -195,7 +192,7 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
         PhpEnvironments::shared().setBusy(true);
 
     // The work and the reads after it run on a worker; the interface thread only shows the outcome.
-    Async::detach([menu = QPointer<MainMenu>(this), work = std::move(work), behaviours, setsBusy, success = std::move(success),
+    Async::detach([context = QPointer<QObject>(this), this, work = std::move(work), behaviours, setsBusy, success = std::move(success),
                    failure = std::move(failure)] {
         auto &environments = PhpEnvironments::shared();
         ScopeGuard notBusy([&] {
@@ -216,10 +213,7 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
         if (behaviours.contains(AsyncBehaviour::reloadsPhpInstallation))
             environments.setCurrentInstall(PhpEnvironments::linkedInstallation());
         if (behaviours.contains(AsyncBehaviour::updatesMenuBarContents))
-            Async::post([menu] {
-                if (menu)
-                    menu->updatePhpVersionInStatusBar();
-            });
+            Async::post(context, [this] { updatePhpVersionInStatusBar(); });
         if (behaviours.contains(AsyncBehaviour::broadcastServicesUpdate))
             ServicesManager::reloadSharedInBackground();
         notBusy.runNow();

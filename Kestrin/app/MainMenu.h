@@ -24,8 +24,10 @@ class PhpExtension;
 // the menu sends, and the start-up. Other code changes state and then asks for an icon refresh
 // or a rebuild here; nothing else touches the status item.
 //
-// Everything runs on the GUI thread. A refresh request queues its step there and returns, so
-// the icon and the menu change after the requester's current work.
+// The status item, its menu and the controller's fields are touched on the GUI thread only; the
+// functions that run elsewhere (on a worker, on the switch queue's worker) say so. A refresh
+// request may come from any thread: it queues its step on the GUI thread and returns, so the
+// icon and the menu change after the requester's current work.
 class MainMenu : public QObject, public PhpSwitcherDelegate, public SharedInstance<MainMenu>
 {
     Q_OBJECT

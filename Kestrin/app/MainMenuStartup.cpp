@@ -17,22 +17,16 @@ void MainMenu::startup()
     auto attempt = std::make_shared<Startup>(exitProcess);
     // A failed check's Quit ends the event loop, and the program then takes the controller down
     // while this worker still runs: from there on only the GUI thread may look at it.
-    Async::detach([menu = QPointer<MainMenu>(this), attempt] {
+    Async::detach([context = QPointer<QObject>(this), this, attempt] {
         if (attempt->checkEnvironment()) {
             StartupSequence::run();
-            Async::post([menu] {
-                if (menu)
-                    emit menu->startupFinished();
-            });
+            Async::post(context, [this] { emit startupFinished(); });
             return;
         }
         // Quit ends the program; the cannot-start alert would only run after its loop had ended.
         if (attempt->quitChosen())
             return;
-        Async::post([menu] {
-            if (menu)
-                menu->presentCannotStartAlert();
-        });
+        Async::post(context, [this] { presentCannotStartAlert(); });
     });
 }
 

@@ -10,8 +10,9 @@
 // The menu the status item shows. Every rebuild makes a new one; a built menu never changes.
 //
 // Items name their action by method name; the caller sets the target of the top-level items,
-// submenus carry MainMenu::shared() from the start. An action MainMenu has no method for yet is
-// sent anyway and logged there as unhandled, so each item works the moment its handler exists.
+// submenus carry MainMenu::shared() from the start. A name MainMenu has no handler for would
+// build and only log a warning when chosen: the menu's tests check every item's name against
+// the controller.
 class StatusMenu : public QMenu
 {
     Q_OBJECT

@@ -273,16 +273,14 @@ void DomainListVC::setUINotBusy()
 void DomainListVC::waitAndRun(std::function<void()> work, std::function<void()> completion)
 {
     setUIBusy();
-    QPointer<DomainListVC> self(this);
-    auto finish = [self, completion] {
-        QTimer::singleShot(200, self, [self, completion] {
+    auto finish = [this, completion] {
+        QTimer::singleShot(200, this, [this, completion] {
             if (completion)
                 completion();
-            if (self)
-                self->setUINotBusy();
+            setUINotBusy();
         });
     };
-    Async::run(std::move(work), finish, [finish](const KestrinError &error) {
+    Async::run(this, std::move(work), finish, [finish](const KestrinError &error) {
         Log::error(QStringLiteral("Work of the domain list failed: ") + error.message());
         finish();
     });
@@ -301,13 +299,12 @@ void DomainListVC::refreshDomainsFromValet()
     searchedFor(lastSearchedFor);
 }
 
-void DomainListVC::reloadDomains()
+void DomainListVC::reloadDomains(const QPointer<DomainListVC> &list)
 {
     reloadValetSites();
-    QPointer<DomainListVC> self(this);
-    Async::onMainAndWait([self] {
-        if (self)
-            self->refreshDomainsFromValet();
+    Async::onMainAndWait([&] {
+        if (list)
+            list->refreshDomainsFromValet();
     });
 }
 
@@ -654,13 +651,11 @@ void DomainListVC::toggleFavorite(MenuItem *)
         updated = copy;
     }
     waitAndRun([signature] { Favorites::shared().toggle(signature); },
-               [self = QPointer<DomainListVC>(this), selected, updated] {
-                   if (!self)
-                       return;
-                   self->replaceRow(selected, updated);
-                   if (self->sortDescriptor)
-                       self->applySortDescriptor(*self->sortDescriptor);
-                   QTimer::singleShot(0, self, &DomainListVC::reloadTable);
+               [this, selected, updated] {
+                   replaceRow(selected, updated);
+                   if (sortDescriptor)
+                       applySortDescriptor(*sortDescriptor);
+                   QTimer::singleShot(0, this, &DomainListVC::reloadTable);
                });
 }
 
@@ -696,7 +691,8 @@ void DomainListVC::toggleSecure(MenuItem *)
         toggleSecureOf(proxy);
 }
 
-void DomainListVC::isolateSite(const std::shared_ptr<ValetSite> &site, const QString &version)
+void DomainListVC::isolateSite(const QPointer<DomainListVC> &list, const std::shared_ptr<ValetSite> &site,
+                               const QString &version)
 {
     auto copy = std::make_shared<ValetSite>(*site);
     try {
@@ -705,27 +701,22 @@ void DomainListVC::isolateSite(const std::shared_ptr<ValetSite> &site, const QSt
         Async::post([error] { presentInteractionError(error, &presentIsolationFailedAlert); });
         return;
     }
-    QPointer<DomainListVC> self(this);
     Async::onMainAndWait([&] {
-        if (!self)
+        if (!list)
             return;
-        const auto selected = self->selectedSite();
+        const auto selected = list->selectedSite();
         const bool stillSelected = selected && selected->absolutePath == site->absolutePath;
-        self->replaceRow(site, copy);
+        list->replaceRow(site, copy);
         if (stillSelected)
-            self->reloadSelectedRow();
+            list->reloadSelectedRow();
         else
-            QTimer::singleShot(0, self, [self] {
-                if (self)
-                    self->waitAndRun(&DomainListVC::reloadValetSites, [self] {
-                        if (self)
-                            self->refreshDomainsFromValet();
-                    });
+            QTimer::singleShot(0, list, [list = list.data()] {
+                list->waitAndRun(&DomainListVC::reloadValetSites, [list] { list->refreshDomainsFromValet(); });
             });
     });
 }
 
-void DomainListVC::removeIsolation(const std::shared_ptr<ValetSite> &site)
+void DomainListVC::removeIsolation(const QPointer<DomainListVC> &list, const std::shared_ptr<ValetSite> &site)
 {
     auto copy = std::make_shared<ValetSite>(*site);
     try {
@@ -734,12 +725,11 @@ void DomainListVC::removeIsolation(const std::shared_ptr<ValetSite> &site)
         Async::post([error] { presentInteractionError(error, &presentIsolationFailedAlert); });
         return;
     }
-    QPointer<DomainListVC> self(this);
     Async::onMainAndWait([&] {
-        if (!self)
+        if (!list)
             return;
-        self->replaceRow(site, copy);
-        self->reloadSelectedRow();
+        list->replaceRow(site, copy);
+        list->reloadSelectedRow();
     });
 }
 
@@ -749,13 +739,13 @@ void DomainListVC::isolateSiteViaMenuItem(MenuItem *sender)
     auto *entry = qobject_cast<PhpMenuItem *>(sender);
     if (!site || !entry)
         return;
-    waitAndRun([this, site, version = entry->version] { isolateSite(site, version); }, {});
+    waitAndRun([list = QPointer<DomainListVC>(this), site, version = entry->version] { isolateSite(list, site, version); }, {});
 }
 
 void DomainListVC::removeIsolatedSiteViaMenuItem(MenuItem *)
 {
     if (const auto site = selectedSite())
-        waitAndRun([this, site] { removeIsolation(site); }, {});
+        waitAndRun([list = QPointer<DomainListVC>(this), site] { removeIsolation(list, site); }, {});
 }
 
 void DomainListVC::useInTerminal(MenuItem *)
@@ -772,15 +762,13 @@ void DomainListVC::toggleExtension(MenuItem *sender)
     auto *entry = qobject_cast<ExtensionMenuItem *>(sender);
     const auto extension = entry ? entry->phpExtension : nullptr;
     setUIBusy();
-    QPointer<DomainListVC> self(this);
-    const auto done = [self] {
-        if (!self)
-            return;
-        self->updateContextMenu();
-        self->setUINotBusy();
+    const auto done = [this] {
+        updateContextMenu();
+        setUINotBusy();
     };
-    Async::run([extension] { MainMenu::toggleExtensionThenRestart(extension); }, done,
-               [done](const KestrinError &) { done(); });
+    Async::run(
+        this, [extension] { MainMenu::toggleExtensionThenRestart(extension); }, done,
+        [done](const KestrinError &) { done(); });
 }
 
 // Asks on the window first; the command runs in the busy state and the list is read again
@@ -800,8 +788,7 @@ void DomainListVC::confirmThenRemove(const QString &message, const QString &info
                                } catch (const ValetInteractionError &error) {
                                    Async::post([error] { presentInteractionError(error, &presentCommandFailedAlert); });
                                }
-                               if (self)
-                                   self->reloadDomains();
+                               reloadDomains(self);
                            },
                            {});
                    });

@@ -95,15 +95,17 @@ public:
     void setUINotBusy();
     bool isBusy() const { return m_busyPeriods > 0; }
     // Runs `work` on a worker with the list busy, then `completion` on the main thread 0.2 s
-    // later; the busy state ends after both, whatever the work did. Returns at once.
+    // later; the busy state ends after both, whatever the work did. Returns at once. Both are
+    // dropped when the list is gone by then, so `completion` may use it; `work` must not.
     void waitAndRun(std::function<void()> work, std::function<void()> completion);
 
     // Valet's configuration, then its sites unless a scan runs. Blocks: call it from a worker.
     static void reloadValetSites();
     // The rows again from Valet, with the stored search.
     void refreshDomainsFromValet();
-    // reloadValetSites, then the rows on the main thread. Blocks: call it from a worker.
-    void reloadDomains();
+    // reloadValetSites, then the rows of `list` (taken on the GUI thread) on the main thread, if
+    // it is still there. Blocks: call it from a worker.
+    static void reloadDomains(const QPointer<DomainListVC> &list);
 
     // The stored text becomes `text`; the rows are Valet's, filtered and sorted, and the
     // table's redraw is queued.
@@ -142,10 +144,11 @@ public:
     Q_INVOKABLE void removeProxy(MenuItem *sender = nullptr);
     void doubleClicked();
 
-    // Isolates a copy of the site and publishes it; then the row, or the whole list when the
-    // selection moved on. Blocks: the work half of a waitAndRun.
-    void isolateSite(const std::shared_ptr<ValetSite> &site, const QString &version);
-    void removeIsolation(const std::shared_ptr<ValetSite> &site);
+    // Isolates a copy of the site and publishes it; then the row of `list` (taken on the GUI
+    // thread), or the whole list when the selection moved on, if it is still there. Blocks: the
+    // work half of a waitAndRun, which never reaches the list from its worker.
+    static void isolateSite(const QPointer<DomainListVC> &list, const std::shared_ptr<ValetSite> &site, const QString &version);
+    static void removeIsolation(const QPointer<DomainListVC> &list, const std::shared_ptr<ValetSite> &site);
     void reloadSelectedRow();
 
     // The top-level domain Valet serves now; empty before its configuration was read.

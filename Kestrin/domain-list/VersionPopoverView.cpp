@@ -155,7 +155,8 @@ void VersionPopoverView::pressed(const VersionNumber &version)
     if (prefersIsolationSuggestions) {
         if (auto &controller = App::shared().domainListWindowController) {
             auto *list = controller->contentViewController();
-            list->waitAndRun([list, site = site, text] { list->isolateSite(site, text); }, [] {});
+            list->waitAndRun([list = QPointer<DomainListVC>(list), site = site, text] { DomainListVC::isolateSite(list, site, text); },
+                             [] {});
         }
     } else {
         PhpMenuItem item;

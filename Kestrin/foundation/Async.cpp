@@ -115,7 +115,7 @@ void Async::detach(std::function<void()> work)
 void Async::detachOnOwnThread(std::function<void()> work)
 {
     ++runningOwnThreads;
-    std::thread([work = guarded(std::move(work), [] {}, {})] {
+    std::thread([work = guarded(std::move(work), [] {}, {}, std::nullopt)] {
         work();
         --runningOwnThreads;
     }).detach();
@@ -126,6 +126,24 @@ void Async::post(std::function<void()> step)
     // Once the application is going, nothing is left to serve the step.
     if (auto *application = QCoreApplication::instance())
         QMetaObject::invokeMethod(application, std::move(step), Qt::QueuedConnection);
+}
+
+void Async::post(const QPointer<QObject> &context, std::function<void()> step)
+{
+    deliver(Context(context), std::move(step));
+}
+
+void Async::deliver(const Context &context, std::function<void()> step)
+{
+    if (!context) {
+        post(std::move(step));
+        return;
+    }
+    // Checked on the GUI thread, where the context is deleted.
+    post([context = *context, step = std::move(step)] {
+        if (context)
+            step();
+    });
 }
 
 void Async::onMainAndWait(const std::function<void()> &step)
@@ -209,11 +227,22 @@ QThreadPool &Async::workers()
     return *workers.pool;
 }
 
-void Async::deliverFailure(const std::function<void(const KestrinError &)> &failed, const KestrinError &error)
+void Async::deliverFailure(const Context &context, const std::function<void(const KestrinError &)> &failed,
+                           const KestrinError &error)
 {
     if (!failed) {
         Log::error(error.message());
         return;
     }
-    post([failed, error] { failed(error); });
+    if (!context) {
+        post([failed, error] { failed(error); });
+        return;
+    }
+    // An error whose handler went with its context is still written down.
+    post([context = *context, failed, error] {
+        if (context)
+            failed(error);
+        else
+            Log::error(error.message());
+    });
 }

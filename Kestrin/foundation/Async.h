@@ -5,10 +5,14 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 
+#include <concepts>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 // The only place that starts threads: work runs on the program's own workers, steps that touch
@@ -19,10 +23,19 @@ class Async
 {
 public:
     // Runs `work` on a worker; hands its result to `done` or its error to `failed`, both on the GUI thread.
-    template <typename Work, typename Done>
+    template <std::invocable Work, typename Done>
     static void run(Work work, Done done, std::function<void(const KestrinError &)> failed = {})
     {
-        workers().start(guarded(std::move(work), std::move(done), std::move(failed)));
+        workers().start(guarded(std::move(work), std::move(done), std::move(failed), std::nullopt));
+    }
+
+    // The same for the callbacks of a window or another object of the GUI thread: `done` and
+    // `failed` are dropped when `context` is gone by the time they would run (an error is then
+    // logged), so they may use it freely. The work itself must not reach `context`.
+    template <std::invocable Work, typename Done>
+    static void run(const QPointer<QObject> &context, Work work, Done done, std::function<void(const KestrinError &)> failed = {})
+    {
+        workers().start(guarded(std::move(work), std::move(done), std::move(failed), context));
     }
 
     // Runs every step at the same time, the first on the calling thread and each other on a thread
@@ -41,6 +54,11 @@ public:
 
     // Queues `step` on the GUI thread without waiting for it.
     static void post(std::function<void()> step);
+
+    // Queues `step` on the GUI thread; it is dropped when `context` is gone by then. A worker
+    // passes a pointer taken on the GUI thread while the context was there, or one to a context
+    // that cannot go while the worker runs.
+    static void post(const QPointer<QObject> &context, std::function<void()> step);
 
     // Runs `step` on the GUI thread and waits for it; a direct call when already there. When the
     // process ends while the step waits for its turn or runs (Qt's X11 plugin calls exit() from
@@ -68,26 +86,31 @@ public:
     static QThreadPool &workers();
 
 private:
-    static void deliverFailure(const std::function<void(const KestrinError &)> &failed, const KestrinError &error);
+    // No context: the step always runs.
+    using Context = std::optional<QPointer<QObject>>;
+
+    static void deliver(const Context &context, std::function<void()> step);
+    static void deliverFailure(const Context &context, const std::function<void(const KestrinError &)> &failed,
+                               const KestrinError &error);
 
     // `work`, then its result to `done` or its error to `failed`, both on the GUI thread.
     template <typename Work, typename Done>
-    static std::function<void()> guarded(Work work, Done done, std::function<void(const KestrinError &)> failed)
+    static std::function<void()> guarded(Work work, Done done, std::function<void(const KestrinError &)> failed, Context context)
     {
-        return [work = std::move(work), done = std::move(done), failed = std::move(failed)]() mutable {
+        return [work = std::move(work), done = std::move(done), failed = std::move(failed), context = std::move(context)]() mutable {
             try {
                 if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
                     work();
-                    post(std::move(done));
+                    deliver(context, std::move(done));
                 } else {
                     auto result = work();
-                    post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+                    deliver(context, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
                 }
             } catch (const ProgramEnding &) {
             } catch (const KestrinError &error) {
-                deliverFailure(failed, error);
+                deliverFailure(context, failed, error);
             } catch (const std::exception &error) {
-                deliverFailure(failed, KestrinError(QString::fromUtf8(error.what())));
+                deliverFailure(context, failed, KestrinError(QString::fromUtf8(error.what())));
             }
         };
     }

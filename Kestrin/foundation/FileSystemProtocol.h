@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // All file access of the program. A path that starts with "~" (alone or followed by "/")
-// names the home folder; a "~" anywhere else is an ordinary character. The first nine
+// names the home folder; a "~" anywhere else is an ordinary character. The first ten
 // operations throw on failure, the last seven are tests that answer false instead.
 class FileSystemProtocol
 {

@@ -8,8 +8,9 @@
 #include <optional>
 
 // Runs a configured, not yet started process to its end. Both pipes are drained while it runs,
-// so that a command printing megabytes cannot stall. The one place where processes are started
-// and waited for (the shell, the command runner and the system commands call it).
+// so that a command printing megabytes cannot stall. The one place of foundation/ and the models
+// where processes are started and waited for (the shell, the command runner and the system
+// commands call it); platform/, which includes nothing of ours, starts its own.
 class ProcessRun
 {
 public:

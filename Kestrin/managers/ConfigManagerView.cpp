@@ -3,8 +3,6 @@
 #include "foundation/Async.h"
 #include "php/PhpEnvironments.h"
 
-#include <QPointer>
-
 namespace {
 
 std::optional<QString> linkedVersion()
@@ -38,31 +36,27 @@ void ConfigManagerView::reload()
         row->flush();
     m_loading = true;
     emit rowsChanged();
-    QPointer<ConfigManagerView> self(this);
     Async::run(
+        this,
         [] {
             QList<std::shared_ptr<BytePhpPreference>> preferences;
             for (const auto &key : keys())
                 preferences.append(std::make_shared<BytePhpPreference>(key));
             return preferences;
         },
-        [self](QList<std::shared_ptr<BytePhpPreference>> preferences) {
-            if (!self)
-                return;
-            qDeleteAll(self->m_rows);
-            self->m_rows.clear();
+        [this](QList<std::shared_ptr<BytePhpPreference>> preferences) {
+            qDeleteAll(m_rows);
+            m_rows.clear();
             for (const auto &preference : preferences)
-                self->m_rows.append(new ByteLimitView(preference, self));
+                m_rows.append(new ByteLimitView(preference, this));
             const auto install = preferences.isEmpty() ? nullptr : preferences.first()->installation;
-            self->m_shownVersion = install && install->version() ? std::optional(install->version()->shortText()) : std::nullopt;
-            self->m_loading = false;
-            self->m_loaded = true;
-            emit self->rowsChanged();
+            m_shownVersion = install && install->version() ? std::optional(install->version()->shortText()) : std::nullopt;
+            m_loading = false;
+            m_loaded = true;
+            emit rowsChanged();
         },
-        [self](const KestrinError &) {
-            if (!self)
-                return;
-            self->m_loading = false;
-            emit self->rowsChanged();
+        [this](const KestrinError &) {
+            m_loading = false;
+            emit rowsChanged();
         });
 }

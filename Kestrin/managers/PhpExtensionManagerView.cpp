@@ -153,14 +153,11 @@ void PhpExtensionManagerView::install(const BrewPhpExtension &extension, std::fu
 
 void PhpExtensionManagerView::confirmUninstall(const BrewPhpExtension &extension, std::function<void()> completion)
 {
-    QPointer<PhpExtensionManagerView> self(this);
     presentAlert(ManagerAlert::removal(
         text("phpextman.warnings.removal.title").arg(extension.name), text("phpextman.warnings.removal.desc").arg(extension.name),
-        text("phpextman.warnings.removal.button"), [self, extension, completion = std::move(completion)] {
-            Async::post([self, extension, completion] {
-                if (self)
-                    self->uninstall(extension, completion);
-            });
+        text("phpextman.warnings.removal.button"),
+        [context = QPointer<QObject>(this), this, extension, completion = std::move(completion)] {
+            Async::post(context, [this, extension, completion] { uninstall(extension, completion); });
         }));
 }
 
@@ -171,14 +168,12 @@ void PhpExtensionManagerView::uninstall(const BrewPhpExtension &extension, std::
 
 BrewCommandProgressHandler PhpExtensionManagerView::applyProgress()
 {
-    QPointer<PhpExtensionManagerView> self(this);
-    return [self](const BrewCommandProgress &progress) {
-        Async::post([self, progress] {
-            if (!self)
-                return;
-            self->m_status.setTitle(progress.title);
-            self->m_status.setDescription(progress.description);
-            self->m_status.setBusy(progress.value != 1.0);
+    // Reports come from the command's reading thread: the view is only reached on the GUI thread.
+    return [context = QPointer<QObject>(this), this](const BrewCommandProgress &progress) {
+        Async::post(context, [this, progress] {
+            m_status.setTitle(progress.title);
+            m_status.setDescription(progress.description);
+            m_status.setBusy(progress.value != 1.0);
         });
     };
 }
@@ -198,8 +193,8 @@ void PhpExtensionManagerView::runCommand(const std::shared_ptr<BrewCommand> &com
     }
     const QString shownVersion = m_manager->phpVersion();
     m_status.setBusy(true);
-    QPointer<PhpExtensionManagerView> self(this);
     Async::run(
+        this,
         [command, progress = applyProgress()]() -> std::optional<BrewCommandError> {
             try {
                 command->execute(progress);
@@ -208,16 +203,14 @@ void PhpExtensionManagerView::runCommand(const std::shared_ptr<BrewCommand> &com
                 return error;
             }
         },
-        [self, shownVersion, finish](std::optional<BrewCommandError> error) {
-            if (!self)
-                return;
+        [this, shownVersion, finish](std::optional<BrewCommandError> error) {
             if (!error) {
                 // Undoes the linked version a refresh during the command pushed into the window.
-                self->m_manager->setPhpVersion(shownVersion);
-                self->m_status.setBusy(false);
+                m_manager->setPhpVersion(shownVersion);
+                m_status.setBusy(false);
             } else {
-                self->m_status.setBusy(false);
-                self->presentAlert(ManagerAlert::installFailure(*error));
+                m_status.setBusy(false);
+                presentAlert(ManagerAlert::installFailure(*error));
             }
             finish();
         });

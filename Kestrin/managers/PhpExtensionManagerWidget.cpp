@@ -172,11 +172,7 @@ void PhpExtensionManagerWidget::pressButton(int position)
         m_view.confirmUninstall(extension, completion);
         return;
     }
-    QPointer<PhpExtensionManagerView> view(&m_view);
-    Async::post([view, extension, completion] {
-        if (view)
-            view->install(extension, completion);
-    });
+    Async::post(&m_view, [view = &m_view, extension, completion] { view->install(extension, completion); });
 }
 
 bool PhpExtensionManagerWidget::eventFilter(QObject *watched, QEvent *event)

@@ -52,13 +52,10 @@ void PhpVersionManagerView::start()
         initialLoad();
         return;
     }
-    QPointer<PhpVersionManagerView> self(this);
-    Async::run([handler = m_handler] { handler->refreshPhpVersions(false); },
-               [self] {
-                   if (!self)
-                       return;
-                   self->m_status.setBusy(false);
-                   emit self->loadFinished();
+    Async::run(this, [handler = m_handler] { handler->refreshPhpVersions(false); },
+               [this] {
+                   m_status.setBusy(false);
+                   emit loadFinished();
                });
 }
 
@@ -123,35 +120,28 @@ void PhpVersionManagerView::initialLoad()
         emit loadFinished();
         return;
     }
-    QPointer<PhpVersionManagerView> self(this);
-    Async::run([delay = initialDelay] { Async::sleep(delay); },
-               [self, version = *version] {
-                   if (!self)
-                       return;
+    Async::run(this, [delay = initialDelay] { Async::sleep(delay); },
+               [this, version = *version] {
                    if (version.major() != 4) {
                        const QString shown = version.text();
-                       Async::post([self, shown] {
-                           if (self)
-                               self->presentUnsupportedAlert(shown);
-                       });
+                       Async::post(this, [this, shown] { presentUnsupportedAlert(shown); });
                    }
                    const auto cutOff = dateFromString(QStringLiteral("2024-11-01"));
                    if (cutOff && *cutOff < Clock::now()) {
-                       self->presentAlert(ManagerAlert::notice(QStringLiteral("phpman.warnings.outdated.title"),
+                       presentAlert(ManagerAlert::notice(QStringLiteral("phpman.warnings.outdated.title"),
                                                                text("phpman.warnings.outdated.desc").arg(version.text()),
                                                                Alert::Style::Warning));
                    }
                    Async::run(
-                       [handler = self->m_handler] {
+                       this,
+                       [handler = m_handler] {
                            PhpEnvironments::shared().reloadPhpVersions();
                            handler->refreshPhpVersions(false);
                            handler->refreshPhpVersions(true);
                        },
-                       [self] {
-                           if (!self)
-                               return;
-                           self->m_status.setBusy(false);
-                           emit self->loadFinished();
+                       [this] {
+                           m_status.setBusy(false);
+                           emit loadFinished();
                        });
                });
 }
@@ -164,20 +154,15 @@ void PhpVersionManagerView::presentUnsupportedAlert(const QString &version)
 
 void PhpVersionManagerView::reload()
 {
-    QPointer<PhpVersionManagerView> self(this);
-    Async::post([self] {
-        if (!self)
-            return;
-        self->m_status.setBusy(true);
-        self->m_status.setTitle(text("phpman.busy.title"));
-        self->m_status.setDescription(text("phpman.busy.description.outdated"));
+    Async::post(this, [this] {
+        m_status.setBusy(true);
+        m_status.setTitle(text("phpman.busy.title"));
+        m_status.setDescription(text("phpman.busy.description.outdated"));
     });
-    Async::run([handler = m_handler] { handler->refreshPhpVersions(true); },
-               [self] {
-                   if (!self)
-                       return;
-                   self->m_status.setBusy(false);
-                   emit self->loadFinished();
+    Async::run(this, [handler = m_handler] { handler->refreshPhpVersions(true); },
+               [this] {
+                   m_status.setBusy(false);
+                   emit loadFinished();
                });
 }
 
@@ -204,21 +189,19 @@ void PhpVersionManagerView::install(const BrewPhpFormula &formula)
 
 BrewCommandProgressHandler PhpVersionManagerView::progressHandler(bool clearsBothFlags)
 {
-    QPointer<PhpVersionManagerView> self(this);
-    return [self, clearsBothFlags](const BrewCommandProgress &progress) {
-        Async::post([self, progress, clearsBothFlags] {
-            if (!self)
-                return;
-            self->m_status.setTitle(progress.title);
-            self->m_status.setDescription(progress.description);
+    // Reports come from the command's reading thread: the view is only reached on the GUI thread.
+    return [context = QPointer<QObject>(this), this, clearsBothFlags](const BrewCommandProgress &progress) {
+        Async::post(context, [this, progress, clearsBothFlags] {
+            m_status.setTitle(progress.title);
+            m_status.setDescription(progress.description);
             const bool finished = progress.value == 1.0;
-            self->m_status.setBusy(!finished);
+            m_status.setBusy(!finished);
             if (!finished)
                 return;
-            Async::run([handler = self->m_handler] { handler->refreshPhpVersions(false); },
-                       [self, clearsBothFlags] {
-                           if (self && clearsBothFlags)
-                               self->setBusyStatus(false);
+            Async::run(this, [handler = m_handler] { handler->refreshPhpVersions(false); },
+                       [this, clearsBothFlags] {
+                           if (clearsBothFlags)
+                               setBusyStatus(false);
                        });
         });
     };
@@ -226,19 +209,16 @@ BrewCommandProgressHandler PhpVersionManagerView::progressHandler(bool clearsBot
 
 void PhpVersionManagerView::runCommand(const std::shared_ptr<ModifyPhpVersionCommand> &command)
 {
-    QPointer<PhpVersionManagerView> self(this);
     if (PhpEnvironments::shared().isBusy()) {
         presentAlert(ManagerAlert::notice(QStringLiteral("phpman.action_prevented_busy.title"),
                                           text("phpman.action_prevented_busy.desc")));
         emit operationFinished();
         return;
     }
-    Async::post([self] {
-        if (self)
-            self->setBusyStatus(true);
-    });
+    Async::post(this, [this] { setBusyStatus(true); });
     Async::run(
-        [command, handler = m_handler, progress = progressHandler(false), self]() {
+        this,
+        [command, handler = m_handler, progress = progressHandler(false), context = QPointer<QObject>(this), this]() {
             Outcome outcome;
             try {
                 command->execute(progress);
@@ -247,32 +227,27 @@ void PhpVersionManagerView::runCommand(const std::shared_ptr<ModifyPhpVersionCom
             } catch (const BrewCommandError &error) {
                 outcome.error = error;
                 // The flags are down before the list is read again.
-                Async::post([self] {
-                    if (self)
-                        self->setBusyStatus(false);
-                });
+                Async::post(context, [this] { setBusyStatus(false); });
                 handler->refreshPhpVersions(false);
             }
             return outcome;
         },
-        [self](Outcome outcome) {
-            if (!self)
-                return;
+        [this](Outcome outcome) {
             if (outcome.error) {
-                self->presentAlert(ManagerAlert::installFailure(*outcome.error));
+                presentAlert(ManagerAlert::installFailure(*outcome.error));
             } else {
-                self->setBusyStatus(false);
+                setBusyStatus(false);
                 if (!outcome.notActedOn.isEmpty()) {
                     QStringList names;
                     for (const auto &formula : outcome.notActedOn)
                         names.append(formula.displayName);
-                    self->presentAlert(ManagerAlert::notice(
+                    presentAlert(ManagerAlert::notice(
                         QStringLiteral("phpman.warnings.not_acted_on.title"),
                         text("phpman.warnings.not_acted_on.desc").arg(names.join(QStringLiteral(", "))),
                         Alert::Style::Warning));
                 }
             }
-            emit self->operationFinished();
+            emit operationFinished();
         });
 }
 
@@ -286,25 +261,17 @@ void PhpVersionManagerView::confirmUninstall(const BrewPhpFormula &formula)
                                           text("phpman.uninstall_prevented.desc")));
         return;
     }
-    QPointer<PhpVersionManagerView> self(this);
     presentAlert(ManagerAlert::removal(text("phpman.warnings.removal.title").arg(formula.displayName),
                                        text("phpman.warnings.removal.desc").arg(formula.displayName),
-                                       text("phpman.warnings.removal.button"), [self, formula] {
-                                           Async::post([self, formula] {
-                                               if (self)
-                                                   self->uninstall(formula);
-                                           });
+                                       text("phpman.warnings.removal.button"), [context = QPointer<QObject>(this), this, formula] {
+                                           Async::post(context, [this, formula] { uninstall(formula); });
                                        }));
 }
 
 void PhpVersionManagerView::uninstall(const BrewPhpFormula &formula)
 {
     auto command = makeRemoveCommand(formula.name, RemovePhpVersionCommand::versionOf(formula.name.text()));
-    QPointer<PhpVersionManagerView> self(this);
-    Async::post([self] {
-        if (self)
-            self->setBusyStatus(true);
-    });
+    Async::post(this, [this] { setBusyStatus(true); });
     auto finished = std::make_shared<std::atomic<bool>>(false);
     auto progress = [inner = progressHandler(true), finished](const BrewCommandProgress &report) {
         if (report.value == 1.0)
@@ -313,6 +280,7 @@ void PhpVersionManagerView::uninstall(const BrewPhpFormula &formula)
     };
     const QString manual = QStringLiteral("brew uninstall ") + formula.name.text() + QStringLiteral(" --force");
     Async::run(
+        this,
         [command, progress]() -> std::optional<QString> {
             try {
                 command->execute(progress);
@@ -321,18 +289,16 @@ void PhpVersionManagerView::uninstall(const BrewPhpFormula &formula)
                 return QString::fromUtf8(error.what());
             }
         },
-        [self, finished, manual](std::optional<QString> error) {
-            if (!self)
-                return;
+        [this, finished, manual](std::optional<QString> error) {
             // A removal that ended without its last report did not finish either: the flags
             // come down and the user is told how to finish it by hand.
             if (error || !*finished) {
                 if (!error)
                     Log::warning(QStringLiteral("The removal ended without completing; nothing tells it succeeded."));
-                self->setBusyStatus(false);
-                self->presentAlert(ManagerAlert::notice(QStringLiteral("phpman.failures.uninstall.title"),
+                setBusyStatus(false);
+                presentAlert(ManagerAlert::notice(QStringLiteral("phpman.failures.uninstall.title"),
                                                         text("phpman.failures.uninstall.desc").arg(manual)));
             }
-            emit self->operationFinished();
+            emit operationFinished();
         });
 }

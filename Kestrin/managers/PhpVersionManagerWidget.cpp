@@ -57,7 +57,9 @@ QList<QWidget *> PhpVersionManagerWidget::rowWidgets() const
 
 void PhpVersionManagerWidget::rebuild()
 {
-    QPointer<PhpVersionManagerView> view(&m_view);
+    // Taken now: the view may go before the buttons do.
+    const QPointer<QObject> alive(&m_view);
+    auto *view = &m_view;
     const bool busy = m_view.status().busy();
 
     delete m_actionRow;
@@ -76,11 +78,8 @@ void PhpVersionManagerWidget::rebuild()
         button->setObjectName(QStringLiteral("updateAll"));
         button->setFocusPolicy(Qt::NoFocus);
         button->setEnabled(!busy);
-        connect(button, &QPushButton::clicked, this, [view] {
-            Async::post([view] {
-                if (view)
-                    view->updateAll(view->formulae().upgradeable());
-            });
+        connect(button, &QPushButton::clicked, this, [alive, view] {
+            Async::post(alive, [view] { view->updateAll(view->formulae().upgradeable()); });
         });
         action->addWidget(button);
     } else {
@@ -88,11 +87,8 @@ void PhpVersionManagerWidget::rebuild()
         button->setObjectName(QStringLiteral("refresh"));
         button->setMinimumSize(36, 30);
         button->setEnabled(!busy);
-        connect(button, &QPushButton::clicked, this, [view] {
-            Async::post([view] {
-                if (view)
-                    view->reload();
-            });
+        connect(button, &QPushButton::clicked, this, [alive, view] {
+            Async::post(alive, [view] { view->reload(); });
         });
         action->addWidget(button);
         auto *text = label(localized(QStringLiteral("phpman.refresh.button.description")), 11, true, m_actionRow);
@@ -112,7 +108,9 @@ QWidget *PhpVersionManagerWidget::makeRow(int position)
 {
     const auto formula = m_view.formulae().phpVersions().at(position);
     const auto row = PhpVersionManagerView::rowFor(formula, position);
-    QPointer<PhpVersionManagerView> view(&m_view);
+    // Taken now: the view may go before the buttons do.
+    const QPointer<QObject> alive(&m_view);
+    auto *view = &m_view;
 
     auto *widget = new QWidget(m_list);
     // Object names take no "@" or "/" in style sheets.
@@ -169,11 +167,8 @@ QWidget *PhpVersionManagerWidget::makeRow(int position)
         auto *repair = new QPushButton(localized(QStringLiteral("phpman.buttons.repair")), widget);
         repair->setObjectName(QStringLiteral("repair"));
         destructive(repair);
-        connect(repair, &QPushButton::clicked, this, [view] {
-            Async::post([view] {
-                if (view)
-                    view->repairAll();
-            });
+        connect(repair, &QPushButton::clicked, this, [alive, view] {
+            Async::post(alive, [view] { view->repairAll(); });
         });
         layout->addWidget(repair);
     }
@@ -181,22 +176,16 @@ QWidget *PhpVersionManagerWidget::makeRow(int position)
         auto *uninstall = new QPushButton(localized(QStringLiteral("phpman.buttons.uninstall")), widget);
         uninstall->setObjectName(QStringLiteral("uninstall"));
         destructive(uninstall);
-        connect(uninstall, &QPushButton::clicked, this, [view, formula] {
-            Async::post([view, formula] {
-                if (view)
-                    view->confirmUninstall(formula);
-            });
+        connect(uninstall, &QPushButton::clicked, this, [alive, view, formula] {
+            Async::post(alive, [view, formula] { view->confirmUninstall(formula); });
         });
         layout->addWidget(uninstall);
     } else {
         auto *install = new QPushButton(localized(QStringLiteral("phpman.buttons.install")), widget);
         install->setObjectName(QStringLiteral("install"));
         install->setEnabled(row.installEnabled);
-        connect(install, &QPushButton::clicked, this, [view, formula] {
-            Async::post([view, formula] {
-                if (view)
-                    view->install(formula);
-            });
+        connect(install, &QPushButton::clicked, this, [alive, view, formula] {
+            Async::post(alive, [view, formula] { view->install(formula); });
         });
         layout->addWidget(install);
     }

@@ -11,7 +11,6 @@
 #include "platform/Workspace.h"
 #include "valet/Valet.h"
 
-#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -67,14 +66,12 @@ void ValetServicesManager::reloadServicesStatus()
         services.append(Service{formula, statusOf(formula, listed)});
 
     // Posted while the next reload still waits, so the publications come in the reloads' order.
-    Async::post([manager = QPointer<ValetServicesManager>(this), listed, services] {
-        if (!manager)
-            return;
+    Async::post(this, [this, listed, services] {
         {
-            QMutexLocker lock(&manager->m_mutex);
-            manager->m_homebrewServices = listed;
+            QMutexLocker lock(&m_mutex);
+            m_homebrewServices = listed;
         }
-        manager->publishReload(services);
+        publishReload(services);
     });
 }
 
@@ -96,10 +93,7 @@ void ValetServicesManager::toggleService(const QString &name)
     BrewServices::brewService(action, entry->formula);
 
     reloadServicesStatus();
-    Async::post([manager = QPointer<ValetServicesManager>(this), name] {
-        if (manager)
-            manager->presentServiceErrorAlertIfNeeded(name);
-    });
+    Async::post(this, [this, name] { presentServiceErrorAlertIfNeeded(name); });
 }
 
 ValetServicesManager::HomebrewServices ValetServicesManager::homebrewServices() const

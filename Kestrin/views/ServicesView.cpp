@@ -169,12 +169,8 @@ void ServiceView::toggle()
     setBusy(true);
     const auto name = m_service.formula.name();
     // Only this cell leaves busy afterwards; a redraw in between may have replaced it.
-    const QPointer<ServiceView> cell(this);
-    const auto done = [cell] {
-        if (cell)
-            cell->setBusy(false);
-    };
-    Async::run([name] { ServicesManager::shared().toggleService(name); }, done,
+    const auto done = [this] { setBusy(false); };
+    Async::run(this, [name] { ServicesManager::shared().toggleService(name); }, done,
                [done](const KestrinError &error) {
                    Log::error(error.message());
                    done();

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QString>
 #include <QStringList>
 
@@ -49,4 +50,38 @@ inline QStringList savedOutline(const QString &name)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// Every item of the menu (a QMenu or a QMenuBar) and of its submenus that sends an action.
+inline QList<const MenuItem *> sendingItems(const QWidget *menu)
+{
+    QList<const MenuItem *> items;
+    for (const auto *action : menu->actions()) {
+        if (const auto *item = qobject_cast<const MenuItem *>(action); item && !item->actionName().isEmpty())
+            items.append(item);
+        if (action->menu())
+            items.append(sendingItems(action->menu()));
+    }
+    return items;
+}
+
+// The items whose action reaches nothing, as "title -> action: why". An action is sent by name
+// when the item is chosen: a renamed or missing handler would still build and only log then.
+inline QStringList unreachableActions(const QWidget *menu)
+{
+    QStringList problems;
+    for (const auto *item : sendingItems(menu)) {
+        const auto name = item->actionName();
+        const auto line = item->text() + QStringLiteral(" -> ") + QString::fromLatin1(name) + QStringLiteral(": ");
+        if (!item->target()) {
+            problems.append(line + QStringLiteral("no target"));
+            continue;
+        }
+        const auto *type = item->target()->metaObject();
+        const int index = type->indexOfMethod(name + "(MenuItem*)");
+        if (index < 0 || type->method(index).methodType() == QMetaMethod::Signal)
+            problems.append(line + QStringLiteral("no slot or invokable of ") + QString::fromLatin1(type->className())
+                            + QStringLiteral(" takes the item"));
+    }
+    return problems;
 }

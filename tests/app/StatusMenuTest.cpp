@@ -171,19 +171,10 @@ TEST_P(StatusMenuSnapshotTest, TheMenuMatchesItsOutline)
 TEST_P(StatusMenuSnapshotTest, EveryItemSendsAKnownActionToTheController)
 {
     on(GetParam());
-    std::function<void(const QMenu *)> check = [&](const QMenu *built) {
-        for (auto *action : built->actions()) {
-            if (action->menu())
-                check(action->menu());
-            const auto *item = qobject_cast<const MenuItem *>(action);
-            if (!item || item->actionName().isEmpty())
-                continue;
-            const auto name = item->actionName();
-            EXPECT_EQ(item->target(), &MainMenu::shared()) << name.constData();
-            EXPECT_GE(MainMenu::staticMetaObject.indexOfMethod(name + "(MenuItem*)"), 0) << name.constData();
-        }
-    };
-    check(menu());
+    const auto *built = menu();
+    EXPECT_EQ(joined(unreachableActions(built)), "");
+    for (const auto *item : sendingItems(built))
+        EXPECT_EQ(item->target(), &MainMenu::shared()) << item->actionName().constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, StatusMenuSnapshotTest, testing::ValuesIn(machines.begin(), machines.end()),

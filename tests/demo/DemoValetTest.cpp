@@ -78,7 +78,7 @@ public:
     // The list as Valet's files have it now, read again from the disk.
     static void reread()
     {
-        list().reloadDomains();
+        DomainListVC::reloadDomains(&list());
         idle();
     }
 
@@ -116,13 +116,14 @@ TEST_F(DemoValetTest, SecuringAndIsolatingTakeEffectAndSurviveARereadOfTheDisk)
     EXPECT_FALSE(site(QStringLiteral("shop"))->secured);
 
     const auto blog = selected(QStringLiteral("blog"));
-    list().waitAndRun([blog] { list().isolateSite(blog, QStringLiteral("8.1")); }, {});
+    list().waitAndRun([target = QPointer<DomainListVC>(&list()), blog] { DomainListVC::isolateSite(target, blog, QStringLiteral("8.1")); },
+                      {});
     idle();
     EXPECT_EQ(isolation(QStringLiteral("blog")), QStringLiteral("8.1"));
     EXPECT_TRUE(demo->serviceRuns(QStringLiteral("php@8.1")));
 
     const auto legacy = selected(QStringLiteral("legacy"));
-    list().waitAndRun([legacy] { list().removeIsolation(legacy); }, {});
+    list().waitAndRun([target = QPointer<DomainListVC>(&list()), legacy] { DomainListVC::removeIsolation(target, legacy); }, {});
     idle();
     EXPECT_EQ(isolation(QStringLiteral("legacy")), QString());
 

@@ -11,6 +11,9 @@
 #include "php/PhpInstallation.h"
 
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSet>
 
 namespace {
 
@@ -125,6 +128,28 @@ TEST_F(DomainListActionsTest, TheSiteMenuFollowsTheSiteAndWhatIsInstalled)
     EXPECT_EQ(list().actionsMenuItem->text(), text("mm_actions"));
     EXPECT_FALSE(list().actionsMenuItem->isEnabled());
     EXPECT_EQ(list().tableView->menu(), nullptr);
+}
+
+// Every row's menu, with detected applications, and the window's menu bar that holds it: each
+// item's action is a handler of its target.
+TEST_F(DomainListActionsTest, EveryMenuItemSendsAnActionItsTargetHandles)
+{
+    App::shared().detectedApplications = {std::make_shared<Application>(QStringLiteral("PhpStorm"), Application::AppType::editor)};
+    open();
+    const auto *bar = controller().mainWindow()->menuBar();
+    QSet<QByteArray> sent;
+    for (const auto &name : rowNames()) {
+        select(name);
+        ASSERT_NE(list().tableView->menu(), nullptr) << name.toStdString();
+        EXPECT_EQ(unreachableActions(list().tableView->menu()).join(QLatin1Char('\n')).toStdString(), "") << name.toStdString();
+        EXPECT_EQ(unreachableActions(bar).join(QLatin1Char('\n')).toStdString(), "") << name.toStdString();
+        for (const auto *item : sendingItems(bar))
+            sent.insert(item->actionName());
+    }
+    // The rows are sites of each kind and proxies: the bar held each of their menus.
+    for (const char *action : {"openInFinder", "openWithEditor", "isolateSiteViaMenuItem", "removeIsolatedSiteViaMenuItem",
+                               "useInTerminal", "toggleExtension", "unlinkSite", "removeProxy"})
+        EXPECT_TRUE(sent.contains(action)) << action;
 }
 
 TEST_F(DomainListActionsTest, WithoutIsolationOrALinkedPhpTheMenuSaysSoAndSkipsExtensions)
@@ -322,7 +347,9 @@ TEST_F(DomainListActionsTest, IsolatingTheSelectedRowRefreshesItAndAMovedSelecti
             Async::onMainAndWait([] { select(QStringLiteral("legacy")); });
     };
     const auto scansBefore = shell->lines().size();
-    list().waitAndRun([this] { list().removeIsolation(site(QStringLiteral("blog"))); }, {});
+    list().waitAndRun([target = QPointer<DomainListVC>(&list()), blog = site(QStringLiteral("blog"))] {
+        DomainListVC::removeIsolation(target, blog);
+    }, {});
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(waitUntilIdle());
     shell->onRun = {};

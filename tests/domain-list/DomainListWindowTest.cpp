@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSemaphore>
 #include <QToolTip>
 
 namespace {
@@ -155,6 +156,43 @@ TEST_F(DomainListTest, ShortWorkDimsTheTableWithoutASpinnerAndOnlyTheLastBusyPer
     list.waitAndRun([] { throw KestrinError(QStringLiteral("broken")); }, [&] { completed = true; });
     EXPECT_TRUE(waitUntilIdle());
     EXPECT_TRUE(completed);
+}
+
+// The window goes while the list's work runs: neither the work's steps for the list nor the
+// completion reach it afterwards.
+TEST_F(DomainListTest, AListThatGoesWhileItsWorkRunsGetsNothingBack)
+{
+    QSemaphore release;
+    bool completed = false;
+    open().waitAndRun([&] { release.acquire(); }, [&] { completed = true; });
+    App::shared().domainListWindowController.reset();
+    release.release();
+    MadeUpMachine::finishBackgroundWork();
+    settle(300);
+    EXPECT_FALSE(completed);
+
+    // An isolation whose window is closed for good while Valet runs it.
+    const auto isolate = isolateLine(QStringLiteral("blog"), QStringLiteral("8.1"));
+    const auto nginx = home + QStringLiteral("/.config/valet/Nginx/blog.test");
+    shell->script(isolate, 0, [nginx] {
+        SitesMachine::text(nginx, QStringLiteral("# ISOLATED_PHP_VERSION=php@8.1\nserver {\n}\n"));
+    });
+    open();
+    select(QStringLiteral("blog"));
+    ASSERT_TRUE(list().selectedSite());
+    const auto blog = list().selectedSite();
+    shell->onRun = [&](const QString &line) {
+        if (line == isolate)
+            Async::onMainAndWait([] { App::shared().domainListWindowController.reset(); });
+    };
+    list().waitAndRun([target = QPointer<DomainListVC>(&list()), blog] { DomainListVC::isolateSite(target, blog, QStringLiteral("8.1")); },
+                      [&] { completed = true; });
+    MadeUpMachine::finishBackgroundWork();
+    settle(300);
+    shell->onRun = {};
+    EXPECT_TRUE(shell->lines().contains(isolate));
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(App::shared().domainListWindowController);
 }
 
 TEST_F(DomainListTest, TypingSearchesOnceAfterAPauseAndHeadersSortWithinTheSearch)

@@ -3,6 +3,7 @@
 #include "foundation/Async.h"
 #include "foundation/KestrinError.h"
 
+#include <QSemaphore>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -107,6 +108,38 @@ TEST(AsyncTest, FinishingWorkersServesTheirGuiStepsAndReturnsOnceAllHaveEnded)
     EXPECT_EQ(ended.load(), 2);
     EXPECT_TRUE(servedWaiting.load());
     EXPECT_TRUE(servedPosted.load());
+}
+
+// A context deleted while its work runs gets none of the callbacks; one that lives gets each,
+// whether the work returned, threw or posted a step of its own.
+TEST(AsyncTest, TheCallbacksOfAContextGoWithIt)
+{
+    for (const bool deleted : {false, true}) {
+        auto *context = new QObject;
+        QSemaphore release;
+        int done = 0;
+        int failed = 0;
+        int posted = 0;
+        Async::run(context, [&] { release.acquire(); return 1; }, [&](int) { ++done; }, [&](const KestrinError &) { ++failed; });
+        Async::run(context, [&] {
+            release.acquire();
+            throw KestrinError(QStringLiteral("broken"));
+        }, [&] { ++done; }, [&](const KestrinError &) { ++failed; });
+        const QPointer<QObject> taken(context);
+        Async::detach([&, taken] {
+            release.acquire();
+            Async::post(taken, [&] { ++posted; });
+        });
+        if (deleted)
+            delete context;
+        release.release(3);
+        Async::finishWorkers();
+        EXPECT_EQ(done, deleted ? 0 : 1) << deleted;
+        EXPECT_EQ(failed, deleted ? 0 : 1) << deleted;
+        EXPECT_EQ(posted, deleted ? 0 : 1) << deleted;
+        if (!deleted)
+            delete context;
+    }
 }
 
 } // namespace
