@@ -74,7 +74,6 @@ void PhpVersionManagerWidget::rebuild()
         auto *button = new CustomButtonStyle(localized(QStringLiteral("phpman.has_updates.button")), m_actionRow);
         button->setIcon(ImageSet::icon(QStringLiteral("arrowshape.up.circle.fill"), Qt::white));
         button->setObjectName(QStringLiteral("updateAll"));
-        button->setFocusPolicy(Qt::NoFocus);
         button->setEnabled(!busy);
         connect(button, &QPushButton::clicked, this, [view] {
             Async::post([view] {

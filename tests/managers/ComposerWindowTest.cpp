@@ -9,6 +9,8 @@
 #include "foundation/StringExtension.h"
 #include "managers/ComposerWindow.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -120,6 +122,14 @@ TEST_F(ComposerWindowTest, AFailedOrTimedOutRunKeepsItsWindowWithTheOutputAndThe
         else
             shell->stream(line, {QStringLiteral("Your requirements could not be resolved\n")}, 2);
         start(true);
+        ASSERT_TRUE(window);
+        // While the command runs Escape leaves the window; its end is told on this thread.
+        const auto escape = [this] {
+            QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(window->window(), &event);
+        };
+        escape();
+        EXPECT_TRUE(window && window->window()->isVisible());
         finishRun();
         EXPECT_EQ(outcome, false);
         ASSERT_TRUE(window);
@@ -128,8 +138,8 @@ TEST_F(ComposerWindowTest, AFailedOrTimedOutRunKeepsItsWindowWithTheOutputAndThe
         EXPECT_TRUE(console().startsWith(line + QLatin1Char('\n')));
         EXPECT_GT(console().size(), line.size() + 1);
         EXPECT_FALSE(PhpEnvironments::shared().isBusy());
-        // Closing releases the content; later output is dropped.
-        window->close();
+        // Escape closes it now, which releases the content; later output is dropped.
+        escape();
         EXPECT_TRUE(serveUntil([&] { return !window; }));
     }
     EXPECT_TRUE(notifications.posted().isEmpty());
