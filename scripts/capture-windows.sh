@@ -33,4 +33,3 @@ capture() {
 [ -n "${ONLY:-}" ] || capture onboarding onboarding
 capture menu menu
 capture menu-trouble menu-trouble
-capture menu-limits menu-limits

@@ -96,7 +96,8 @@ void PreferencesWindowController::show()
         // Sized for its largest pane where the screen has room, else as large as the screen
         // allows with the panes scrolling; kept at that size.
         auto *window = controller->window();
-        window->adjustSize();
+        // (adjustSize would stop at two thirds of the screen.)
+        window->resize(window->sizeHint());
         fitIntoScreen(window);
         window->setFixedSize(window->size());
     }

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QToolButton>
 #include <QWidgetAction>
 #include <QScreen>
 
@@ -453,7 +454,7 @@ TEST_F(StatusMenuTest, EveryKeyEquivalentTheMenuShowsChoosesItsItemWhileTheMenuI
     QStringList keys;
     for (const auto *action : shown)
         keys.append(action->shortcut().toString());
-    EXPECT_TRUE(keys.contains(QStringLiteral("Alt+1")) && keys.contains(QStringLiteral("Alt+8"))) << keys.join(' ').toStdString();
+    EXPECT_TRUE(keys.contains(QStringLiteral("Alt+1")) && keys.contains(QStringLiteral("Alt+2"))) << keys.join(' ').toStdString();
     ASSERT_GE(shown.size(), 10) << keys.join(' ').toStdString();
 
     for (int i = 0; i < keys.size(); ++i) {

@@ -209,9 +209,13 @@ TEST_F(ManagerWindowsTest, TabReachesEveryControl)
                 continue;
             if (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QComboBox *>(control) && !qobject_cast<QLineEdit *>(control))
                 continue;
+            // A field's clear button is the field's own; a sheet on the window has its own chain.
+            if (qobject_cast<QLineEdit *>(control->parentWidget()) || control->window() != window)
+                continue;
             controls.append(control->objectName());
+            const auto *button = qobject_cast<QAbstractButton *>(control);
             EXPECT_TRUE(chain.contains(control)) << control->metaObject()->className() << " " << control->objectName().toStdString()
-                                                 << " " << control->accessibleName().toStdString();
+                                                 << " " << (button ? button->text().toStdString() : std::string());
         }
         EXPECT_FALSE(controls.isEmpty());
     }

@@ -241,7 +241,7 @@ TEST_F(PreferencesWindowTest, RecordingKeepsTheSavedShortcutUntilANewOneIsPresse
     EXPECT_FALSE(recorded->function || recorded->shift || recorded->capsLock);
     EXPECT_EQ(recorded->characters, QStringLiteral("k"));
     EXPECT_EQ(recorded->keyCode, 40u);
-    EXPECT_EQ(row->buttonSetShortcut->text(), QStringLiteral("Ctrl+Alt+Meta+K"));
+    EXPECT_EQ(row->buttonSetShortcut->text(), QStringLiteral("Meta+Ctrl+Alt+K"));
     EXPECT_EQ(App::shared().shortcutHotkey()->keyCombo(), KeyCombo(40, 0x1900));
 
     // Still listening: the next key replaces it, and a plain key is a shortcut too.
