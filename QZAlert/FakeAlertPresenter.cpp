@@ -2,6 +2,9 @@
 
 #include "QZAlert/QZAlertVC.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -17,6 +20,9 @@ QPushButton *buttonOf(QZAlertVC &alert, FakeAlertPresenter::Button button)
         return alert.buttonSecondary;
     case FakeAlertPresenter::Button::Tertiary:
         return alert.buttonTertiary;
+    case FakeAlertPresenter::Button::Escape:
+    case FakeAlertPresenter::Button::Close:
+        break;
     }
     return alert.buttonPrimary;
 }
@@ -47,10 +53,18 @@ int FakeAlertPresenter::present(QZAlertVC &alert)
     // A hidden button cannot be pressed: such an answer ends the run unanswered.
     Button next = answers.isEmpty() ? Button::Primary : answers.takeFirst();
     while (alert.isVisible()) {
-        QPushButton *button = buttonOf(alert, next);
-        if (!button->isVisible())
-            break;
-        button->click();
+        if (next == Button::Escape) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&alert, &escape);
+        } else if (next == Button::Close) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(&alert, &close);
+        } else {
+            QPushButton *button = buttonOf(alert, next);
+            if (!button->isVisible())
+                break;
+            button->click();
+        }
         if (!alert.isVisible() || answers.isEmpty())
             break;
         next = answers.takeFirst();

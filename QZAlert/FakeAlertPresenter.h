@@ -11,7 +11,8 @@
 class FakeAlertPresenter : public QZAlertPresenter
 {
 public:
-    enum class Button { Primary, Secondary, Tertiary };
+    // Escape is the key, Close the window's close button in the title bar.
+    enum class Button { Primary, Secondary, Tertiary, Escape, Close };
 
     struct Record
     {

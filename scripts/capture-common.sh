@@ -57,22 +57,32 @@ start_screen() {
     desktop_palette
 }
 
-# The screen of a small laptop, on which every window must fit with its frame.
-screen_size=1280x800x24
+# The screen of a small laptop, on which every window must fit with its frame; SCREEN=1024x768
+# (or any width x height) takes another.
+screen_size=${SCREEN:-1280x800}x24
 
 # desktop_palette: with KESTRIN_DESKTOP_THEME=dark, the programs started afterwards take a dark
-# palette the way a user's desktop hands it to them (qt6ct with its "darker" colours and the
-# Fusion style) instead of the preview tools' own one.
+# palette the way a user's desktop hands it to them (qt6ct with its "darker" colours, the Fusion
+# style and qt6ct's own font) instead of the preview tools' own one. FONT_SIZE=13 (points) sets
+# the desktop's font size, on the light desktop too.
 desktop_palette() {
-    [ "${KESTRIN_DESKTOP_THEME:-}" = dark ] || return 0
+    [ "${KESTRIN_DESKTOP_THEME:-}" = dark ] || [ -n "${FONT_SIZE:-}" ] || return 0
     needs "qt6ct" qt6ct
     mkdir -p "$work/config/qt6ct"
-    cat >"$work/config/qt6ct/qt6ct.conf" <<CONF
+    if [ "${KESTRIN_DESKTOP_THEME:-}" = dark ]; then
+        cat >"$work/config/qt6ct/qt6ct.conf" <<CONF
 [Appearance]
 color_scheme_path=/usr/share/qt6ct/colors/darker.conf
 custom_palette=true
 style=Fusion
 CONF
+    else
+        printf '[Appearance]\nstyle=Fusion\n' >"$work/config/qt6ct/qt6ct.conf"
+    fi
+    if [ -n "${FONT_SIZE:-}" ]; then
+        printf '[Fonts]\ngeneral="Sans Serif,%s,-1,5,50,0,0,0,0,0"\nfixed="Monospace,%s,-1,5,50,0,0,0,0,0"\n' \
+            "$FONT_SIZE" "$FONT_SIZE" >>"$work/config/qt6ct/qt6ct.conf"
+    fi
     XDG_CONFIG_HOME="$work/config"
     QT_QPA_PLATFORMTHEME=qt6ct
     export XDG_CONFIG_HOME QT_QPA_PLATFORMTHEME

@@ -2,6 +2,7 @@
 # Opens each preferences pane, the welcome tour and the status menu with its widgets on a virtual
 # screen, one after the other, and saves a picture of each, so a developer can check how they
 # look. Not part of the test run. Usage: scripts/capture-windows.sh [output folder]
+# (SCREEN=1024x768 for a smaller screen, FONT_SIZE=13 for a larger font, see capture-common.sh)
 set -eu
 . "$(dirname "$0")/capture-common.sh"
 

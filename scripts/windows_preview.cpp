@@ -1,9 +1,13 @@
 // Starts Kestrin on its made-up machine and opens one of its windows or its menu, for
 // scripts/capture-windows.sh. Usage: windows_preview prefs <tab 0-3> | onboarding | menu | menu-trouble
+// | menu-limits (the limits widget's warning: no limit can be read)
 #include "app/App.h"
 #include "app/AppDelegate.h"
+#include "demo/DemoFileSystem.h"
 #include "demo/DemoMachine.h"
 #include "app/MainMenu.h"
+#include "foundation/ActiveFileSystem.h"
+#include "foundation/Paths.h"
 #include "foundation/Preferences.h"
 #include "valet/ServicesManager.h"
 #include "views/OnboardingWindowController.h"
@@ -50,6 +54,21 @@ int main(int argc, char **argv)
                      {HomebrewFormula::nginx(), Service::Status::inactive},
                      {HomebrewFormula::dnsmasq(), Service::Status::error},
                      {HomebrewFormula(FormulaName::from(QStringLiteral("mailpit")).value(), Privileges::user), Service::Status::missing}});
+            });
+        } else if (what == QLatin1String("menu-limits")) {
+            // Limits that are no sizes: none of the three can be read, after a reload.
+            auto &disk = ActiveFileSystem::shared();
+            const QString etc = Paths::etcPath() + QStringLiteral("/php/");
+            for (const auto &version : DemoFileSystem::entriesOf(etc)) {
+                const QString ini = etc + version + QStringLiteral("/php.ini");
+                if (disk.fileExists(ini))
+                    disk.writeAtomicallyToFile(ini, QStringLiteral("[PHP]\nmemory_limit = lots\npost_max_size = lots\n"
+                                                                   "upload_max_filesize = lots\n"));
+            }
+            MainMenu::shared().reloadKestrinMenuInBackground();
+            QTimer::singleShot(2000, [] {
+                QCursor::setPos(700, 10);
+                MainMenu::shared().statusItem().openMenu();
             });
         } else if (what == QLatin1String("menu")) {
             // The menu as the status item opens it, without a tray: where the pointer is.

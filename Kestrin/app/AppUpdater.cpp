@@ -52,6 +52,8 @@ void presentCheckFailedAlert()
         .withPrimary(key("generic.ok"), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); })
         .withTertiary(key("updater.alerts.buttons.releases_on_github"),
                       [](QZAlertVC &) { Workspace::shared().open(Constants::releasesPageUrl()); });
+    // The releases button opens a page and stays: Escape and the title bar's close press OK.
+    alert.windowController().escapeButton = alert.windowController().buttonPrimary;
     alert.show();
 }
 

@@ -1,7 +1,11 @@
 #include "app/GlobalKeybindPreference.h"
 
+#include "app/Key.h"
 #include "foundation/JsonCoding.h"
 #include "foundation/OrderedJson.h"
+#include "platform/Platform.h"
+
+#include <QKeySequence>
 
 #include <limits>
 
@@ -39,6 +43,35 @@ QString GlobalKeybindPreference::description() const
     if (characters)
         text += characters->toUpper();
     return text;
+}
+
+QString GlobalKeybindPreference::nativeText() const
+{
+    // The recorded flags name the keys of a Mac keyboard; a PC's Ctrl is "control" there and
+    // its Super key "command" (see GlobalHotKey::modifiersFromQt), which Qt names the other way
+    // round on a Mac.
+    const bool mac = Platform::isMacOS();
+    Qt::KeyboardModifiers modifiers;
+    if (control)
+        modifiers |= mac ? Qt::MetaModifier : Qt::ControlModifier;
+    if (command)
+        modifiers |= mac ? Qt::ControlModifier : Qt::MetaModifier;
+    if (option)
+        modifiers |= Qt::AltModifier;
+    if (shift)
+        modifiers |= Qt::ShiftModifier;
+    const auto key = Keys::fromCarbonKeyCode(keyCode);
+    const int qtKey = key && !Keys::isModifier(*key) ? Keys::qtKey(*key) : 0;
+    QString text;
+    if (qtKey) {
+        text = QKeySequence(QKeyCombination(modifiers, Qt::Key(qtKey))).toString(QKeySequence::NativeText);
+    } else {
+        // No key to name: the modifiers alone, each as the desktop writes it, then the characters.
+        text = QKeySequence(QKeyCombination(modifiers, Qt::Key_A)).toString(QKeySequence::NativeText).chopped(1);
+        if (characters)
+            text += characters->toUpper();
+    }
+    return function ? QStringLiteral("Fn+") + text : text;
 }
 
 std::optional<GlobalKeybindPreference> GlobalKeybindPreference::fromJson(const std::optional<QString> &text)

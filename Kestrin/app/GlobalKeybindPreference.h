@@ -24,6 +24,9 @@ struct GlobalKeybindPreference
 
     // "Fn", "⌃", "⌥", "⌘", "⇧", "⇪" for what is set, in this order, then the characters in upper case.
     QString description() const;
+    // The shortcut as this desktop writes keys ("Ctrl+Alt+K" on Linux, the glyphs on macOS),
+    // for the settings; the key from its key code, else its characters.
+    QString nativeText() const;
     KeyCombo keyCombo() const { return KeyCombo(keyCode, carbonFlags); }
 
     // None without text, or when the text is not the JSON form (every member but "characters" required).

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QProxyStyle>
+#include <QToolButton>
 #include <QWidgetAction>
 
 namespace {
@@ -177,6 +178,19 @@ bool StatusMenu::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *press = static_cast<QKeyEvent *>(event);
+        // A modifier pressed alone starts a key equivalent; Qt's menu would close on Alt.
+        switch (press->key()) {
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Control:
+        case Qt::Key_Meta:
+        case Qt::Key_Shift:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+            return true;
+        default:
+            break;
+        }
         // Plain keys move through the menu and pick items by their first letter.
         const auto modifiers = press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
         if (modifiers != Qt::NoModifier) {
@@ -356,8 +370,19 @@ void StatusMenu::addLimits()
     auto *view = new StatsView(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize, [] {
         Async::post([] { MainMenu::shared().openConfigGUI(); });
     });
-    view->setFixedHeight(55);
+    // At least 55 high, and taller where the font or the warning needs it.
+    view->setMinimumHeight(55);
     item->setDefaultWidget(view);
+    // Walking onto the widget hands the gear the focus and walking off takes it back, so that
+    // Space presses the gear only there; Return chooses the item, which opens the editor too.
+    connect(this, &QMenu::hovered, view, [item, view](QAction *action) {
+        auto *gear = view->gearButton();
+        if (action == item && !view->underMouse())
+            gear->setFocus(Qt::TabFocusReason);
+        else if (action != item && gear->hasFocus())
+            gear->clearFocus();
+    });
+    connect(item, &QAction::triggered, this, [] { Async::post([] { MainMenu::shared().openConfigGUI(); }); });
     item->setText(QStringLiteral("[StatsView %1 | %2 | %3]").arg(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize));
     addAction(item);
     addSeparator();

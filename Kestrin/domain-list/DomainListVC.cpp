@@ -150,6 +150,8 @@ void DomainListVC::buildView()
     tableView->setShowGrid(false);
     tableView->setAlternatingRowColors(true);
     tableView->setWordWrap(false);
+    // Arrows move within the rows; Tab leaves the table for the search field.
+    tableView->setTabKeyNavigation(false);
     tableView->verticalHeader()->hide();
     // Every row is as high as the next, so the view never measures rows it does not show.
     tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -2,6 +2,7 @@
 
 #include "foundation/Async.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -80,7 +81,10 @@ void Alert::confirm(QWidget *onWindow, const QString &messageText, const QString
     // A dialog: a title and a close button, nothing to maximize.
     sheet->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     sheet->setIcon(iconOf(style));
-    sheet->setWindowTitle(messageText);
+    // The message is the sheet's first line; the title bar names the window it belongs to, so
+    // the sheet does not say the same thing twice.
+    const QString owner = onWindow ? onWindow->window()->windowTitle() : QString();
+    sheet->setWindowTitle(owner.isEmpty() ? QGuiApplication::applicationDisplayName() : owner);
     sheet->setText(messageText);
     sheet->setInformativeText(informativeText);
     fitWidthToText(*sheet, informativeText);

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 #include <limits>
@@ -100,6 +101,23 @@ QString markdownKeepingLineBreaks(const QString &text)
 {
     // Two spaces before a line end make a hard break; a line of spaces alone is still blank.
     return QString(text).replace(QLatin1Char('\n'), QStringLiteral("  \n"));
+}
+
+QString keepingPathsWhole(const QString &text)
+{
+    static const QRegularExpression path(QStringLiteral("(?<![^\\s`'\"(])~?/[^\\s`'\")]*[^\\s`'\").,;:]"));
+    static const QChar joiner(0x2060);
+    QString kept;
+    qsizetype from = 0;
+    for (auto match = path.globalMatch(text); match.hasNext();) {
+        const auto found = match.next();
+        kept += QStringView(text).mid(from, found.capturedStart() - from);
+        QString whole = found.captured();
+        kept += whole.replace(QLatin1Char('/'), QStringLiteral("/") + joiner);
+        from = found.capturedEnd();
+    }
+    kept += QStringView(text).mid(from);
+    return kept;
 }
 
 QString htmlToPlainText(const QString &html)

@@ -22,6 +22,10 @@ QString describedList(const QStringList &texts);
 // single one into a space); blank lines still part paragraphs.
 QString markdownKeepingLineBreaks(const QString &text);
 
+// `text` with each path in it (a word starting with "/" or "~/") kept on one line: a word joiner
+// follows each of its slashes, after which text layout would otherwise break a line.
+QString keepingPathsWhole(const QString &text);
+
 // The plain text of a small HTML fragment.
 QString htmlToPlainText(const QString &html);
 

@@ -98,6 +98,7 @@ void ComposerWindow::presentFailure()
 {
     if (window) {
         window->setIcon(TerminalProgressWindowController::Icon::caution);
+        window->setEscape(KSWindowController::Escape::closes);
         window->setTexts(localized(QStringLiteral("alert.composer_failure.title")),
                          localized(QStringLiteral("alert.composer_failure.info")));
     }

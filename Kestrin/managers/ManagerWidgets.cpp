@@ -69,7 +69,6 @@ QPushButton *symbolButton(const QString &icon, const QString &toolTip, QWidget *
     button->setIconSize(QSize(18, 18));
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -40,6 +40,6 @@ void PhpDoctorWindowController::create()
     controller->widget->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                        | Qt::WindowMinimizeButtonHint);
     controller->widget->adjustSize();
-    controller->setWindow(controller->widget);
+    controller->setWindow(controller->widget, Escape::closes);
     App::shared().phpDoctorWindowController = std::move(controller);
 }

@@ -61,7 +61,6 @@ PhpExtensionManagerWidget::PhpExtensionManagerWidget(PhpExtensionManagerView &vi
     barRow->addWidget(m_count);
     m_picker = new QComboBox(bar);
     m_picker->setFixedWidth(100);
-    m_picker->setFocusPolicy(Qt::NoFocus);
     barRow->addWidget(m_picker);
     barRow->addStretch(1);
     m_search = new QLineEdit(bar);
@@ -153,7 +152,7 @@ void PhpExtensionManagerWidget::rebuild()
     // The list and its rows once per rebuild: each row reads its own.
     auto shown = m_view.filteredExtensions();
     auto rows = m_view.rows(shown);
-    m_count->setText(localized(QStringLiteral("phpextman.list.showing_count")).arg(shown.size()));
+    m_count->setText(localizedCount(QStringLiteral("phpextman.list.showing_count"), shown.size()));
     const bool noMatch = shown.isEmpty() && !m_view.searchText().isEmpty() && !m_view.manager().extensions().isEmpty();
     m_noMatch->setText(noMatch ? localized(QStringLiteral("phpextman.list.no_match")).arg(m_view.searchText()) : QString());
     m_noMatch->setVisible(noMatch);

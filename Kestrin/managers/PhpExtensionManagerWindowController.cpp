@@ -30,6 +30,11 @@ void PhpExtensionManagerWindowController::create()
     controller->view->presentAlert = sheetOnWindow([self] { return self ? self->window() : nullptr; });
     controller->widget = new PhpExtensionManagerWidget(*controller->view);
     controller->widget->resize(600, 800);
-    controller->setWindow(controller->widget);
+    controller->setWindow(controller->widget, Escape::closes);
     App::shared().phpExtensionManagerWindowController = std::move(controller);
+}
+
+bool PhpExtensionManagerWindowController::taskRunning() const
+{
+    return view && view->status().busy();
 }

@@ -20,4 +20,7 @@ public:
 
     PhpExtensionManagerView *view = nullptr;
     PhpExtensionManagerWidget *widget = nullptr;
+
+protected:
+    bool taskRunning() const override;
 };

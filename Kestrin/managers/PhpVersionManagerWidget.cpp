@@ -76,7 +76,6 @@ void PhpVersionManagerWidget::rebuild()
         auto *button = new CustomButtonStyle(localized(QStringLiteral("phpman.has_updates.button")), m_actionRow);
         button->setIcon(ImageSet::icon(QStringLiteral("arrowshape.up.circle.fill"), Qt::white));
         button->setObjectName(QStringLiteral("updateAll"));
-        button->setFocusPolicy(Qt::NoFocus);
         button->setEnabled(!busy);
         connect(button, &QPushButton::clicked, this, [alive, view] {
             Async::post(alive, [view] { view->updateAll(view->formulae().upgradeable()); });
@@ -118,8 +117,10 @@ QWidget *PhpVersionManagerWidget::makeRow(int position)
     widget->setObjectName(id);
     widget->setProperty("formula", row.name);
     widget->setAttribute(Qt::WA_StyledBackground);
-    if (row.shaded)
-        widget->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }").arg(id, gray(0.08).name(QColor::HexArgb)));
+    // Every row takes a style sheet, the clear ones too, so that their buttons are drawn alike:
+    // with a border on either ground.
+    widget->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }")
+                              .arg(id, row.shaded ? gray(0.08).name(QColor::HexArgb) : QStringLiteral("transparent")));
     auto *layout = new QHBoxLayout(widget);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(7);

@@ -34,7 +34,12 @@ void PhpVersionManagerWindowController::create()
     controller->widget = new PhpVersionManagerWidget(*controller->view);
     controller->widget->setWindowTitle(localized(QStringLiteral("phpman.window.title")));
     controller->widget->resize(600, 800);
-    controller->setWindow(controller->widget);
+    controller->setWindow(controller->widget, Escape::closes);
     App::shared().phpVersionManagerWindowController = std::move(controller);
     App::shared().phpVersionManagerWindowController->view->start();
+}
+
+bool PhpVersionManagerWindowController::taskRunning() const
+{
+    return view && view->status().busy();
 }

@@ -21,4 +21,7 @@ public:
 
     PhpVersionManagerView *view = nullptr;
     PhpVersionManagerWidget *widget = nullptr;
+
+protected:
+    bool taskRunning() const override;
 };

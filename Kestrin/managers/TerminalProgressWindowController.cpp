@@ -91,7 +91,7 @@ bool TerminalProgressWindowController::eventFilter(QObject *watched, QEvent *eve
     if (watched == m_window && event->type() == QEvent::Close)
         windowWillClose();
     else if (watched == m_window && event->type() == QEvent::KeyPress
-             && KSWindowController::closesWindow(*static_cast<QKeyEvent *>(event), KSWindowController::Escape::ignored))
+             && KSWindowController::closesWindow(*static_cast<QKeyEvent *>(event), m_escape))
         m_window->close();
     return QObject::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "views/KSWindowController.h"
 #include "views/ProgressViewController.h"
 class QWidget;
 
@@ -30,6 +31,8 @@ public:
     void setTexts(const QString &title, const QString &description);
     void setIcon(Icon icon);
     void close();
+    // Whether Escape closes the window; not while its command runs.
+    void setEscape(KSWindowController::Escape escape) { m_escape = escape; }
 
 private:
     TerminalProgressWindowController();
@@ -38,4 +41,5 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<ProgressViewController> m_content;
+    KSWindowController::Escape m_escape = KSWindowController::Escape::ignored;
 };

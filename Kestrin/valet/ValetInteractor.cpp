@@ -40,6 +40,9 @@ std::optional<QString> nameProblem(const QString &name)
         return QStringLiteral("Refused the name \"%1\": Valet would read a name that starts with \"-\" as an option.").arg(name);
     if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) || name.contains(QChar(0)))
         return QStringLiteral("Refused the name \"%1\": a line break or NUL character would cut the command in two.").arg(name);
+    // Valet keeps a site as a link of that name in one folder, a proxy as a file of that name.
+    if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("Refused the name \"%1\": Valet names a file after it, which \"/\", \".\" or \"..\" would turn into another path.").arg(name);
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/Alert.h"
 #include "foundation/Log.h"
 #include "foundation/StringExtension.h"
+#include "platform/StatusItem.h"
 #include "valet/Valet.h"
 #include "views/CheckboxPreferenceView.h"
 #include "views/HotkeyPreferenceView.h"
@@ -109,7 +110,12 @@ SelectPreferenceView *GenericPreferenceVC::makeLanguageRow()
 
 SelectPreferenceView *GenericPreferenceVC::makeIconTypeRow()
 {
-    return SelectPreferenceView::make(QString(), text("prefs.icon_options_desc"),
+    // A tray's square slot shows the chosen icon only where it is large enough (see
+    // MenuBarImageGenerator::trayIcon); the row says so where that is the slot it has.
+    QString description = text("prefs.icon_options_desc");
+    if (StatusItem::isSquareTrayIcon())
+        description += QLatin1Char('\n') + text("prefs.icon_options_tray_desc");
+    return SelectPreferenceView::make(QString(), description,
                                       {{QStringLiteral("php"), QStringLiteral("php")},
                                        {QStringLiteral("elephant"), QStringLiteral("elephant")},
                                        {QStringLiteral("none"), QStringLiteral("none")}},

@@ -71,7 +71,7 @@ bool HotkeyPreferenceView::isListening() const
 void HotkeyPreferenceView::refresh()
 {
     if (const auto shortcut = saved()) {
-        buttonSetShortcut->setText(shortcut->description());
+        buttonSetShortcut->setText(shortcut->nativeText());
         buttonClearShortcut->setEnabled(true);
     } else {
         buttonSetShortcut->setText(localized(QStringLiteral("prefs.shortcut_set")));
@@ -143,7 +143,7 @@ void HotkeyPreferenceView::recordShortcut(const QKeyEvent &event)
     const auto flags = HotKeysController::modifierFlags(GlobalHotKey::modifiersFromQt(event.modifiers()));
     const auto preference = GlobalKeybindPreference::fromEvent(flags, characters, Keys::carbonKeyCode(*key));
     Preferences::update(PreferenceName::globalHotkey, QVariant(preference.toJson()));
-    buttonSetShortcut->setText(preference.description());
+    buttonSetShortcut->setText(preference.nativeText());
     buttonClearShortcut->setEnabled(true);
 
     auto hotKey = std::make_unique<HotKey>(preference.keyCombo());

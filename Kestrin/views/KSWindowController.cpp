@@ -55,6 +55,7 @@ void KSWindowController::showWindow()
 {
     if (m_window) {
         fitIntoScreen(m_window.get());
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
         m_window->show();
         m_window->raise();
         m_window->activateWindow();
@@ -79,7 +80,7 @@ bool KSWindowController::eventFilter(QObject *watched, QEvent *event)
 
         } else if (event->type() == QEvent::KeyPress) {
             // Keys that no widget inside the window took.
-            if (closesWindow(*static_cast<QKeyEvent *>(event), m_escape)) {
+            if (closesWindow(*static_cast<QKeyEvent *>(event), taskRunning() ? Escape::ignored : m_escape)) {
                 m_window->close();
                 return true;
             }

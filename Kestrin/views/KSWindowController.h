@@ -37,8 +37,8 @@ public:
     // Whether `key` closes a window: Ctrl+W always, Escape where it `escape`s.
     static bool closesWindow(const QKeyEvent &key, Escape escape);
 
-    // Shows the window (kept within its screen's available area), brings it to the front and
-    // registers its name.
+    // Shows the window (kept within its screen's available area; back from minimised), brings
+    // it to the front and registers its name.
     virtual void showWindow();
 
     // Near the top-right corner of the primary screen; nothing without a screen or a window.
@@ -64,6 +64,8 @@ public:
     static QString deinitLine(const QObject *object);
 
 protected:
+    // While a task of the window runs, Escape leaves it open; the base runs none.
+    virtual bool taskRunning() const { return false; }
     // The window is about to close: its name leaves the registry.
     virtual void windowWillClose();
     // A hook for subclasses; the base does nothing.

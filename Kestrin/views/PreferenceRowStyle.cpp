@@ -46,5 +46,8 @@ void PreferenceRowStyle::layOut(QWidget *row, QLabel *section, QWidget *control,
     if (extra)
         grid->addWidget(extra, next++, 1, Qt::AlignLeft);
     grid->addWidget(description, next, 1, Qt::AlignLeft | Qt::AlignTop);
-    grid->setColumnStretch(1, 1);
+    // The rows' own column is as wide as its widest fixed-width text, so that a wrapped text is
+    // given the height it needs at the width it has; an empty column takes the rest.
+    grid->setColumnStretch(1, 0);
+    grid->setColumnStretch(2, 1);
 }

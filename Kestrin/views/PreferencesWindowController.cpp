@@ -10,9 +10,37 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// A pane in a scroll area that asks for the pane's whole height at the pane's width, so that the
+// window shows every line where the screen has room and scrolls where it has not.
+class PaneScrollArea : public QScrollArea
+{
+public:
+    explicit PaneScrollArea(QWidget *pane)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(pane);
+    }
+
+    QSize sizeHint() const override
+    {
+        const auto *pane = widget();
+        const int width = pane->sizeHint().width();
+        const int height = pane->hasHeightForWidth() ? pane->heightForWidth(width) : pane->sizeHint().height();
+        // Room for the scroll bar, so that a pane that scrolls needs no sideways scrolling.
+        return QSize(width + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), height + 2 * frameWidth());
+    }
+};
+
+} // namespace
 
 const QList<PreferencesWindowController::PrefTabView> &PreferencesWindowController::tabVCs()
 {
@@ -62,16 +90,19 @@ void PreferencesWindowController::show()
         const auto textColor = controller->window()->palette().color(QPalette::WindowText);
         for (const auto &tab : controller->tabVCs()) {
             tab.viewController->viewDidLoad();
-            const int index = controller->m_tabs->addTab(tab.viewController, ImageSet::icon(tab.icon, textColor), tab.label);
+            const int index = controller->m_tabs->addTab(new PaneScrollArea(tab.viewController), ImageSet::icon(tab.icon, textColor), tab.label);
             // The tab names its pane; its tool tip says what choosing it does.
             controller->m_tabs->setTabToolTip(index, localized(QStringLiteral("prefs.tabs.tooltip")).arg(tab.label));
             controller->m_tabs->tabBar()->setAccessibleTabName(index, tab.label);
             controller->m_tabs->widget(index)->setAccessibleName(tab.label);
         }
-        // Sized for its largest pane, and kept at that size.
+        // Sized for its largest pane where the screen has room, else as large as the screen
+        // allows with the panes scrolling; kept at that size.
         auto *window = controller->window();
-        window->adjustSize();
-        window->setFixedSize(window->sizeHint());
+        // (adjustSize would stop at two thirds of the screen.)
+        window->resize(window->sizeHint());
+        fitIntoScreen(window);
+        window->setFixedSize(window->size());
     }
     auto *controller = App::shared().preferencesWindowController();
     controller->showWindow();
@@ -79,11 +110,17 @@ void PreferencesWindowController::show()
         controller->positionWindowInTopRightCorner();
 }
 
+GenericPreferenceVC *PreferencesWindowController::currentPane() const
+{
+    const int index = m_tabs ? m_tabs->currentIndex() : -1;
+    return index >= 0 && index < m_tabVCs.size() ? m_tabVCs.at(index).viewController : nullptr;
+}
+
 void PreferencesWindowController::keyDown(const QKeyEvent &event)
 {
     if (!m_tabs)
         return;
-    auto *pane = qobject_cast<GenericPreferenceVC *>(m_tabs->currentWidget());
+    auto *pane = currentPane();
     if (!pane || !pane->listeningForHotkeyView)
         return;
     const auto key = Keys::fromQtKey(event.key(), event.modifiers() & Qt::KeypadModifier);
@@ -98,7 +135,7 @@ void PreferencesWindowController::keyDown(const QKeyEvent &event)
 bool PreferencesWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window() && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && m_tabs) {
-        auto *pane = qobject_cast<GenericPreferenceVC *>(m_tabs->currentWidget());
+        auto *pane = currentPane();
         if (pane && pane->listeningForHotkeyView) {
             // Every key belongs to the recording, Tab and Escape included.
             if (event->type() == QEvent::KeyPress)

@@ -33,6 +33,8 @@ public:
     // The four panes in tab order, built on first use.
     const QList<PrefTabView> &tabVCs();
     QTabWidget *tabView() const { return m_tabs; }
+    // The pane of the tab shown (each tab holds its pane in a scroll area).
+    GenericPreferenceVC *currentPane() const;
 
     // A key press that reached the window: while a pane's shortcut row listens, Escape and Space
     // end the listening and any other key is recorded.

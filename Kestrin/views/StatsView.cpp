@@ -53,7 +53,7 @@ StatsView::StatsView(const QString &memoryLimit, const QString &maxPostSize, con
     const QStringList values{memoryLimit, maxPostSize, maxUploadSize};
     m_warning = values.count(warningSign()) == 3;
     if (m_warning)
-        buildWarning();
+        buildWarning(openLimitsEditor);
     else
         buildNormal(values, openLimitsEditor);
 }
@@ -86,13 +86,19 @@ void StatsView::buildNormal(const QStringList &values, const std::function<void(
         m_shown.append(value);
     }
     row->addWidget(divider(true));
+    addGear(row, openLimitsEditor);
+}
+
+void StatsView::addGear(QHBoxLayout *row, const std::function<void()> &openLimitsEditor)
+{
     m_gear = new QToolButton;
     m_gear->setIcon(ImageSet::icon(QStringLiteral("gearshape.fill"), palette().color(QPalette::ButtonText)));
     m_gear->setIconSize(QSize(16, 16));
     m_gear->setObjectName(QStringLiteral("phpConfigButton"));
     m_gear->setAccessibleName(localized(QStringLiteral("mi_edit_limits")));
     m_gear->setToolTip(localized(QStringLiteral("mi_edit_limits")));
-    m_gear->setFocusPolicy(Qt::NoFocus);
+    // The limits editor is reached from the keyboard too.
+    m_gear->setFocusPolicy(Qt::StrongFocus);
     m_gear->setMinimumWidth(30);
     m_gear->setAutoRaise(false);
     connect(m_gear, &QToolButton::clicked, this, [openLimitsEditor] {
@@ -102,7 +108,7 @@ void StatsView::buildNormal(const QStringList &values, const std::function<void(
     row->addWidget(m_gear, 0, Qt::AlignVCenter);
 }
 
-void StatsView::buildWarning()
+void StatsView::buildWarning(const std::function<void()> &openLimitsEditor)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(40, 10, 40, 10);
@@ -126,6 +132,17 @@ void StatsView::buildWarning()
         m_shown.append(label);
     }
     row->addLayout(texts, 1);
+    // The editor is where the broken values get fixed: it stays in reach.
+    addGear(row, openLimitsEditor);
+}
+
+QSize StatsView::sizeHint() const
+{
+    // Tall enough for the wrapped warning at the width asked for; the menu is never narrower.
+    QSize hint = QWidget::sizeHint();
+    if (layout() && layout()->hasHeightForWidth())
+        hint.setHeight(qMax(hint.height(), layout()->totalHeightForWidth(hint.width())));
+    return hint;
 }
 
 QStringList StatsView::shownTexts() const

@@ -5,12 +5,13 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
 // The limits widget of the status menu: memory_limit, post_max_size and upload_max_filesize of
 // the linked PHP with a gear button that opens the limits editor; when none of the three could
-// be read, a warning with repair steps instead. It shows texts only and reads no model.
+// be read, a warning with repair steps and the gear instead. It shows texts only and reads no model.
 class StatsView : public QWidget
 {
     Q_OBJECT
@@ -29,9 +30,12 @@ public:
     QStringList shownTexts() const;
     QToolButton *gearButton() const { return m_gear; }
 
+    QSize sizeHint() const override;
+
 private:
     void buildNormal(const QStringList &values, const std::function<void()> &openLimitsEditor);
-    void buildWarning();
+    void buildWarning(const std::function<void()> &openLimitsEditor);
+    void addGear(QHBoxLayout *row, const std::function<void()> &openLimitsEditor);
 
     bool m_warning;
     QList<QLabel *> m_shown;

@@ -16,7 +16,8 @@ QLabel *markdownLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::MarkdownText);
-    label->setText(markdownKeepingLineBreaks(text));
+    // A path reads whole, never split at one of its slashes.
+    label->setText(markdownKeepingLineBreaks(keepingPathsWhole(text)));
     label->setWordWrap(true);
     label->setOpenExternalLinks(true);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);

@@ -216,6 +216,25 @@ TEST_F(AppUpdaterTest, TheNewerVersionAlertNamesTheVersionAndOpensTheReleaseNote
     EXPECT_TRUE(workspace->launched.isEmpty());
 }
 
+// Both alerts of three buttons whose third opens a page and stays: Escape and the title bar's
+// close button end them as their way out does, and open nothing.
+TEST_F(AppUpdaterTest, EscapeAndTheCloseButtonEndTheUpdateAlerts)
+{
+    for (const auto way : {Button::Escape, Button::Close}) {
+        for (const auto &published : {cask(QStringLiteral("99.1,1300")), QString()}) {
+            presenter->alerts.clear();
+            publish(published);
+            presenter->answers = {way};
+            AppUpdater::create()->checkForUpdates(true);
+            finish();
+            ASSERT_EQ(presenter->alerts.size(), 1);
+            // 0 is an alert still open when the answers ran out.
+            EXPECT_NE(presenter->alerts.first().response, 0) << presenter->alerts.first().title.toStdString();
+            EXPECT_TRUE(workspace->opened.isEmpty());
+        }
+    }
+}
+
 TEST_F(AppUpdaterTest, ABackgroundCheckWithThePreferenceOffFetchesNothing)
 {
     Preferences::update(PreferenceName::automaticBackgroundUpdateCheck, false);

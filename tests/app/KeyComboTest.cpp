@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "platform/Platform.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +121,28 @@ TEST(GlobalKeybindPreferenceTest, DescriptionsUseTheShortcutOrder)
                                                  QStringLiteral("a"), 0)
                   .description(),
               QStringLiteral("⌘⇧⇪A"));
+}
+
+// The settings show a shortcut as this desktop writes keys; a PC's Ctrl is recorded as control.
+TEST(GlobalKeybindPreferenceTest, TheSettingsShowTheShortcutAsTheDesktopWritesIt)
+{
+    if (Platform::isMacOS())
+        GTEST_SKIP() << "the glyphs are the desktop's own there";
+    const struct
+    {
+        quint32 flags;
+        const char *characters;
+        quint32 keyCode;
+        const char *shown;
+    } cases[] = {
+        {ModifierFlags::control | ModifierFlags::option, "k", 40, "Ctrl+Alt+K"},
+        {ModifierFlags::shift | ModifierFlags::control, "1", 18, "Ctrl+Shift+1"},
+        {ModifierFlags::control, "", 96, "Ctrl+F5"},
+        {0, "a", 0, "A"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GlobalKeybindPreference::fromEvent(c.flags, QString::fromLatin1(c.characters), c.keyCode).nativeText(),
+                  QString::fromLatin1(c.shown));
 }
 
 TEST(GlobalKeybindPreferenceTest, JsonRoundTripsInItsMemberOrder)

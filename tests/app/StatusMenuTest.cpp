@@ -9,10 +9,16 @@
 #include "valet/ServicesManager.h"
 #include "views/HeaderView.h"
 #include "views/ServicesView.h"
+#include "views/StatsView.h"
+#include "app/App.h"
+#include "managers/PhpConfigManagerWindowController.h"
 
 #include <QMetaObject>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
 #include <QWidgetAction>
 #include <QScreen>
 
@@ -419,6 +425,98 @@ TEST_F(StatusMenuTest, KeyEquivalentsChooseTheirItemWhileTheMenuOrASubmenuIsOpen
     EXPECT_EQ(quits, 1) << "an item of the menu, from an open submenu";
     EXPECT_FALSE(built->isVisible());
     MadeUpMachine::finishBackgroundWork();
+}
+
+// Walks the menu as a user's fingers do: each modifier goes down alone first (Alt alone would
+// close Qt's menu), then the key; every key equivalent the menu shows chooses its own item.
+TEST_F(StatusMenuTest, EveryKeyEquivalentTheMenuShowsChoosesItsItemWhileTheMenuIsOpen)
+{
+    on(machines.back());
+    std::function<void(QMenu *, QList<QAction *> &)> collect = [&](QMenu *menu, QList<QAction *> &found) {
+        for (auto *action : menu->actions()) {
+            if (action->menu())
+                collect(action->menu(), found);
+            else if (!action->shortcut().isEmpty() && action->isVisible() && action->isEnabled())
+                found.append(action);
+        }
+    };
+    QList<QAction *> shown;
+    collect(menu(), shown);
+    QStringList keys;
+    for (const auto *action : shown)
+        keys.append(action->shortcut().toString());
+    EXPECT_TRUE(keys.contains(QStringLiteral("Alt+1")) && keys.contains(QStringLiteral("Alt+2"))) << keys.join(' ').toStdString();
+    ASSERT_GE(shown.size(), 10) << keys.join(' ').toStdString();
+
+    for (int i = 0; i < keys.size(); ++i) {
+        QList<QAction *> items;
+        auto *built = menu();
+        collect(built, items);
+        ASSERT_EQ(items.size(), keys.size());
+        auto *item = items.at(i);
+        // Counted here; the controller is not asked to run it.
+        if (auto *sending = qobject_cast<MenuItem *>(item))
+            sending->setTarget(nullptr);
+        int chosen = 0;
+        QObject::connect(item, &QAction::triggered, [&] { ++chosen; });
+        const auto combination = item->shortcut()[0];
+        built->popup(QPoint(0, 0));
+        Qt::KeyboardModifiers down;
+        for (const auto &[modifier, key] : QList<std::pair<Qt::KeyboardModifier, Qt::Key>>{
+                 {Qt::ControlModifier, Qt::Key_Control}, {Qt::AltModifier, Qt::Key_Alt}, {Qt::ShiftModifier, Qt::Key_Shift},
+                 {Qt::MetaModifier, Qt::Key_Meta}}) {
+            if (!(combination.keyboardModifiers() & modifier))
+                continue;
+            down |= modifier;
+            press(built, key, down);
+            EXPECT_TRUE(built->isVisible()) << keys.at(i).toStdString() << ": a modifier alone keeps the menu open";
+        }
+        press(built, combination.key(), combination.keyboardModifiers());
+        EXPECT_EQ(chosen, 1) << keys.at(i).toStdString() << " " << item->text().toStdString();
+        EXPECT_FALSE(built->isVisible()) << keys.at(i).toStdString();
+        built->hide();
+    }
+    MadeUpMachine::finishBackgroundWork();
+}
+
+// With limits that are no sizes and the large font of some desktops, the widget's warning reads
+// whole, and the limits editor opens from the keyboard: walking onto the widget and Return.
+TEST_F(StatusMenuTest, TheLimitsWarningReadsWholeAndTheEditorOpensFromTheKeyboard)
+{
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(13);
+    QApplication::setFont(large);
+    on({"broken-limits", "valet4-php-81-82-83", [](TestableConfiguration &machine) {
+            for (const auto *key : {"memory_limit", "post_max_size", "upload_max_filesize"})
+                machine.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('%1');").arg(QLatin1String(key)),
+                                             QStringLiteral("lots"));
+        }});
+    auto *built = menu();
+    QWidgetAction *limits = nullptr;
+    for (auto *action : built->actions())
+        if (auto *widget = qobject_cast<QWidgetAction *>(action); widget && qobject_cast<StatsView *>(widget->defaultWidget()))
+            limits = widget;
+    ASSERT_NE(limits, nullptr);
+    auto *view = static_cast<StatsView *>(limits->defaultWidget());
+    ASSERT_TRUE(view->isWarningState());
+    built->popup(QPoint(0, 0));
+    for (const auto *label : view->findChildren<QLabel *>()) {
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        EXPECT_TRUE(view->rect().contains(label->geometry())) << label->text().toStdString();
+    }
+    ASSERT_NE(view->gearButton(), nullptr);
+    EXPECT_TRUE(view->rect().contains(view->gearButton()->geometry()));
+
+    built->setActiveAction(limits);
+    emit built->hovered(limits);
+    EXPECT_TRUE(view->gearButton()->hasFocus());
+    press(built, Qt::Key_Return, Qt::NoModifier);
+    drain();
+    EXPECT_NE(App::shared().phpConfigManagerWindowController, nullptr);
+    EXPECT_FALSE(built->isVisible());
+    QApplication::setFont(before);
+    App::resetShared();
 }
 
 TEST(StatusMenuLayoutTest, AMenuTallerThanTheScreenScrollsInOneColumn)

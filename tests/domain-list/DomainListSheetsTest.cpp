@@ -12,7 +12,9 @@
 
 #include "views/Palette.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -112,15 +114,25 @@ TEST_F(DomainListSheetsTest, TheAddSiteSheetRefusesEmptyAndTakenNamesAndTurnsBla
     type(sheet->inputDomainName, QStringLiteral("mailpit"));
     EXPECT_TRUE(sheet->buttonCreateLink->isEnabled());
 
-    // Valet takes any name as one word, but one that it would read as an option.
-    for (const auto &[name, accepted] : QList<QPair<QString, bool>>{
-             {QStringLiteral("my_app"), true}, {QStringLiteral("a'b"), true}, {QStringLiteral("café"), true}, {QStringLiteral("-rf"), false}}) {
+    // Valet takes any name as one word, but one that it would read as an option or one that
+    // would make the file it names after the site another path.
+    for (const auto &[name, accepted] : QList<QPair<QString, bool>>{{QStringLiteral("my_app"), true},
+                                                                    {QStringLiteral("a'b"), true},
+                                                                    {QStringLiteral("café"), true},
+                                                                    {QStringLiteral("shop.v2"), true},
+                                                                    {QStringLiteral("-rf"), false},
+                                                                    {QStringLiteral("client/shop"), false},
+                                                                    {QStringLiteral(".."), false}}) {
         sheet->inputDomainName->clear();
         type(sheet->inputDomainName, name);
         EXPECT_EQ(sheet->buttonCreateLink->isEnabled(), accepted) << name.toStdString();
         EXPECT_EQ(sheet->textFieldError->isHidden(), accepted) << name.toStdString();
         if (!accepted) {
             EXPECT_EQ(sheet->textFieldError->text(), text("domain_list.add.errors.domain_invalid"));
+            // Return does not close the sheet without a link.
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(sheet->inputDomainName, &enter);
+            EXPECT_TRUE(sheet->isVisible()) << name.toStdString();
         }
     }
 }

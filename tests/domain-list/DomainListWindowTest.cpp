@@ -10,6 +10,7 @@
 #include "views/Palette.h"
 #include "views/UnavailableContentView.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -253,6 +254,31 @@ TEST_F(DomainListTest, ClosingAndReopeningKeepsRowsSearchAndOrder)
     EXPECT_EQ(rowNames(), rows);
     EXPECT_EQ(controller().searchField()->text(), QStringLiteral("r"));
     EXPECT_EQ(App::shared().openWindows(), QStringList{QStringLiteral("DomainList")});
+}
+
+// Arrows move between the rows; Tab leaves the table for the search field and comes back.
+TEST_F(DomainListTest, TabMovesBetweenTheSearchFieldAndTheTableAndArrowsWithinIt)
+{
+    auto &list = open();
+    auto *table = list.tableView;
+    auto *field = controller().searchField();
+    EXPECT_FALSE(table->tabKeyNavigation());
+    const auto next = [](QWidget *from) {
+        auto *to = from->nextInFocusChain();
+        while (!(to->focusPolicy() & Qt::TabFocus) || !to->isVisible() || !to->isEnabled())
+            to = to->nextInFocusChain();
+        return to;
+    };
+    EXPECT_EQ(next(field), table);
+    QWidget *at = table;
+    for (int step = 0; step < 20 && at != field; ++step)
+        at = next(at);
+    EXPECT_EQ(at, field) << "Tab from the table comes round to the search field";
+
+    table->setCurrentIndex(table->model()->index(0, 1));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(table, &down);
+    EXPECT_EQ(table->currentIndex().row(), 1);
 }
 
 TEST_F(DomainListTest, RightClickSelectsTheRowUnderThePointerAndDoubleClickOpensIt)

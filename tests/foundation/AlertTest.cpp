@@ -102,18 +102,21 @@ TEST_F(AlertTest, EmptySecondTitleShowsOneButtonThatEscapeAndClosingDoNotPress)
 }
 
 // A notice (one button that runs nothing) closes with Escape as its OK would; its window is
-// titled with its message, and its width follows its text instead of a narrow column.
+// titled after the window it belongs to (its message is its first line, not said twice), and
+// its width follows its text instead of a narrow column.
 TEST_F(AlertTest, ANoticeClosesWithEscapeIsNamedAndIsAsWideAsItsText)
 {
     const QString shortText = QStringLiteral("Done.");
     const QString longText = QStringLiteral("Kestrin was built for a Homebrew that is older than the one on this machine. "
                                             "Check for a newer Kestrin before you use the PHP Version Manager.");
+    window.setWindowTitle(QStringLiteral("PHP Version Manager"));
     QList<int> widths;
     for (const auto &text : {shortText, longText}) {
         Alert::confirm(&window, "Kestrin may be out of date", text, "OK", false, QString(), Alert::Style::Warning, {});
         auto *sheet = window.findChild<QMessageBox *>();
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->windowTitle(), "Kestrin may be out of date");
+        EXPECT_EQ(sheet->windowTitle(), "PHP Version Manager");
+        EXPECT_EQ(sheet->text(), "Kestrin may be out of date");
         EXPECT_EQ(sheet->windowType(), Qt::Dialog);
         EXPECT_FALSE(sheet->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
         sheet->adjustSize();

@@ -3,7 +3,9 @@
 #include "foundation/StringExtension.h"
 #include "platform/Platform.h"
 
+#include <QFont>
 #include <QLocale>
+#include <QTextLayout>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,32 @@ TEST(StringExtensionTest, HtmlBecomesPlainText)
     EXPECT_EQ(htmlToPlainText("Hello <b>Kestrin</b>, <i>welcome</i>!"), "Hello Kestrin, welcome!");
     EXPECT_EQ(htmlToPlainText("A &amp; B"), "A & B");
     EXPECT_EQ(htmlToPlainText(""), "");
+}
+
+// Laid out at any width, a path is never split at one of its slashes; the words around it
+// still wrap, and the text reads as it was written.
+TEST(StringExtensionTest, APathIsNeverBrokenAcrossLines)
+{
+    const QString text = QStringLiteral("Add ~/.config/kestrin/bin to your PATH, or make /usr/local/bin writable (see `/etc/paths`).");
+    const QString kept = keepingPathsWhole(text);
+    EXPECT_EQ(QString(kept).remove(QChar(0x2060)), text);
+    EXPECT_EQ(keepingPathsWhole(QStringLiteral("and/or [docs](https://example.com/a/b)")),
+              QStringLiteral("and/or [docs](https://example.com/a/b)"))
+        << "a slash inside a word or an address is no path";
+    const QFont font;
+    for (int width = 20; width <= 400; width += 7) {
+        QTextLayout layout(kept, font);
+        layout.beginLayout();
+        QStringList lines;
+        for (auto line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines.append(kept.mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).trimmed());
+        }
+        layout.endLayout();
+        for (const auto &path : {QStringLiteral("~/.config/kestrin/bin"), QStringLiteral("/usr/local/bin"), QStringLiteral("`/etc/paths`")})
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.contains(path); }))
+                << width << ": " << lines.join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 TEST(StringExtensionTest, DateIsReadAsGregorianLocalMidnight)

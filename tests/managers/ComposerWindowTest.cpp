@@ -10,6 +10,8 @@
 #include "managers/ComposerWindow.h"
 #include "platform/Platform.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -121,6 +123,14 @@ TEST_F(ComposerWindowTest, AFailedOrTimedOutRunKeepsItsWindowWithTheOutputAndThe
         else
             shell->stream(line, {QStringLiteral("Your requirements could not be resolved\n")}, 2);
         start(true);
+        ASSERT_TRUE(window);
+        // While the command runs Escape leaves the window; its end is told on this thread.
+        const auto escape = [this] {
+            QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(window->window(), &event);
+        };
+        escape();
+        EXPECT_TRUE(window && window->window()->isVisible());
         finishRun();
         EXPECT_EQ(outcome, false);
         ASSERT_TRUE(window);
@@ -129,8 +139,8 @@ TEST_F(ComposerWindowTest, AFailedOrTimedOutRunKeepsItsWindowWithTheOutputAndThe
         EXPECT_TRUE(console().startsWith(line + QLatin1Char('\n')));
         EXPECT_GT(console().size(), line.size() + 1);
         EXPECT_FALSE(PhpEnvironments::shared().isBusy());
-        // Closing releases the content; later output is dropped.
-        window->close();
+        // Escape closes it now, which releases the content; later output is dropped.
+        escape();
         EXPECT_TRUE(serveUntil([&] { return !window; }));
     }
     EXPECT_TRUE(notifications.posted().isEmpty());

@@ -8,6 +8,7 @@
 #include "managers/PhpConfigManagerWindowController.h"
 #include "managers/PhpExtensionManagerView.h"
 #include "managers/PhpExtensionManagerWindowController.h"
+#include "managers/PhpVersionManagerView.h"
 #include "managers/PhpVersionManagerWindowController.h"
 
 #include "foundation/StringExtension.h"
@@ -15,7 +16,9 @@
 #include "views/OnboardingWindowController.h"
 #include "views/PreferencesWindowController.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -80,8 +83,34 @@ TEST_F(ManagerWindowsTest, TheMenuActionsOpenEachWindowOnce)
     EXPECT_TRUE(serveUntil([&] { return !limits->view->loading(); }));
 }
 
+// A window the user minimised comes back, not only raised, when its menu item is chosen again.
+TEST_F(ManagerWindowsTest, ChoosingTheMenuItemOfAMinimisedWindowBringsItBack)
+{
+    const struct
+    {
+        const char *action;
+        std::function<QWidget *()> window;
+    } actions[] = {{"openPhpVersionManager", [] { return App::shared().phpVersionManagerWindowController->window(); }},
+                   {"openPhpExtensionManager", [] { return App::shared().phpExtensionManagerWindowController->window(); }},
+                   {"openConfigGUI", [] { return App::shared().phpConfigManagerWindowController->window(); }},
+                   {"openWarnings", [] { return App::shared().phpDoctorWindowController->window(); }},
+                   {"openPrefs", [] { return App::shared().preferencesWindowController()->window(); }}};
+    auto &menu = MainMenu::shared();
+    for (const auto &entry : actions) {
+        SCOPED_TRACE(entry.action);
+        ASSERT_TRUE(QMetaObject::invokeMethod(&menu, entry.action, Qt::DirectConnection, Q_ARG(MenuItem *, nullptr)));
+        auto *window = entry.window();
+        ASSERT_NE(window, nullptr);
+        window->showMinimized();
+        ASSERT_TRUE(window->isMinimized());
+        ASSERT_TRUE(QMetaObject::invokeMethod(&menu, entry.action, Qt::DirectConnection, Q_ARG(MenuItem *, nullptr)));
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
 // Every window names itself, so that a taskbar or Alt-Tab tells them apart; Ctrl+W closes each,
-// and Escape closes those whose Cancel or close it stands for, also from a field inside them.
+// and Escape closes each as its Cancel or close button would, also from a field inside them.
 TEST_F(ManagerWindowsTest, EachWindowIsNamedAndClosesByKeyboard)
 {
     PhpVersionManagerWindowController::show();
@@ -97,13 +126,16 @@ TEST_F(ManagerWindowsTest, EachWindowIsNamedAndClosesByKeyboard)
         const char *title;
         bool escapeCloses;
     } windows[] = {
-        {app.phpVersionManagerWindowController->window(), "phpman.window.title", false},
-        {app.phpExtensionManagerWindowController->window(), "phpextman.window.title", false},
+        {app.phpVersionManagerWindowController->window(), "phpman.window.title", true},
+        {app.phpExtensionManagerWindowController->window(), "phpextman.window.title", true},
         {app.phpConfigManagerWindowController->window(), "confman.title", true},
-        {app.phpDoctorWindowController->window(), "warnings.window.title", false},
+        {app.phpDoctorWindowController->window(), "warnings.window.title", true},
         {app.preferencesWindowController()->window(), "prefs.title", true},
         {app.onboardingWindowController()->window(), "onboarding.window.title", true},
     };
+    // The version manager's first load is over: no task runs in it.
+    auto &versions = *app.phpVersionManagerWindowController->view;
+    ASSERT_TRUE(serveUntil([&] { return !versions.status().busy(); }));
     QStringList titles;
     for (const auto &entry : windows) {
         SCOPED_TRACE(entry.title);
@@ -128,6 +160,75 @@ TEST_F(ManagerWindowsTest, EachWindowIsNamedAndClosesByKeyboard)
     titles.removeDuplicates();
     EXPECT_EQ(titles.size(), int(std::size(windows)));
     EXPECT_FALSE(titles.contains(QStringLiteral("Kestrin")));
+}
+
+// While a task runs in a manager its window stays on Escape; once the task is over Escape closes it.
+TEST_F(ManagerWindowsTest, EscapeLeavesAManagerOpenWhileATaskRunsInIt)
+{
+    PhpVersionManagerWindowController::show();
+    PhpExtensionManagerWindowController::show();
+    auto &app = App::shared();
+    ASSERT_TRUE(serveUntil([&] { return !app.phpVersionManagerWindowController->view->status().busy(); }));
+    const QList<std::pair<QWidget *, BusyStatus *>> managers{
+        {app.phpVersionManagerWindowController->window(), &app.phpVersionManagerWindowController->view->status()},
+        {app.phpExtensionManagerWindowController->window(), &app.phpExtensionManagerWindowController->view->status()}};
+    for (const auto &[window, status] : managers) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        const auto escape = [window = window] {
+            QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(window, &event);
+        };
+        window->show();
+        status->setBusy(true);
+        escape();
+        EXPECT_TRUE(window->isVisible());
+        status->setBusy(false);
+        escape();
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+// Tab walks through every control a window shows: buttons, pickers and fields alike.
+TEST_F(ManagerWindowsTest, TabReachesEveryControl)
+{
+    PhpVersionManagerWindowController::show();
+    PhpExtensionManagerWindowController::show();
+    PhpDoctorWindowController::show();
+    auto &app = App::shared();
+    ASSERT_TRUE(serveUntil([&] { return !app.phpVersionManagerWindowController->view->status().busy(); }));
+    for (auto *window : {app.phpVersionManagerWindowController->window(), app.phpExtensionManagerWindowController->window(),
+                         app.phpDoctorWindowController->window()}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        QList<QWidget *> chain;
+        for (auto *next = window->nextInFocusChain(); next != window; next = next->nextInFocusChain())
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(window) && next->isEnabled())
+                chain.append(next);
+        QStringList controls;
+        for (auto *control : window->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(window) || !control->isEnabled())
+                continue;
+            if (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QComboBox *>(control) && !qobject_cast<QLineEdit *>(control))
+                continue;
+            // A field's clear button is the field's own; a sheet on the window has its own chain.
+            if (qobject_cast<QLineEdit *>(control->parentWidget()) || control->window() != window)
+                continue;
+            controls.append(control->objectName());
+            const auto *button = qobject_cast<QAbstractButton *>(control);
+            EXPECT_TRUE(chain.contains(control)) << control->metaObject()->className() << " " << control->objectName().toStdString()
+                                                 << " " << (button ? button->text().toStdString() : std::string());
+        }
+        EXPECT_FALSE(controls.isEmpty());
+    }
+    // The named ones of the version manager's action row and the extension manager's bar.
+    auto *versions = app.phpVersionManagerWindowController->window();
+    auto *action = versions->findChild<QWidget *>(QStringLiteral("updateAll"));
+    if (!action)
+        action = versions->findChild<QWidget *>(QStringLiteral("refresh"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->focusPolicy() & Qt::TabFocus);
+    auto *picker = app.phpExtensionManagerWindowController->window()->findChild<QComboBox *>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->focusPolicy() & Qt::TabFocus);
 }
 
 } // namespace

@@ -72,7 +72,8 @@ TEST(WarningViewTest, EachLineOfAParagraphStaysOnALineOfItsOwn)
     ASSERT_EQ(card.paragraphLabels().size(), 1);
     QTextDocument shown;
     shown.setMarkdown(card.paragraphLabels()[0]->text());
-    EXPECT_EQ(shown.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+    // The paths carry invisible word joiners that keep them on one line.
+    EXPECT_EQ(shown.toPlainText().remove(QChar(0x2060)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{"These files are missing:", "• /opt/php-fpm.conf", "• /opt/valet-fpm.conf", "Run brew reinstall."}));
 }
 

@@ -95,7 +95,7 @@ TEST_F(PhpExtensionManagerTest, InstalledExtensionsComeFirstAndTheSearchIsCaseSe
     PhpExtensionManagerWidget widget(*view);
     EXPECT_EQ(widget.searchField()->placeholderText(), text("phpextman.search.placeholder"));
     EXPECT_NE(widget.searchField()->placeholderText(), "phpextman.search.placeholder");
-    EXPECT_EQ(widget.countLabel()->text(), text("phpextman.list.showing_count").arg(4));
+    EXPECT_EQ(widget.countLabel()->text(), QStringLiteral("Showing 4 extensions for"));
     EXPECT_FALSE(widget.noMatchLabel()->isVisibleTo(&widget));
     // A search without a match says so instead of leaving the pane blank.
     widget.searchField()->setText(QStringLiteral("Bin"));
@@ -106,7 +106,7 @@ TEST_F(PhpExtensionManagerTest, InstalledExtensionsComeFirstAndTheSearchIsCaseSe
     EXPECT_NE(text("phpextman.list.no_match"), "phpextman.list.no_match");
     widget.searchField()->setText(QStringLiteral("bin"));
     EXPECT_EQ(names(view->filteredExtensions()), QStringList{"igbinary"});
-    EXPECT_EQ(widget.countLabel()->text(), text("phpextman.list.showing_count").arg(1));
+    EXPECT_EQ(widget.countLabel()->text(), QStringLiteral("Showing 1 extension for")) << "one extension, not one extensions";
     EXPECT_EQ(widget.rows()->rowCount(), 1);
     EXPECT_FALSE(widget.noMatchLabel()->isVisibleTo(&widget));
 

@@ -20,7 +20,7 @@ namespace {
 const QString home = SitesMachine::home;
 const QString valet = QStringLiteral("/opt/homebrew/bin/valet");
 const QString restartNginx = QStringLiteral("sudo /opt/homebrew/bin/brew services restart nginx");
-const QString hostile = QStringLiteral("x; touch /tmp/owned");
+const QString hostile = QStringLiteral("x; touch owned $(id)");
 const QString certificates = home + QStringLiteral("/.config/valet/Certificates/");
 const QString nginx = home + QStringLiteral("/.config/valet/Nginx/");
 const QString mailpitTarget = QStringLiteral("http://127.0.0.1:8025");
@@ -195,6 +195,8 @@ TEST_F(ValetInteractorTest, ANameThatWouldChangeTheCommandIsRefusedWithItsReason
                                                         {"line break", QStringLiteral("blog\nrm -rf ~")},
                                                         {"carriage return", QStringLiteral("blog\r")},
                                                         {"NUL", QStringLiteral("blog") + QChar(0) + QStringLiteral("x")},
+                                                        {"slash", QStringLiteral("client/shop")},
+                                                        {"parent folder", QStringLiteral("..")},
                                                         {"empty", QString()}};
     for (const auto &command : namedCommands()) {
         for (const auto &[kind, name] : names) {

@@ -37,18 +37,16 @@ TEST(StatsViewTest, OnlyThreeUnreadableValuesShowTheRepairSteps)
         int opened = 0;
         StatsView view(c.values.at(0), c.values.at(1), c.values.at(2), [&opened] { ++opened; });
         EXPECT_EQ(view.isWarningState(), c.warningState) << c.values.join(QLatin1Char(' ')).toStdString();
-        if (c.warningState) {
-            EXPECT_EQ(view.shownTexts(), QStringList({localized(QStringLiteral("warnings.limits_error.title")),
-                                                      localized(QStringLiteral("warnings.limits_error.steps"))}));
-            EXPECT_EQ(view.gearButton(), nullptr);
-        } else {
-            EXPECT_EQ(view.shownTexts(), c.values);
-            ASSERT_NE(view.gearButton(), nullptr);
-            EXPECT_EQ(view.gearButton()->objectName(), QStringLiteral("phpConfigButton"));
-            EXPECT_EQ(view.gearButton()->focusPolicy(), Qt::NoFocus);
-            view.gearButton()->click();
-            EXPECT_EQ(opened, 1);
-        }
+        EXPECT_EQ(view.shownTexts(), c.warningState ? QStringList({localized(QStringLiteral("warnings.limits_error.title")),
+                                                                   localized(QStringLiteral("warnings.limits_error.steps"))})
+                                                    : c.values);
+        // The limits editor stays in reach, from the keyboard too: where the values are broken
+        // it is where they get fixed.
+        ASSERT_NE(view.gearButton(), nullptr);
+        EXPECT_EQ(view.gearButton()->objectName(), QStringLiteral("phpConfigButton"));
+        EXPECT_TRUE(view.gearButton()->focusPolicy() & Qt::TabFocus);
+        view.gearButton()->click();
+        EXPECT_EQ(opened, 1);
     }
 }
 

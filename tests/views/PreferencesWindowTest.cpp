@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -181,6 +182,44 @@ TEST_F(PreferencesWindowTest, TheLanguageRowChangesTheTextsAndSaysSo)
     qDeleteAll(controller.window()->findChildren<QMessageBox *>());
 }
 
+// With the larger font of some desktops the window still fits its screen (the tests' screen is
+// 800 by 600, smaller than 1024 by 768): each pane scrolls where it is taller than the window,
+// no line of any row is cut, and nothing needs scrolling sideways.
+TEST_F(PreferencesWindowTest, WithALargeFontTheWindowFitsItsScreenAndEveryLineCanBeRead)
+{
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(13);
+    QApplication::setFont(large);
+    on("valet4-php-81-82-83");
+    auto &controller = opened();
+    auto *window = controller.window();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(window->frameGeometry().width(), screen.width());
+    EXPECT_LE(window->frameGeometry().height(), screen.height());
+    EXPECT_TRUE(screen.contains(window->geometry())) << "placed within the screen";
+    for (int index = 0; index < 4; ++index) {
+        controller.tabView()->setCurrentIndex(index);
+        QApplication::processEvents();
+        auto *shown = controller.currentPane();
+        ASSERT_EQ(shown, pane(index));
+        auto *viewport = shown->parentWidget();
+        EXPECT_LE(shown->width(), viewport->width()) << index << ": no sideways scrolling";
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << index << ": the whole pane can be scrolled to";
+        for (auto *label : shown->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(shown) || label->text().isEmpty())
+                continue;
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed) << index << ": " << label->text().toStdString();
+            EXPECT_GE(label->width(), label->wordWrap() ? label->minimumSizeHint().width() : label->sizeHint().width())
+                << index << ": " << label->text().toStdString();
+            const QRect inPane(label->mapTo(shown, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(shown->rect().contains(inPane)) << index << ": " << label->text().toStdString();
+        }
+    }
+    QApplication::setFont(before);
+}
+
 TEST_F(PreferencesWindowTest, ReopeningKeepsTheWindowWhereTheUserLeftIt)
 {
     on("brew-php-81-82-83");
@@ -201,7 +240,7 @@ TEST_F(PreferencesWindowTest, RecordingKeepsTheSavedShortcutUntilANewOneIsPresse
     App::shared().loadGlobalHotkey();
     auto *window = opened().window();
     auto *row = shortcutRow();
-    EXPECT_EQ(row->buttonSetShortcut->text(), QStringLiteral("⌃⌥J"));
+    EXPECT_EQ(row->buttonSetShortcut->text(), QStringLiteral("Ctrl+Alt+J"));
 
     row->buttonSetShortcut->click();
     EXPECT_EQ(row->buttonSetShortcut->text(), localized(QStringLiteral("prefs.shortcut_listening")));
@@ -220,7 +259,7 @@ TEST_F(PreferencesWindowTest, RecordingKeepsTheSavedShortcutUntilANewOneIsPresse
     EXPECT_FALSE(recorded->function || recorded->shift || recorded->capsLock);
     EXPECT_EQ(recorded->characters, QStringLiteral("k"));
     EXPECT_EQ(recorded->keyCode, 40u);
-    EXPECT_EQ(row->buttonSetShortcut->text(), QStringLiteral("⌃⌥⌘K"));
+    EXPECT_EQ(row->buttonSetShortcut->text(), QStringLiteral("Meta+Ctrl+Alt+K"));
     EXPECT_EQ(App::shared().shortcutHotkey()->keyCombo(), KeyCombo(40, 0x1900));
 
     // Still listening: the next key replaces it, and a plain key is a shortcut too.
