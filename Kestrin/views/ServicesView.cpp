@@ -165,6 +165,11 @@ void ServiceView::toggle()
         if (cell)
             cell->setBusy(false);
     };
+    toggleService(name, done);
+}
+
+void ServiceView::toggleService(const QString &name, std::function<void()> done)
+{
     Async::run([name] { ServicesManager::shared().toggleService(name); }, done,
                [done](const KestrinError &error) {
                    Log::error(error.message());
