@@ -1,9 +1,9 @@
 # Two commands for a new user: `make demo` builds and starts Kestrin on a made-up machine (`make run`
 # on this machine's own Homebrew), `make test` builds and runs the tests.
 BUILD ?= build
-PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb xdotool curl unzip libxcb1-dev dbus
+PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb xdotool curl unzip libxcb1-dev clang-format dbus
 
-.PHONY: deps configure build program test bench demo run install clean
+.PHONY: deps configure build program test bench demo run install clean format lint
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -52,6 +52,17 @@ install: build
 		update-desktop-database "$(PREFIX)/share/applications"; \
 	fi
 	@case ":$$PATH:" in *":$(PREFIX)/bin:"*) ;; *) echo "Add $(PREFIX)/bin to PATH so that the desktop can start Kestrin.";; esac
+
+# Formats the sources as .clang-format says (the test run checks that they are).
+format: deps
+	./scripts/format.sh
+
+# clang-tidy with the checks of .clang-tidy over the program's sources (not part of `make test`).
+lint: build
+	@command -v run-clang-tidy >/dev/null 2>&1 || { \
+		if [ "$$(id -u)" = 0 ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends clang-tidy; \
+		else echo "Install clang-tidy: sudo apt-get install -y clang-tidy"; exit 1; fi; }
+	./scripts/lint.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

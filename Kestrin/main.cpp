@@ -96,9 +96,16 @@ int main(int argc, char **argv)
                                                  : QStringLiteral("Kestrin is already running; the command was handed over to it.\n"));
         return 0;
     case SingleInstance::Claim::noAnswer:
-        print(stderr, QStringLiteral("Kestrin is already running and did not answer: ") + instance.problem() + QLatin1Char('\n'));
+        // Never a second instance beside one that is only slow.
+        print(stderr, QStringLiteral("Kestrin is already running and did not answer: ") + instance.problem() + QStringLiteral(".\n")
+                          + (commandLine.urls.isEmpty() ? QString()
+                                                        : QStringLiteral("The command \"%1\" was not run.\n")
+                                                              .arg(InterApp::printable(commandLine.urls.first(), 200))));
         return 1;
     case SingleInstance::Claim::unavailable:
+        print(stderr, QStringLiteral("Kestrin runs on its own: ") + instance.problem()
+                          + QStringLiteral(". Later launches and kestrin:// links cannot reach it.\n"));
+        break;
     case SingleInstance::Claim::primary:
         break;
     }

@@ -7,7 +7,8 @@
 
 // A physical key, with the virtual key code that the saved shortcut uses (the same numbers on
 // every system, so a shortcut saved on one machine means the same key on another) and its
-// display text.
+// display text. Kept in rows by kind, which the formatter would put one to a line.
+// clang-format off
 enum class Key {
     a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
     zero, one, two, three, four, five, six, seven, eight, nine,
@@ -20,6 +21,7 @@ enum class Key {
     keypadClear, keypadDecimal, keypadDivide, keypadEnter, keypadEquals, keypadMinus, keypadMultiply, keypadPlus,
     escape, delete_, forwardDelete, help, volumeUp, volumeDown, mute,
 };
+// clang-format on
 
 namespace Keys {
 // Every case, in declaration order.

@@ -17,6 +17,50 @@ namespace {
 
 std::atomic<int> runningOwnThreads{0};
 
+// The steps that workers wait for on the GUI thread, and whether the process is ending, after
+// which none is served any more.
+struct MainThreadWaits
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ending = false;
+};
+
+// Never destroyed: a worker may still wait on it while exit() destroys everything else.
+MainThreadWaits &mainThreadWaits()
+{
+    static auto *waits = new MainThreadWaits;
+    return *waits;
+}
+
+// Lets every worker that waits for the GUI thread go, now and from now on.
+void endWaitsForMainThread()
+{
+    auto &waits = mainThreadWaits();
+    {
+        std::lock_guard lock(waits.mutex);
+        waits.ending = true;
+    }
+    waits.changed.notify_all();
+}
+
+// Whether one step handed to the GUI thread has ended, by running or by being dropped unrun
+// with the application; told when the last copy of its queued call goes.
+struct StepEnd
+{
+    explicit StepEnd(std::shared_ptr<bool> ended) : ended(std::move(ended)) {}
+    ~StepEnd()
+    {
+        auto &waits = mainThreadWaits();
+        {
+            std::lock_guard lock(waits.mutex);
+            *ended = true;
+        }
+        waits.changed.notify_all();
+    }
+    std::shared_ptr<bool> ended;
+};
+
 // The steps of one Async::together call that have not ended yet, and the first error among them.
 struct Batch
 {
@@ -106,7 +150,29 @@ void Async::onMainAndWait(const std::function<void()> &step)
         step();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), step, Qt::BlockingQueuedConnection);
+    auto &waits = mainThreadWaits();
+    auto ended = std::make_shared<bool>(false);
+    {
+        std::lock_guard lock(waits.mutex);
+        if (waits.ending)
+            throw ProgramEnding();
+    }
+    // The step is the caller's: once the wait has let go it is never run.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&step, end = std::make_shared<StepEnd>(ended)] {
+            {
+                std::lock_guard lock(mainThreadWaits().mutex);
+                if (mainThreadWaits().ending)
+                    return;
+            }
+            step();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(waits.mutex);
+    waits.changed.wait(lock, [&] { return *ended || waits.ending; });
+    if (!*ended)
+        throw ProgramEnding();
 }
 
 bool Async::isMainThread()
@@ -142,8 +208,21 @@ void Async::sleep(double seconds)
 
 QThreadPool &Async::workers()
 {
-    static QThreadPool pool;
-    return pool;
+    // Destroyed at exit, which Qt's X11 plugin calls on a lost display while workers may wait
+    // for the GUI thread: those waits let go first, and a worker still busy a second later is
+    // left to the end of the process rather than waited for.
+    struct Workers
+    {
+        ~Workers()
+        {
+            endWaitsForMainThread();
+            if (pool->waitForDone(1000))
+                delete pool;
+        }
+        QThreadPool *pool = new QThreadPool;
+    };
+    static Workers workers;
+    return *workers.pool;
 }
 
 void Async::deliverFailure(const std::function<void(const KestrinError &)> &failed, const KestrinError &error)

@@ -41,8 +41,15 @@ public:
     // Queues `step` on the GUI thread without waiting for it.
     static void post(std::function<void()> step);
 
-    // Runs `step` on the GUI thread and waits for it; a direct call when already there.
+    // Runs `step` on the GUI thread and waits for it; a direct call when already there. When the
+    // process ends while the step waits for its turn or runs (Qt's X11 plugin calls exit() from
+    // inside a modal alert when the display is lost), the wait lets go by throwing ProgramEnding.
     static void onMainAndWait(const std::function<void()> &step);
+
+    // Ends the waiting work of a worker whose GUI thread is gone: not an error, nothing logs it.
+    struct ProgramEnding
+    {
+    };
 
     static bool isMainThread();
 
@@ -75,6 +82,7 @@ private:
                     auto result = work();
                     post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
                 }
+            } catch (const ProgramEnding &) {
             } catch (const KestrinError &error) {
                 deliverFailure(failed, error);
             } catch (const std::exception &error) {

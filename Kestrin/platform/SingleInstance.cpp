@@ -8,6 +8,7 @@
 #include <QLockFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +19,19 @@
 
 namespace {
 
+// The running one's answer once it has the line, and the waiting launch's confirmation.
 constexpr char answer[] = "ok\n";
+constexpr char confirmation[] = "go\n";
+
+int remaining(const QDeadlineTimer &deadline)
+{
+    return int(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+QString seconds(int milliseconds)
+{
+    return QString::number(double(milliseconds) / 1000.0, 'g', 3);
+}
 
 // The user at the other end of a connected local socket, where the system tells it.
 std::optional<uint> peerUser(qintptr descriptor)
@@ -111,14 +124,23 @@ SingleInstance::Claim SingleInstance::claim(const QString &line)
     if (!preparePrivateFolder())
         return Claim::unavailable;
 
-    // Two launches at once: the second waits until the first listens, then hands over to it.
-    QLockFile lock(socketPath() + QStringLiteral(".lock"));
-    if (!lock.tryLock(m_timeout)) {
-        m_problem = QStringLiteral("another launch holds %1").arg(lock.fileName());
-        return Claim::unavailable;
-    }
+    const QDeadlineTimer deadline(m_patience);
+    if (const auto handedOver = handOver(line, deadline))
+        return *handedOver;
 
-    if (const auto handedOver = handOver(line))
+    // Launches at once: one becomes the running one, the others wait until it listens and hand
+    // over to it. None goes on alone while another may be starting.
+    QLockFile lock(socketPath() + QStringLiteral(".lock"));
+    if (!lock.tryLock(remaining(deadline))) {
+        if (lock.error() != QLockFile::LockFailedError) {
+            m_problem = QStringLiteral("%1 cannot be made").arg(lock.fileName());
+            return Claim::unavailable;
+        }
+        m_problem = QStringLiteral("another launch holds %1 and has not finished starting within %2 s")
+                        .arg(lock.fileName(), seconds(m_patience));
+        return Claim::noAnswer;
+    }
+    if (const auto handedOver = handOver(line, deadline))
         return *handedOver;
 
     // Whatever is left at the path (a crashed launch's socket, a link) is removed, not followed.
@@ -145,7 +167,7 @@ SingleInstance::Claim SingleInstance::claim(const QString &line)
 bool SingleInstance::send(const QString &line)
 {
     m_problem.clear();
-    return handOver(line) == Claim::handedOver;
+    return handOver(line, QDeadlineTimer(m_timeout)) == Claim::handedOver;
 }
 
 QString SingleInstance::quitLine()
@@ -153,12 +175,20 @@ QString SingleInstance::quitLine()
     return QStringLiteral("\x04quit");
 }
 
-std::optional<SingleInstance::Claim> SingleInstance::handOver(const QString &line)
+std::optional<SingleInstance::Claim> SingleInstance::handOver(const QString &line, const QDeadlineTimer &deadline)
 {
+    const auto noAnswer = [this] {
+        m_problem = QStringLiteral("nothing answered on %1 within %2 s").arg(socketPath(), seconds(m_patience));
+        return Claim::noAnswer;
+    };
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(m_timeout))
+    if (!socket.waitForConnected(remaining(deadline))) {
+        // A listener too busy to take the connection is not a missing one.
+        if (socket.error() == QLocalSocket::SocketTimeoutError)
+            return noAnswer();
         return std::nullopt;
+    }
 
     if (const auto owner = peerUser(socket.socketDescriptor()); owner && *owner != m_servedUser) {
         m_problem = QStringLiteral("%1 belongs to another user").arg(socketPath());
@@ -167,17 +197,18 @@ std::optional<SingleInstance::Claim> SingleInstance::handOver(const QString &lin
     QByteArray bytes = line.toUtf8();
     bytes.replace('\n', ' ');
     socket.write(bytes.left(maximumLineLength) + '\n');
-    if (!socket.waitForBytesWritten(m_timeout)) {
-        m_problem = QStringLiteral("the running Kestrin did not take the request");
-        return Claim::noAnswer;
-    }
+    if (!socket.waitForBytesWritten(remaining(deadline)))
+        return noAnswer();
     while (socket.bytesAvailable() < qint64(sizeof answer - 1)) {
-        if (!socket.waitForReadyRead(m_timeout)) {
-            m_problem = QStringLiteral("the running Kestrin did not answer");
-            return Claim::noAnswer;
-        }
+        if (!socket.waitForReadyRead(remaining(deadline)))
+            return noAnswer();
     }
-    return socket.read(sizeof answer - 1) == answer ? Claim::handedOver : Claim::noAnswer;
+    if (socket.read(sizeof answer - 1) != answer)
+        return noAnswer();
+    // From here on the line is the running one's to run.
+    socket.write(confirmation, sizeof confirmation - 1);
+    socket.waitForBytesWritten(remaining(deadline));
+    return Claim::handedOver;
 }
 
 void SingleInstance::serve(QLocalSocket *connection)
@@ -200,33 +231,66 @@ void SingleInstance::serve(QLocalSocket *connection)
         return;
     }
 
-    // A connection that sends no whole line in time is closed.
+    // A connection that sends no whole line, or no confirmation, in time is closed; what it sent
+    // by then is looked at first, for a running one that was held up may see both at once.
+    struct Exchange
+    {
+        QByteArray buffer;
+        std::optional<QString> line;
+        bool done = false;
+    };
+    auto exchange = std::make_shared<Exchange>();
     auto *deadline = new QTimer(connection);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, connection,
-            [refuse] { refuse(QStringLiteral("a connection that sent no line in time")); });
     deadline->start(m_timeout);
 
-    auto buffer = std::make_shared<QByteArray>();
-    auto read = [this, connection, buffer, deadline, refuse] {
-        if (!deadline->isActive())
+    auto read = [this, connection, exchange, refuse] {
+        if (exchange->done)
             return;
-        // Never more than one line's worth, however much the other end sends.
-        *buffer += connection->read(maximumLineLength + 1 - buffer->size());
-        const qsizetype end = buffer->indexOf('\n');
-        if (end < 0) {
-            if (buffer->size() > maximumLineLength)
+        // Never more than one line's worth and its confirmation, however much the other end sends.
+        const qsizetype room = maximumLineLength + 1 + qsizetype(sizeof confirmation - 1) - exchange->buffer.size();
+        exchange->buffer += connection->read(std::max<qsizetype>(0, room));
+        if (!exchange->line) {
+            const qsizetype end = exchange->buffer.indexOf('\n');
+            if (end > maximumLineLength || (end < 0 && exchange->buffer.size() > maximumLineLength)) {
+                exchange->done = true;
                 refuse(QStringLiteral("a line longer than %1 bytes").arg(maximumLineLength));
+                return;
+            }
+            if (end < 0)
+                return;
+            QByteArray line = exchange->buffer.left(end);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            exchange->line = QString::fromUtf8(line);
+            exchange->buffer.remove(0, end + 1);
+            connection->write(answer);
+        }
+        const QByteArray expected(confirmation, sizeof confirmation - 1);
+        if (exchange->buffer.size() < expected.size())
+            return;
+        exchange->done = true;
+        if (!exchange->buffer.startsWith(expected)) {
+            refuse(QStringLiteral("a launch that did not confirm its line"));
             return;
         }
-        deadline->stop();
-        QByteArray line = buffer->left(end);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        connection->write(answer);
         connection->disconnectFromServer();
-        emit lineReceived(QString::fromUtf8(line));
+        emit lineReceived(*exchange->line);
     };
+    connect(deadline, &QTimer::timeout, connection, [read, exchange, refuse] {
+        read();
+        if (exchange->done)
+            return;
+        exchange->done = true;
+        refuse(exchange->line ? QStringLiteral("a launch that stopped waiting before its line was run")
+                              : QStringLiteral("a connection that sent no line in time"));
+    });
+    connect(connection, &QLocalSocket::disconnected, connection, [this, exchange] {
+        if (exchange->line && !exchange->done) {
+            exchange->done = true;
+            emit connectionRefused(QStringLiteral("a launch that stopped waiting before its line was run"));
+        }
+    });
     connect(connection, &QLocalSocket::readyRead, connection, read);
     read();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -10,7 +11,9 @@ class QLocalSocket;
 
 // One running Kestrin per user. The first launch listens on a local socket in a folder that only
 // the user can open; a later launch hands its one line (a URL, or nothing) to it and ends.
-// A connection from another user is refused, and each connection may send one short line.
+// A connection from another user is refused, and each connection may send one short line. The
+// running one answers that it has the line and runs it only once the launch, still waiting,
+// confirms: a launch that gave up can say that its line was not run, and it is not.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -21,9 +24,11 @@ public:
         primary,
         // The running one took the line; this launch has nothing left to do.
         handedOver,
-        // A running one accepted the connection and did not take the line in time.
+        // A running one, or a launch becoming it, did not answer in time; the line was not run.
+        // This launch must not run on its own.
         noAnswer,
-        // The folder or the socket could not be made safe; this launch runs alone.
+        // The folder or the socket could not be made safe; this launch runs alone, out of reach
+        // of later launches.
         unavailable,
     };
 
@@ -38,8 +43,9 @@ public:
     // in the user's home.
     static QString defaultFolder();
 
-    // Hands `line` to the running launch, or, when none answers, replaces whatever is left at the
-    // socket's path (never following it) and listens there. Blocks for at most a few seconds.
+    // Hands `line` to the running launch, or, when none listens, replaces whatever is left at the
+    // socket's path (never following it) and listens there, one launch at a time. A running one
+    // that is slow to answer, or a launch that is becoming it, is waited for up to the patience.
     Claim claim(const QString &line);
 
     // Hands `line` to the running launch and nothing else: true when it took the line. Never
@@ -56,8 +62,11 @@ public:
 
     // Only connections of this user are served: the program's own, unless a test says otherwise.
     void setServedUser(uint uid) { m_servedUser = uid; }
-    // How long a waiting step may take, in milliseconds.
+    // How long the running one waits for a launch's line and confirmation, and the updater's
+    // hand-over at most, in milliseconds.
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
+    // How long a launch waits for the running one (or the one becoming it), in milliseconds.
+    void setPatience(int milliseconds) { m_patience = milliseconds; }
 
 signals:
     // A later launch's line, without its line break; empty when it was started without a URL.
@@ -69,7 +78,7 @@ private:
     // Creates the folder for the user alone, or finds it so; false when it is not safe to use.
     bool preparePrivateFolder();
     // Nothing when no launch listens at the socket's path.
-    std::optional<Claim> handOver(const QString &line);
+    std::optional<Claim> handOver(const QString &line, const QDeadlineTimer &deadline);
     void serve(QLocalSocket *connection);
 
     QString m_folder;
@@ -77,5 +86,6 @@ private:
     QLocalServer *m_server = nullptr;
     uint m_servedUser;
     int m_timeout = 3000;
+    int m_patience = 10000;
     QString m_problem;
 };

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -99,6 +101,29 @@ public:
     QString err;
 };
 
+bool hasHomebrew()
+{
+    return QFileInfo::exists(QStringLiteral("/opt/homebrew/bin/brew")) || QFileInfo::exists(QStringLiteral("/usr/local/bin/brew"))
+        || QFileInfo::exists(QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew"))
+        || QFileInfo::exists(QDir::homePath() + QStringLiteral("/.linuxbrew/bin/brew"));
+}
+
+// Waits until a window of the program has the focus, as a start-up check's alert has once shown.
+void waitForFocusedWindow(const VirtualDisplay &display, KestrinProcess &kestrin)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!display.tool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}) && clock.elapsed() < 15000
+           && kestrin.process.state() != QProcess::NotRunning)
+        QThread::msleep(200);
+    QThread::msleep(500);
+}
+
+bool isEmptyFolder(const QString &path)
+{
+    return QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
 // An X11 display of this machine that no server serves.
 QString endedDisplay()
 {
@@ -181,6 +206,70 @@ TEST(KestrinProcessTest, ASecondLaunchHandsItsUrlToTheRunningOneAndEnds)
     EXPECT_TRUE(third.prints(QStringLiteral("handed over \"kestrin://services/restart/nginx\"")));
 }
 
+// The running one is stopped for a few seconds while three launches with a link start at once:
+// none of them becomes a second instance, and each link is run once, or its launch says that it
+// was not run (and then it never is).
+TEST(KestrinProcessTest, LaunchesAtOnceWaitForARunningOneThatAnswersLate)
+{
+    QTemporaryDir place;
+    KestrinProcess first(place);
+    first.start({QStringLiteral("--demo"), QStringLiteral("--v")});
+    ASSERT_TRUE(first.prints(QStringLiteral("Kestrin is ready to serve!"))) << first.out.toStdString();
+    const auto pid = pid_t(first.process.processId());
+    const QStringList links{QStringLiteral("kestrin://services/restart/nginx"), QStringLiteral("kestrin://services/restart/php"),
+                            QStringLiteral("kestrin://services/restart/dnsmasq")};
+
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    std::vector<std::unique_ptr<KestrinProcess>> launches;
+    for (const auto &link : links) {
+        launches.push_back(std::make_unique<KestrinProcess>(place));
+        launches.back()->start({QStringLiteral("--demo"), link});
+    }
+    QThread::msleep(4000);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        auto &launch = launches.at(std::size_t(i))->process;
+        ASSERT_TRUE(launch.waitForFinished(20000)) << links.at(i).toStdString() << " runs as a second instance";
+    }
+    // What the running one does with the links once it runs again.
+    first.prints(QStringLiteral("no such line"), 2000);
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        auto &launch = launches.at(std::size_t(i))->process;
+        const QString err = QString::fromLocal8Bit(launch.readAllStandardError());
+        const qsizetype runs = first.out.count(QStringLiteral("handed over \"%1\"").arg(links.at(i)));
+        ASSERT_EQ(launch.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        if (launch.exitCode() == 0) {
+            EXPECT_EQ(runs, 1) << links.at(i).toStdString();
+        } else {
+            EXPECT_EQ(launch.exitCode(), 1) << err.toStdString();
+            EXPECT_TRUE(err.contains(QStringLiteral("\"%1\" was not run").arg(links.at(i)))) << err.toStdString();
+            EXPECT_EQ(runs, 0) << links.at(i).toStdString() << " was run after its launch said it was not";
+        }
+    }
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// Where the runtime folder cannot be used, Kestrin runs on its own and says so in its log and on
+// the terminal, for no later launch or link can reach it.
+TEST(KestrinProcessTest, ARuntimeFolderThatCannotBeUsedIsToldOnTheTerminal)
+{
+    QTemporaryDir place;
+    QTemporaryDir elsewhere;
+    KestrinProcess kestrin(place);
+    const QString folder = place.filePath(QStringLiteral("run/kestrin"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+    kestrin.start({QStringLiteral("--demo"), QStringLiteral("--v")});
+    ASSERT_TRUE(kestrin.prints(QStringLiteral("Kestrin is ready to serve!"))) << kestrin.out.toStdString();
+    EXPECT_TRUE(kestrin.out.contains(QStringLiteral("[W] Kestrin cannot tell later launches to hand over to it: ") + folder))
+        << kestrin.out.toStdString();
+    const QString err = QString::fromLocal8Bit(kestrin.process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Kestrin runs on its own: %1 is not a folder of this user's own. Later launches and "
+                                            "kestrin:// links cannot reach it.\n")
+                                 .arg(folder)))
+        << err.toStdString();
+}
+
 // On a machine without a linked PHP (this one has no Homebrew at all) the start-up alert's Quit
 // ends the program with status 1, as the shell sees it, and without a crash on the way out.
 TEST(KestrinProgramTest, QuittingFromTheStartUpAlertEndsWithStatusOne)
@@ -188,8 +277,7 @@ TEST(KestrinProgramTest, QuittingFromTheStartUpAlertEndsWithStatusOne)
     VirtualDisplay display;
     if (display.name.isEmpty())
         GTEST_SKIP() << "needs Xvfb and xdotool";
-    if (QFileInfo::exists(QStringLiteral("/opt/homebrew/bin/brew")) || QFileInfo::exists(QStringLiteral("/usr/local/bin/brew"))
-        || QFileInfo::exists(QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")) || QFileInfo::exists(QDir::homePath() + QStringLiteral("/.linuxbrew/bin/brew")))
+    if (hasHomebrew())
         GTEST_SKIP() << "this machine has Homebrew: the start-up checks would pass";
     QTemporaryDir place;
     KestrinProcess kestrin(place);
@@ -197,13 +285,8 @@ TEST(KestrinProgramTest, QuittingFromTheStartUpAlertEndsWithStatusOne)
     kestrin.with(QStringLiteral("DISPLAY"), display.name);
     kestrin.start({});
 
-    // The check's alert has the focus once it is shown; its default button is Quit.
-    QElapsedTimer clock;
-    clock.start();
-    while (!display.tool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}) && clock.elapsed() < 15000
-           && kestrin.process.state() != QProcess::NotRunning)
-        QThread::msleep(200);
-    QThread::msleep(500);
+    // Its default button is Quit.
+    waitForFocusedWindow(display, kestrin);
     display.tool({QStringLiteral("key"), QStringLiteral("Return")});
     // Quit ends the program: no second alert may come up and hold it.
     ASSERT_TRUE(kestrin.process.waitForFinished(10000))
@@ -236,7 +319,39 @@ TEST(KestrinProgramTest, ADisplayThatGoesAwayEndsTheProgramWithoutACrash)
     ASSERT_TRUE(kestrin.process.waitForFinished(15000));
     const QString printed = QString::fromLocal8Bit(kestrin.process.readAllStandardError());
     EXPECT_EQ(kestrin.process.exitStatus(), QProcess::NormalExit) << "the program crashed: " << printed.toStdString();
-    EXPECT_TRUE(QDir(place.filePath(QStringLiteral("tmp"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    EXPECT_TRUE(isEmptyFolder(place.filePath(QStringLiteral("tmp"))))
+        << QDir(place.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+}
+
+// The display goes while a start-up check's alert waits for an answer and the check's worker waits
+// for the alert: nothing holds the program, which ends at once with the status of a lost display.
+TEST(KestrinProgramTest, ADisplayThatGoesAwayDuringAStartUpAlertEndsTheProgramAtOnce)
+{
+    VirtualDisplay display;
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (hasHomebrew())
+        GTEST_SKIP() << "this machine has Homebrew: the start-up checks would pass";
+    QTemporaryDir place;
+    KestrinProcess kestrin(place);
+    kestrin.with(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    kestrin.with(QStringLiteral("DISPLAY"), display.name);
+    kestrin.start({QStringLiteral("--v")});
+    ASSERT_TRUE(kestrin.prints(QStringLiteral("[FAIL]"))) << kestrin.out.toStdString();
+    waitForFocusedWindow(display, kestrin);
+    ASSERT_EQ(kestrin.process.state(), QProcess::Running);
+
+    display.end();
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = kestrin.process.waitForFinished(10000);
+    const QString printed = QString::fromLocal8Bit(kestrin.process.readAllStandardError());
+    ASSERT_TRUE(ended) << "still running after the display went: " << printed.toStdString();
+    // A second here, more where the machine is busy.
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(kestrin.process.exitStatus(), QProcess::NormalExit) << "the program crashed: " << printed.toStdString();
+    EXPECT_EQ(kestrin.process.exitCode(), 1) << printed.toStdString();
+    EXPECT_TRUE(isEmptyFolder(place.filePath(QStringLiteral("tmp"))))
         << QDir(place.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
 }
 

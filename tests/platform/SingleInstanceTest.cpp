@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -188,6 +190,74 @@ TEST_F(SingleInstanceTest, AnotherUsersConnectionIsRefused)
     EXPECT_TRUE(received.isEmpty());
 }
 
+// The running one is held up (stopped, or busy on its GUI thread) while a later launch waits: the
+// launch never goes on alone; its line is run once when the running one answers in time, and not
+// at all when the launch gave up first.
+TEST_F(SingleInstanceTest, ALaunchWaitsForASlowRunningOneAndItsLineIsRunOnceOrNotAtAll)
+{
+    const struct
+    {
+        const char *name;
+        int heldUp;
+        int patience;
+        Claim claim;
+        QStringList received;
+    } cases[] = {
+        {"answers in time", 600, 5000, Claim::handedOver, {"kestrin://list"}},
+        {"answers after the launch gave up", 1200, 300, Claim::noAnswer, {}},
+    };
+    for (const auto &c : cases) {
+        received.clear();
+        refused.clear();
+        auto first = running();
+        auto claim = std::async(std::launch::async, [&] {
+            SingleInstance later(folder(), QStringLiteral("kestrin.socket"));
+            later.setPatience(c.patience);
+            const Claim result = later.claim(QStringLiteral("kestrin://list"));
+            return std::make_pair(result, later.problem());
+        });
+        // Nothing is served meanwhile.
+        QThread::msleep(c.heldUp);
+        ASSERT_TRUE(spinUntil([&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000)) << c.name;
+        const auto [result, problem] = claim.get();
+        EXPECT_EQ(result, c.claim) << c.name << ": " << problem.toStdString();
+        spinUntil([] { return false; }, 300);
+        EXPECT_EQ(received, c.received) << c.name;
+        if (c.claim == Claim::noAnswer) {
+            EXPECT_TRUE(problem.contains(first->socketPath())) << problem.toStdString();
+            EXPECT_FALSE(refused.isEmpty()) << c.name;
+        }
+        EXPECT_TRUE(first->isListening());
+    }
+}
+
+// A launch that is becoming the running one holds the lock; the others wait for it, and when it
+// takes too long they end without listening.
+TEST_F(SingleInstanceTest, ALaunchThatCannotTakeTheLockInTimeNeverListens)
+{
+    ASSERT_TRUE(QDir().mkdir(folder()));
+    const QString socketPath = QDir(folder()).filePath(QStringLiteral("kestrin.socket"));
+    // Held by a launch that is alive.
+    QLockFile starting(socketPath + QStringLiteral(".lock"));
+    ASSERT_TRUE(starting.tryLock(0));
+    auto claim = std::async(std::launch::async, [&] {
+        SingleInstance later(folder(), QStringLiteral("kestrin.socket"));
+        later.setPatience(400);
+        const Claim result = later.claim(QStringLiteral("kestrin://list"));
+        return std::make_pair(result, later.problem());
+    });
+    ASSERT_TRUE(spinUntil([&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    const auto [result, problem] = claim.get();
+    EXPECT_EQ(result, Claim::noAnswer);
+    EXPECT_TRUE(problem.contains(socketPath + QStringLiteral(".lock"))) << problem.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(socketPath));
+
+    // Once it is let go, the next launch becomes the running one.
+    starting.unlock();
+    auto first = running();
+    EXPECT_TRUE(first->isListening());
+}
+
 TEST_F(SingleInstanceTest, AConnectionIsServedOneShortLineInTime)
 {
     auto first = running();
@@ -199,7 +269,9 @@ TEST_F(SingleInstanceTest, AConnectionIsServedOneShortLineInTime)
         QStringList received;
         bool refused;
     } cases[] = {
-        {"two lines", "kestrin://list\r\nkestrin://phpinfo\n", {"kestrin://list"}, false},
+        {"confirmed", "kestrin://list\r\ngo\n", {"kestrin://list"}, false},
+        {"two lines", "kestrin://list\r\nkestrin://phpinfo\n", {}, true},
+        {"a line exactly too long", QByteArray(SingleInstance::maximumLineLength + 1, 'a') + "\ngo\n", {}, true},
         {"too long", QByteArray(SingleInstance::maximumLineLength + 1, 'a') + '\n', {}, true},
         {"endless", QByteArray(64 * 1024, 'a'), {}, true},
         {"silent", QByteArray(), {}, true},
