@@ -73,6 +73,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The made-up machine comes before Qt reads its own folders, which then are the demo's.
+    std::unique_ptr<DemoMachine> demo;
+    const bool demoRequested = DemoMachine::requested(rawArguments(argc, argv));
+    if (demoRequested) {
+        demo = std::make_unique<DemoMachine>();
+        runningDemo = demo.get();
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setApplicationVersion(QString::fromLatin1(KestrinBuild::version));
@@ -87,7 +95,6 @@ int main(int argc, char **argv)
     const QStringList arguments = QApplication::arguments();
 
     // The made-up machine runs beside the real one, so each has its own running instance.
-    const bool demoRequested = DemoMachine::requested(arguments);
     SingleInstance instance(SingleInstance::defaultFolder(),
                             demoRequested ? QStringLiteral("kestrin-demo.socket") : QStringLiteral("kestrin.socket"));
     switch (instance.claim(commandLine.urls.value(0))) {
@@ -110,11 +117,9 @@ int main(int argc, char **argv)
         break;
     }
 
-    std::unique_ptr<DemoMachine> demo;
-    if (demoRequested) {
-        demo = std::make_unique<DemoMachine>();
-        runningDemo = demo.get();
-    }
+    // Its changes reach the program as the watchers' do on a real machine.
+    if (demo)
+        demo->announceChangesTo(App::announceChange);
     std::atexit(tidyUpAtExit);
 
     AppDelegate delegate(arguments);

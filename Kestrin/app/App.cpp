@@ -225,15 +225,45 @@ QIcon App::icon()
     return icon;
 }
 
+namespace {
+
+void homebrewBinariesDidChange()
+{
+    Async::detach([] {
+        Log::info(QStringLiteral("Something changed in the Homebrew binary directory..."));
+        PhpEnvironments::shared().reloadPhpVersions();
+        Async::post([] { MainMenu::shared().refreshActiveInstallation(); });
+    });
+}
+
+bool isAtOrBelow(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
 void App::watchHomebrewBinaries()
 {
-    watchers.insert(QStringLiteral("homebrewBinaries"), std::make_shared<FSNotifier>(Paths::binPath(), [] {
-                        Async::detach([] {
-                            Log::info(QStringLiteral("Something changed in the Homebrew binary directory..."));
-                            PhpEnvironments::shared().reloadPhpVersions();
-                            Async::post([] { MainMenu::shared().refreshActiveInstallation(); });
-                        });
-                    }));
+    watchers.insert(QStringLiteral("homebrewBinaries"), std::make_shared<FSNotifier>(Paths::binPath(), homebrewBinariesDidChange));
+}
+
+void App::announceChange(const QString &path)
+{
+    if (isAtOrBelow(path, Paths::binPath())) {
+        homebrewBinariesDidChange();
+        return;
+    }
+    // The configuration watcher watches the linked PHP's folder only.
+    const auto install = PhpEnvironments::shared().currentInstall();
+    if (!install || !install->version())
+        return;
+    if (isAtOrBelow(path, Paths::etcPath() + QStringLiteral("/php/") + install->version()->shortText())) {
+        Async::post([] {
+            Log::performance(QStringLiteral("Refreshing menu..."));
+            MainMenu::shared().reloadKestrinMenuInBackground();
+        });
+    }
 }
 
 void App::handlePhpConfigWatcher(bool forceReload)

@@ -104,6 +104,9 @@ public:
     void startConfigWatchManager(const QString &url);
     // A watched configuration file changed: the linked PHP, icon, menu and services are read again.
     void configFileDidChange(const QString &path);
+    // A file changed on a machine the watchers cannot watch (the demo's made-up disk): the
+    // program reacts as the watchers make it react to that path on a real disk. Any thread.
+    static void announceChange(const QString &path);
 
 signals:
     void openWindowsChanged();

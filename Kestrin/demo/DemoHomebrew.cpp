@@ -116,6 +116,16 @@ bool DemoHomebrew::isExtension(const QString &formula) const
     return disk().fileExists(recipePath(formula));
 }
 
+void DemoHomebrew::relinkBinaries() const
+{
+    // Linking replaces the links in Homebrew's bin folder, which a real machine's watcher sees.
+    for (const auto &binary : {QStringLiteral("php"), QStringLiteral("php-config")}) {
+        const QString path = Paths::binPath() + QLatin1Char('/') + binary;
+        disk().writeAtomicallyToFile(path, QString());
+        disk().makeExecutable(path);
+    }
+}
+
 std::optional<DemoAnswer> DemoHomebrew::brew(const QStringList &arguments, bool sudo)
 {
     const QString verb = arguments.value(0);
@@ -124,11 +134,14 @@ std::optional<DemoAnswer> DemoHomebrew::brew(const QStringList &arguments, bool 
         if (!m_kegs.contains(rest[0]))
             return DemoAnswer::failed(QStringLiteral("Error: No such keg: ") + kegPath(rest[0]));
         m_linked = rest[0];
+        relinkBinaries();
         return DemoAnswer::done(QStringLiteral("Linking ") + kegPath(rest[0]) + QStringLiteral("... done\n"));
     }
     if (verb == QLatin1String("unlink") && rest.size() == 1) {
-        if (m_linked == rest[0])
+        if (m_linked == rest[0]) {
             m_linked.clear();
+            relinkBinaries();
+        }
         return DemoAnswer::done();
     }
     if (verb == QLatin1String("services"))

@@ -57,6 +57,7 @@ private:
     DemoAnswer tap(const QStringList &arguments);
     std::optional<DemoAnswer> services(const QStringList &arguments, bool sudo);
 
+    void relinkBinaries() const;
     void pour(DemoAnswer &answer, const QString &formula, const QString &version, const QString &verb) const;
     void putKeg(const QString &formula, const QString &version);
     void putExtension(const QString &formula);

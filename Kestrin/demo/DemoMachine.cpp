@@ -1,11 +1,13 @@
 #include "demo/DemoMachine.h"
 
+#include "KestrinBuild.h"
 #include "demo/DemoAnswer.h"
 #include "demo/DemoFileSystem.h"
 #include "demo/DemoHomebrew.h"
 #include "demo/DemoLine.h"
 #include "demo/DemoSed.h"
 #include "demo/DemoValet.h"
+#include "demo/DemoWorkspace.h"
 #include "foundation/ActiveCommand.h"
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/ActiveShell.h"
@@ -16,6 +18,8 @@
 #include "foundation/TestableCommand.h"
 #include "foundation/TestableConfiguration.h"
 #include "foundation/TestableShell.h"
+#include "homebrew/BrewPermissionFixer.h"
+#include "platform/AdminRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +32,8 @@ struct DemoMachine::State
     std::shared_ptr<TestableShell> shell;
     DemoHomebrew homebrew;
     DemoValet valet{homebrew};
+    // The folders given to a user by `chown -R`, each with that user; the others are root's.
+    QMap<QString, QString> owners;
 
     State(const std::shared_ptr<TestableShell> &scriptedShell, std::shared_ptr<TestableCommand> scriptedCommand)
         : shell(scriptedShell), homebrew(scriptedShell, std::move(scriptedCommand))
@@ -93,7 +99,45 @@ struct DemoMachine::State
             return homebrew.list(words.mid(1));
         if (program == QLatin1String("sed") || program == Paths::binPath() + QStringLiteral("/gsed"))
             return DemoSed::run(words);
+        if (program == QLatin1String("chown"))
+            return chown(words);
+        if (program == QLatin1String("curl"))
+            return release(words.last());
         return homebrew.php(words, line);
+    }
+
+    // "chown -R user:group folder", as the permission repair runs it.
+    std::optional<DemoAnswer> chown(const QStringList &words)
+    {
+        if (words.size() != 4 || words[1] != QLatin1String("-R"))
+            return std::nullopt;
+        const QString folder = words[3];
+        if (!ActiveFileSystem::shared().anyExists(folder))
+            return DemoAnswer::failed(QStringLiteral("chown: ") + folder + QStringLiteral(": No such file or directory"));
+        owners.insert(folder, words[2].section(QLatin1Char(':'), 0, 0));
+        return DemoAnswer::done();
+    }
+
+    std::optional<QString> ownerOf(const QString &path) const
+    {
+        QMutexLocker lock(&mutex);
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
+            if (path == it.key() || path.startsWith(it.key() + QLatin1Char('/')))
+                return it.value();
+        }
+        return QStringLiteral("root");
+    }
+
+    // The release server's cask file, which names the running version: the program is up to date.
+    static std::optional<DemoAnswer> release(const QString &address)
+    {
+        if (!address.endsWith(QLatin1String(".rb")))
+            return std::nullopt;
+        const QString version = QString::fromLatin1(KestrinBuild::version) + QLatin1Char('_') + QString::fromLatin1(KestrinBuild::buildNumber);
+        return DemoAnswer::done(QStringLiteral("cask 'kestrin' do\n  version '%1'\n  sha256 '%2'\n\n"
+                                               "  url 'https://github.com/maelstrand/kestrin/releases/download/v%1/Kestrin.zip'\n"
+                                               "  name 'Kestrin'\nend\n")
+                                    .arg(version, QString(64, QLatin1Char('0'))));
     }
 
     QString execute(const QString &path, const QStringList &arguments, CommandProtocol::Newlines newlines,
@@ -167,6 +211,17 @@ private:
     std::shared_ptr<DemoMachine::State> m_state;
 };
 
+class DemoAdminRunner : public AdminRunner
+{
+public:
+    explicit DemoAdminRunner(std::shared_ptr<ShellProtocol> shell) : m_shell(std::move(shell)) {}
+
+    bool run(const QString &script) override { return m_shell->sync(script).exitCode == 0; }
+
+private:
+    std::shared_ptr<ShellProtocol> m_shell;
+};
+
 } // namespace
 
 bool DemoMachine::requested(const QStringList &arguments)
@@ -188,20 +243,24 @@ DemoMachine::DemoMachine(const TestableConfiguration &document)
 {
     if (!m_settingsFolder.isValid())
         qFatal("The demo machine needs a temporary folder for its settings.");
+    sealEnvironment();
     // Settings first: installing the machine writes its forced settings into the store.
     Preferences::resetShared(settingsFile());
     // Its home is the temporary folder too: what the program writes beside the shared file
-    // system (the preset revert snapshot) then goes there, never onto the user's own disk.
+    // system (the preset revert snapshot, the session log) then goes there, never onto the
+    // user's own disk.
     document.install(m_settingsFolder.path());
     auto &installed = *ActiveFileSystem::sharedAs<TestableFileSystem>();
-    ActiveFileSystem::set(std::make_shared<DemoFileSystem>(installed.files, installed.homeDirectory));
-    // The project folders are real ones too, so that a folder dialog opened in the home shows
-    // them and a folder picked there is one the made-up disk knows.
-    for (auto it = document.filesystem.cbegin(); it != document.filesystem.cend(); ++it) {
-        if (it.key().startsWith(QLatin1String("~/")) && !it.key().startsWith(QLatin1String("~/."))
-            && it.value()->type == FakeFileType::directory)
-            QDir().mkpath(FileSystemProtocol::expandTilde(it.key(), m_settingsFolder.path()));
-    }
+    auto files = installed.files;
+    // Valet writes the folders it serves as full paths; the document's are relative to its home.
+    const QString valetConfiguration = m_settingsFolder.filePath(QStringLiteral(".config/valet/config.json"));
+    if (auto file = files.value(valetConfiguration); file && file->content)
+        file->content = file->content->replace(QStringLiteral("\"~/"), QLatin1Char('"') + m_settingsFolder.path() + QLatin1Char('/'));
+    m_files = std::make_shared<DemoFileSystem>(files, installed.homeDirectory);
+    ActiveFileSystem::set(m_files);
+    // The home is a real folder as well, so that a folder dialog, a file manager or a terminal
+    // opened in it shows what the made-up machine holds there.
+    m_files->mirrorHome();
 
     // The machine's state goes on top of scripted doubles of its own.
     m_state = std::make_shared<State>(std::make_shared<TestableShell>(document.shellOutput),
@@ -210,9 +269,47 @@ DemoMachine::DemoMachine(const TestableConfiguration &document)
     m_command = std::make_shared<DemoCommand>(m_state);
     ActiveShell::set(m_shell);
     ActiveCommand::set(m_command);
+    // Administrator scripts run on the made-up machine, whose shell answers their commands.
+    AdminRunner::set(std::make_shared<DemoAdminRunner>(m_shell));
+    BrewPermissionFixer::setOwnerLookup([state = m_state](const QString &path) { return state->ownerOf(path); });
+    m_systemWorkspace = Workspace::current();
+    Workspace::set(std::make_shared<DemoWorkspace>(m_systemWorkspace));
 }
 
-DemoMachine::~DemoMachine() = default;
+void DemoMachine::sealEnvironment()
+{
+    // Qt and the desktop keep their own files in these folders (the file dialog's history, the
+    // login item): while the demo runs, they are folders of its own.
+    const QList<std::pair<const char *, QString>> folders{{"XDG_CONFIG_HOME", QStringLiteral(".config")},
+                                                          {"XDG_DATA_HOME", QStringLiteral(".local/share")},
+                                                          {"XDG_STATE_HOME", QStringLiteral(".local/state")},
+                                                          {"XDG_CACHE_HOME", QStringLiteral(".cache")}};
+    for (const auto &[name, relative] : folders) {
+        m_environment.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        const QString folder = m_settingsFolder.filePath(relative);
+        QDir().mkpath(folder);
+        qputenv(name, folder.toLocal8Bit());
+    }
+}
+
+void DemoMachine::announceChangesTo(std::function<void(const QString &path)> handler)
+{
+    m_files->announceChangesTo(std::move(handler));
+}
+
+DemoMachine::~DemoMachine()
+{
+    m_files->announceChangesTo(nullptr);
+    AdminRunner::reset();
+    BrewPermissionFixer::setOwnerLookup(nullptr);
+    Workspace::set(m_systemWorkspace);
+    for (const auto &[name, value] : m_environment) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+}
 
 QString DemoMachine::settingsFile() const
 {

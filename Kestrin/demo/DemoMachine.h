@@ -5,15 +5,23 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CommandProtocol;
+class DemoFileSystem;
 class ShellProtocol;
+class Workspace;
 
 // The made-up machine the program can run on instead of the real one: Homebrew with PHP 8.1,
 // 8.2 and 8.3 (8.3 linked) and Valet 4 with a few sites, shipped with the program. While it is
 // in place the settings live in a temporary folder, which is also the machine's home, never in
-// the user's; the home's project folders are real folders there as well.
+// the user's; the home is a real folder there as well, kept in step with the made-up disk, and
+// Qt's and the desktop's own folders (XDG_CONFIG_HOME and its kin) point into it. Administrator
+// scripts run on the made-up machine, the update check reaches its release server, and a folder
+// only the made-up machine has is never opened on the real disk.
 //
 // The machine follows its own commands: on top of the scripted shell and command runner of its
 // document sit Homebrew (`DemoHomebrew`) and Valet (`DemoValet`), whose commands change the
@@ -28,12 +36,13 @@ public:
     // The document of the machine shipped with the program.
     static TestableConfiguration bundledDocument();
 
-    // Installs the machine's shell, file system and command runner, and points the settings
-    // store at a fresh file. Call it before anything reads the machine or the settings. A
+    // Installs the machine's shell, file system, command runner, administrator runner and
+    // workspace, and points the settings store and the XDG folders at its temporary folder. Call it before anything reads the machine or the settings. A
     // changed document (a site less, no Valet) gives a variant of the machine that follows its
     // commands the same way.
     DemoMachine();
     explicit DemoMachine(const TestableConfiguration &document);
+    // Puts the real machine's runners and the environment back.
     ~DemoMachine();
 
     // The shell and command runner it installed, for a caller that puts a layer of its own on
@@ -42,6 +51,11 @@ public:
     std::shared_ptr<CommandProtocol> command() const;
 
     QString settingsFile() const;
+    // The temporary folder, which is also the machine's home.
+    QString folder() const { return m_settingsFolder.path(); }
+    // Called with each path of the made-up disk that changed, after the change, on the thread
+    // that changed it: the program reacts as its watchers react on a real machine.
+    void announceChangesTo(std::function<void(const QString &path)> handler);
     // Removes the temporary folder now, for a process that ends without destroying the machine.
     void removeFolder();
 
@@ -53,8 +67,13 @@ public:
     struct State;
 
 private:
+    void sealEnvironment();
+
     QTemporaryDir m_settingsFolder;
+    QList<std::pair<const char *, std::optional<QByteArray>>> m_environment;
+    std::shared_ptr<DemoFileSystem> m_files;
     std::shared_ptr<State> m_state;
     std::shared_ptr<ShellProtocol> m_shell;
     std::shared_ptr<CommandProtocol> m_command;
+    std::shared_ptr<Workspace> m_systemWorkspace;
 };

@@ -2,9 +2,10 @@
 
 #include "foundation/ActiveFileSystem.h"
 #include "foundation/Paths.h"
-#include "foundation/System.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -62,11 +63,14 @@ void Log::prepareLogFile()
 {
     if (isRunningTests() || m_verbosity < Verbosity::cli)
         return;
-    System::systemQuiet(QStringLiteral("mkdir -p ~/.config/kestrin 2> /dev/null"));
-    System::systemQuiet(QStringLiteral("rm ~/.config/kestrin/last_session.log 2> /dev/null"));
+    // The file is the home's on the real disk, the made-up machine's home included, so it is
+    // prepared with the platform's file functions rather than a shell that knows only the real one.
+    const QString path = FileSystemProtocol::expandTilde(logFilePath, Paths::homePath());
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
     // The session may hold command lines and their output: readable by the user only.
-    System::systemQuiet(QStringLiteral("(umask 077 && touch ~/.config/kestrin/last_session.log) 2> /dev/null"));
-    m_logExists = ActiveFileSystem::shared().fileExists(logFilePath);
+    QFile file(path);
+    m_logExists = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void Log::log(const QString &text)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 LoginItem::LoginItem(QString identifier, QString name, QString executable)
     : m_identifier(std::move(identifier)), m_name(std::move(name)), m_executable(std::move(executable))
@@ -14,7 +15,9 @@ LoginItem::LoginItem(QString identifier, QString name, QString executable)
 
 QString LoginItem::entryPath() const
 {
-    return QDir::homePath() + QStringLiteral("/.config/autostart/") + m_identifier + QStringLiteral(".desktop");
+    // The user's configuration folder, ~/.config unless XDG_CONFIG_HOME names another.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/") + m_identifier
+        + QStringLiteral(".desktop");
 }
 
 QString LoginItem::escapedValue(const QString &value)

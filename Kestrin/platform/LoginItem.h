@@ -3,7 +3,8 @@
 #include <QString>
 
 // Starting the program when the user logs in: an XDG autostart entry,
-// ~/.config/autostart/<identifier>.desktop, that runs the executable.
+// <configuration folder>/autostart/<identifier>.desktop (~/.config unless XDG_CONFIG_HOME says
+// otherwise), that runs the executable.
 class LoginItem
 {
 public:

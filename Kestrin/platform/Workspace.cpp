@@ -52,7 +52,7 @@ void showItemInFileManager(const QString &path)
 }
 
 QMutex workspaceMutex;
-std::shared_ptr<Workspace> current;
+std::shared_ptr<Workspace> currentWorkspace;
 
 } // namespace
 
@@ -73,16 +73,21 @@ bool Workspace::launch(const QString &program, const QStringList &arguments)
 
 Workspace &Workspace::shared()
 {
+    return *current();
+}
+
+std::shared_ptr<Workspace> Workspace::current()
+{
     QMutexLocker lock(&workspaceMutex);
-    if (!current)
-        current = std::make_shared<SystemWorkspace>();
-    return *current;
+    if (!currentWorkspace)
+        currentWorkspace = std::make_shared<SystemWorkspace>();
+    return currentWorkspace;
 }
 
 void Workspace::set(std::shared_ptr<Workspace> workspace)
 {
     QMutexLocker lock(&workspaceMutex);
-    current = std::move(workspace);
+    currentWorkspace = std::move(workspace);
 }
 
 void Workspace::reset()

@@ -32,6 +32,8 @@ public:
     virtual bool launch(const QString &program, const QStringList &arguments);
 
     static Workspace &shared();
+    // The same workspace, for a caller that puts a layer of its own on top of it.
+    static std::shared_ptr<Workspace> current();
     static void set(std::shared_ptr<Workspace> workspace);
     // Drops the current workspace; the next use creates the system's again.
     static void reset();

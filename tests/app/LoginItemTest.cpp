@@ -44,6 +44,19 @@ TEST(LoginItemTest, TheManagerWritesTheAutostartEntryAndRemovesIt)
     EXPECT_FALSE(manager.isEnabled());
 }
 
+// The desktop reads autostart entries from the configuration folder XDG_CONFIG_HOME names.
+TEST(LoginItemTest, TheEntryGoesIntoTheConfigurationFolderTheEnvironmentNames)
+{
+    TemporaryHome home;
+    QTemporaryDir configuration;
+    ScopedVariable configHome("XDG_CONFIG_HOME", configuration.path().toUtf8());
+    const LoginItem item(QStringLiteral("test.item"), QStringLiteral("Kestrin"), QStringLiteral("/usr/bin/kestrin"));
+    ASSERT_TRUE(item.registerItem());
+    EXPECT_EQ(item.entryPath(), configuration.filePath(QStringLiteral("autostart/test.item.desktop")));
+    EXPECT_TRUE(item.isRegistered());
+    EXPECT_FALSE(QFileInfo::exists(home.path(QStringLiteral(".config/autostart"))));
+}
+
 TEST(LoginItemTest, NamesAndPathsCannotAddLinesOrArguments)
 {
     TemporaryHome home;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 // Points HOME at an empty temporary folder for the life of the object, so that "~" never
-// names the user's own home.
+// names the user's own home; the configuration folder is the home's ~/.config.
 class TemporaryHome
 {
 public:
@@ -40,4 +40,5 @@ public:
 private:
     QTemporaryDir m_folder;
     ScopedVariable m_home;
+    ScopedVariable m_configHome{"XDG_CONFIG_HOME", std::nullopt};
 };
