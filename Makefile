@@ -1,7 +1,7 @@
 # Two commands for a new user: `make demo` builds and starts Kestrin on a made-up machine (`make run`
 # on this machine's own Homebrew), `make test` builds and runs the tests.
 BUILD ?= build
-PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb xdotool curl unzip libxcb1-dev clang-format
+PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb xdotool curl unzip libxcb1-dev clang-format dbus
 
 .PHONY: deps configure build program test test-sanitized bench demo run install clean format lint
 

@@ -9,6 +9,11 @@
 #include "homebrew/Brew.h"
 #include "valet/Valet.h"
 
+#include <QDir>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QUrl>
+
 #include <utility>
 
 namespace {
@@ -53,6 +58,19 @@ AppDelegate::~AppDelegate()
         currentDelegate = nullptr;
 }
 
+QString AppDelegate::writtenAppIcon()
+{
+    // The program draws its icon rather than installing it, so a notification server is given
+    // a file of it; none when the file cannot be written (the notification goes without).
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString file = folder + QStringLiteral("/kestrin.png");
+    if (!QDir().mkpath(folder) || !App::icon().pixmap(64, 64).save(file, "PNG")) {
+        Log::warning(QStringLiteral("The program's icon could not be written for its notifications: ") + file);
+        return {};
+    }
+    return QUrl::fromLocalFile(file).toString();
+}
+
 AppDelegate *AppDelegate::current()
 {
     return currentDelegate;
@@ -60,6 +78,7 @@ AppDelegate *AppDelegate::current()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    Notifications::shared().setAppIcon(writtenAppIcon());
     Notifications::shared().requestAuthorization(&AppDelegate::logNotificationAuthorization);
     m_startingUp = true;
     connect(&MainMenu::shared(), &MainMenu::startupFinished, this, &AppDelegate::runHeldCommands, Qt::SingleShotConnection);

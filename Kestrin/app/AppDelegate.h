@@ -52,6 +52,8 @@ public:
 
     // Logs what a permission request found; nothing else depends on it.
     static void logNotificationAuthorization(const Notifications::Authorization &authorization);
+    // Writes the program's icon into its cache folder for the notifications; its file URI.
+    static QString writtenAppIcon();
 
 private:
     void runHeldCommands();

@@ -3,6 +3,7 @@
 #include "QZAlert/QZAlert.h"
 #include "app/App.h"
 #include "app/HotKey.h"
+#include "app/LocalNotification.h"
 #include "app/MenuBarImageGenerator.h"
 #include "app/MenuItem.h"
 #include "app/StatusMenu.h"
@@ -19,6 +20,7 @@
 #include "php/PhpHelperEvents.h"
 #include "php/PresetHelper.h"
 #include "php/WarningManager.h"
+#include "platform/Notifications.h"
 #include "platform/Workspace.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
@@ -101,6 +103,16 @@ MainMenu::MainMenu()
     });
     // Quitting ends the running switch, not those still waiting for their turn.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_switches.close(); });
+    // Without a tray the program has nothing to click: it says so once and waits for one.
+    connect(&m_statusItem, &StatusItem::trayMissing, this, [] {
+        const auto title = localized(QStringLiteral("notification.no_tray.title"));
+        const auto body = localized(QStringLiteral("notification.no_tray.body"));
+        Log::warning(title + QLatin1Char(' ') + body);
+        if (Notifications::shared().route() == Notifications::Route::freedesktop)
+            LocalNotification::send(title, body);
+        else
+            showInformation(title, body, QString());
+    });
     connect(&m_statusItem, &StatusItem::menuDidClose, this, [] {
         if (auto *hotKey = App::shared().shortcutHotkey())
             hotKey->setPaused(false);
@@ -126,7 +138,7 @@ void MainMenu::rebuild()
     for (auto *action : menu->actions())
         if (auto *item = qobject_cast<MenuItem *>(action))
             item->setTarget(this);
-    m_statusItem.setMenu(menu);
+    m_statusItem.setMenu(menu, menu->desktopItems());
 }
 
 void MainMenu::updateIcon()
@@ -167,7 +179,7 @@ void MainMenu::setStatusBarImage(const QString &version)
     m_statusItem.setImage(textOnly ? MenuBarImageGenerator::textToImage(version)
                                    : MenuBarImageGenerator::textWithIconToImage(version),
                           true,
-                          StatusItem::isSquareTrayIcon() ? MenuBarImageGenerator::trayIcon(version, m_statusItem.textColour())
+                          StatusItem::isSquareTrayIcon() ? MenuBarImageGenerator::trayIcon(version, m_statusItem.panelTextColour())
                                                          : QIcon());
 }
 
@@ -179,7 +191,7 @@ void MainMenu::showBusyIcon()
 void MainMenu::showTemplateImage(const QImage &image)
 {
     m_statusItem.setImage(image, true,
-                          StatusItem::isSquareTrayIcon() ? MenuBarImageGenerator::trayIcon(image, m_statusItem.textColour())
+                          StatusItem::isSquareTrayIcon() ? MenuBarImageGenerator::trayIcon(image, m_statusItem.panelTextColour())
                                                          : QIcon());
 }
 

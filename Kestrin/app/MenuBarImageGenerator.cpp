@@ -78,7 +78,8 @@ void drawTextFitted(QPainter &painter, const QString &text, const QRectF &box, c
     const auto fitted = transform.map(path);
 
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(fitted, QPen(haloFor(ink), 2 * halo, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (halo > 0)
+        painter.strokePath(fitted, QPen(haloFor(ink), 2 * halo, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.fillPath(fitted, ink);
 }
 
@@ -93,7 +94,7 @@ void drawImageFitted(QPainter &painter, const QImage &image, const QRectF &box, 
     const auto outline = MenuBarImageGenerator::tinted(scaled, haloFor(ink));
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-            if (dx || dy)
+            if ((dx || dy) && halo > 0)
                 painter.drawImage(target.topLeft() + QPointF(dx * halo, dy * halo), outline);
     painter.drawImage(target.topLeft(), MenuBarImageGenerator::tinted(scaled, ink));
 }
@@ -140,25 +141,51 @@ const QList<int> &MenuBarImageGenerator::traySizes()
     return sizes;
 }
 
-QImage MenuBarImageGenerator::squareTextImage(const QString &text, int size, const QColor &ink)
+namespace {
+
+// Where the panel's colour is unknown the drawing sits on a dark plate of its own, in light ink:
+// it reads on a light and on a dark panel alike, whatever the panel does to it.
+QColor plateInk()
+{
+    return QColor(0xf4, 0xf4, 0xf4);
+}
+
+void drawPlate(QPainter &painter, int size)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal rim = std::max(1.0, size / 24.0);
+    painter.setPen(QPen(QColor(255, 255, 255, 90), rim));
+    painter.setBrush(QColor(0x26, 0x2a, 0x33, 240));
+    painter.drawRoundedRect(QRectF(rim / 2, rim / 2, size - rim, size - rim), size * 0.2, size * 0.2);
+}
+
+} // namespace
+
+QImage MenuBarImageGenerator::squareTextImage(const QString &text, int size, const std::optional<QColor> &ink)
 {
     auto image = emptySquare(size);
     QPainter painter(&image);
     const qreal halo = haloWidth(size);
     QRectF box(halo, halo, size - 2 * halo, size - 2 * halo);
+    if (!ink) {
+        drawPlate(painter, size);
+        // The version alone at every size: a host that scales one size to another keeps it whole.
+        drawTextFitted(painter, text, box.adjusted(halo, 2 * halo, -halo, -2 * halo), plateInk(), 0);
+        return image;
+    }
     if (size >= 48) {
         const auto icon = chosenIcon();
         if (icon != MenuBarIcon::none) {
             const QRectF top(box.left(), box.top(), box.width(), box.height() * 0.4);
-            drawImageFitted(painter, MenuBarIcons::image(icon), top.adjusted(0, 0, 0, -halo), ink, halo);
+            drawImageFitted(painter, MenuBarIcons::image(icon), top.adjusted(0, 0, 0, -halo), *ink, halo);
             box.setTop(top.bottom() + halo);
         }
     }
-    drawTextFitted(painter, text, box, ink, halo);
+    drawTextFitted(painter, text, box, *ink, halo);
     return image;
 }
 
-QIcon MenuBarImageGenerator::trayIcon(const QString &text, const QColor &ink)
+QIcon MenuBarImageGenerator::trayIcon(const QString &text, const std::optional<QColor> &ink)
 {
     QIcon icon;
     for (int size : traySizes())
@@ -166,14 +193,20 @@ QIcon MenuBarImageGenerator::trayIcon(const QString &text, const QColor &ink)
     return icon;
 }
 
-QIcon MenuBarImageGenerator::trayIcon(const QImage &templateImage, const QColor &ink)
+QIcon MenuBarImageGenerator::trayIcon(const QImage &templateImage, const std::optional<QColor> &ink)
 {
     QIcon icon;
     for (int size : traySizes()) {
         auto image = emptySquare(size);
         QPainter painter(&image);
         const qreal halo = haloWidth(size);
-        drawImageFitted(painter, templateImage, QRectF(halo, halo, size - 2 * halo, size - 2 * halo), ink, halo);
+        if (ink) {
+            drawImageFitted(painter, templateImage, QRectF(halo, halo, size - 2 * halo, size - 2 * halo), *ink, halo);
+        } else {
+            drawPlate(painter, size);
+            const qreal margin = size * 0.15;
+            drawImageFitted(painter, templateImage, QRectF(margin, margin, size - 2 * margin, size - 2 * margin), plateInk(), 0);
+        }
         painter.end();
         icon.addPixmap(QPixmap::fromImage(image));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -19,14 +21,15 @@ public:
 
     // The square forms a panel's tray shows, one pixmap for each size a tray asks for. The
     // drawing is in `ink` with a thin outline in the opposite brightness, so that it reads on a
-    // light and on a dark panel alike.
+    // light and on a dark panel alike; without an ink (the panel's colour unknown) it is light
+    // on a dark plate of its own.
     static const QList<int> &traySizes();
     // The text alone, as large as fits the square. From 48 pixels the chosen icon (unless the
     // icon type is "none") sits above the text, which leaves it too little room below that.
-    static QIcon trayIcon(const QString &text, const QColor &ink);
-    static QImage squareTextImage(const QString &text, int size, const QColor &ink);
+    static QIcon trayIcon(const QString &text, const std::optional<QColor> &ink);
+    static QImage squareTextImage(const QString &text, int size, const std::optional<QColor> &ink);
     // A template image (the busy mark, the static icon) alone, as large as fits, in `ink`.
-    static QIcon trayIcon(const QImage &templateImage, const QColor &ink);
+    static QIcon trayIcon(const QImage &templateImage, const std::optional<QColor> &ink);
     // A template image in `colour`, its shape (alpha) kept.
     static QImage tinted(const QImage &templateImage, const QColor &colour);
 };

@@ -324,6 +324,7 @@ void StatusMenu::addServices()
         });
         item->setText(QStringLiteral("[ServicesView]"));
         addAction(item);
+        m_standIns.insert(item, servicesStandIns());
         addSeparator();
     }
     addSeparator();
@@ -385,6 +386,7 @@ void StatusMenu::addLimits()
     connect(item, &QAction::triggered, this, [] { Async::post([] { MainMenu::shared().openConfigGUI(); }); });
     item->setText(QStringLiteral("[StatsView %1 | %2 | %3]").arg(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize));
     addAction(item);
+    m_standIns.insert(item, limitsStandIns(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize));
     addSeparator();
 }
 
@@ -487,4 +489,89 @@ void StatusMenu::addClosing()
         items.append({separator(), textItem("mi_lite_mode", "openLiteModeInfo")});
     items.append({separator(), textItem("mi_about", "openAbout"), textItem("mi_quit", "terminateApp", command(Qt::Key_Q))});
     add(this, items);
+}
+
+QList<QAction *> StatusMenu::desktopItems() const
+{
+    QList<QAction *> items;
+    for (auto *action : actions()) {
+        if (const auto standIns = m_standIns.find(action); standIns != m_standIns.end())
+            items.append(*standIns);
+        else
+            items.append(action);
+    }
+    return items;
+}
+
+QList<QAction *> StatusMenu::servicesStandIns()
+{
+    auto &manager = ServicesManager::shared();
+    // Red, the line offers the troubleshooting alert, as the widget's help button does.
+    auto *status = new QAction(this);
+    connect(status, &QAction::triggered, status, [] { ServicesView::showTroubleshootingAlert(ServicesManager::shared().hasError()); });
+    QList<QAction *> items{status};
+    QList<QAction *> cells;
+    const auto count = manager.services().size();
+    for (qsizetype index = 0; index < count; ++index) {
+        auto *cell = new QAction(this);
+        // The service of this place as the manager has it when chosen, as its cell shows it.
+        connect(cell, &QAction::triggered, cell, [index] {
+            const auto services = ServicesManager::shared().services();
+            if (index >= services.size())
+                return;
+            const auto &service = services.at(index);
+            if (service.status == Service::Status::missing)
+                Async::post(ServiceView::showMissingServiceAlert);
+            else
+                ServiceView::toggleService(service.formula.name());
+        });
+        cells.append(cell);
+    }
+    items.append(cells);
+    const auto follow = [status, cells] {
+        auto &manager = ServicesManager::shared();
+        status->setText(manager.statusMessage());
+        status->setEnabled(manager.statusColor() == QLatin1String("StatusColorRed"));
+        const auto services = manager.services();
+        const bool loaded = manager.firstRunComplete();
+        for (qsizetype index = 0; index < cells.size(); ++index) {
+            auto *cell = cells.at(index);
+            if (index >= services.size()) {
+                cell->setVisible(false);
+                continue;
+            }
+            const auto &service = services.at(index);
+            const auto name = service.formula.name();
+            const char *key = "mi_service_missing";
+            if (!loaded)
+                key = "mi_service_loading";
+            else if (service.status == Service::Status::active)
+                key = "mi_service_stop";
+            else if (service.status == Service::Status::inactive)
+                key = "mi_service_start";
+            else if (service.status == Service::Status::error)
+                key = "mi_service_restart";
+            cell->setText(text(key).arg(name));
+            cell->setEnabled(loaded);
+        }
+    };
+    follow();
+    connect(&manager, &ServicesManager::servicesChanged, status, follow);
+    connect(&manager, &ServicesManager::firstRunCompleteChanged, status, follow);
+    return items;
+}
+
+QList<QAction *> StatusMenu::limitsStandIns(const QString &memory, const QString &post, const QString &upload)
+{
+    auto *line = new QAction(this);
+    line->setEnabled(false);
+    if (StatsView::isWarning(memory, post, upload)) {
+        line->setText(text("warnings.limits_error.title"));
+        return {line};
+    }
+    line->setText(text("mi_limits_line").arg(text("mi_memory_limit"), memory, text("mi_post_max_size"), post,
+                                             text("mi_upload_max_filesize"), upload));
+    auto *edit = new QAction(text("mi_limits_edit"), this);
+    connect(edit, &QAction::triggered, edit, [] { Async::post([] { MainMenu::shared().openConfigGUI(); }); });
+    return {line, edit};
 }

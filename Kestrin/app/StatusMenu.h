@@ -2,12 +2,15 @@
 
 #include "foundation/Preset.h"
 
+#include <QHash>
+#include <QList>
 #include <QMenu>
 #include <QString>
 
 #include <functional>
 
-// The menu the status item shows. Every rebuild makes a new one; a built menu never changes.
+// The menu the status item shows. Every rebuild makes a new one; a built menu never changes,
+// except that the stand-ins of its services widget follow the services' statuses.
 //
 // Items name their action by method name; the caller sets the target of the top-level items,
 // submenus carry MainMenu::shared() from the start. A name MainMenu has no handler for would
@@ -39,6 +42,11 @@ public:
     // left out by its preference; while the program is busy the menu is reduced.
     void addMenuItems();
 
+    // The items a panel that draws the menu itself shows: the menu's own, each widget replaced
+    // by its stand-ins (plain items that tell and do what the widget does), as such a panel
+    // draws no widgets. They belong to this menu.
+    QList<QAction *> desktopItems() const;
+
 protected:
     // While the menu or one of its submenus is open, an item's key equivalent closes the menu
     // and chooses the item, as a status menu's do.
@@ -65,4 +73,11 @@ private:
     void addPresets();
     void addOther();
     void addClosing();
+
+    // The services as a status line and an item per service that toggles it, following the
+    // manager's statuses.
+    QList<QAction *> servicesStandIns();
+    QList<QAction *> limitsStandIns(const QString &memory, const QString &post, const QString &upload);
+
+    QHash<const QAction *, QList<QAction *>> m_standIns;
 };

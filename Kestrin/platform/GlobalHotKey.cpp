@@ -153,6 +153,11 @@ struct GlobalHotKey::Connection
 #endif
 };
 
+bool GlobalHotKey::sessionRefusesGrabs()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 GlobalHotKey &GlobalHotKey::shared()
 {
     auto &hotKey = instance();

@@ -37,6 +37,9 @@ public:
     ~GlobalHotKey() override;
 
     bool isAvailable() const;
+    // Whether the session lets no program grab keys at all (Wayland), so that nothing need be
+    // recorded to know it.
+    static bool sessionRefusesGrabs();
     // Why no key can be grabbed; empty while grabs are possible.
     QString unavailableReason() const { return m_unavailableReason; }
 

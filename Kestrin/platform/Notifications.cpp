@@ -50,7 +50,9 @@ Notifications::Authorization Notifications::decide(const std::optional<QString> 
 void Notifications::requestAuthorization(std::function<void(const Authorization &)> completion)
 {
     const auto finish = [this, completion](const std::optional<QString> &errorName, const QString &errorMessage) {
-        const auto answer = decide(errorName, errorMessage, QSystemTrayIcon::supportsMessages());
+        // Asked only once a tray icon exists: Qt chooses how to reach the tray at its first
+        // question and keeps that choice, which must wait until a tray is on the desktop.
+        const auto answer = decide(errorName, errorMessage, m_tray && QSystemTrayIcon::supportsMessages());
         m_route = answer.route;
         completion(answer);
     };
@@ -106,10 +108,11 @@ void Notifications::post(const QString &title, const QString &body, std::functio
         QCoreApplication::instance(), [this, title, body, failed] { deliver(title, body, failed); }, Qt::QueuedConnection);
 }
 
-QVariantList Notifications::notifyArguments(const QString &title, const QString &body, bool serverReadsMarkup)
+QVariantList Notifications::notifyArguments(const QString &title, const QString &body, bool serverReadsMarkup,
+                                            const QString &appIcon)
 {
     // The summary is always plain text; the body is markup for a server that says it reads it.
-    return {QCoreApplication::applicationName(), uint(0), QString(), title,
+    return {QCoreApplication::applicationName(), uint(0), appIcon, title,
             serverReadsMarkup ? body.toHtmlEscaped() : body, QStringList(), QVariantMap(), -1};
 }
 
@@ -126,7 +129,7 @@ void Notifications::deliver(const QString &title, const QString &body, const std
         break;
     }
     auto call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
-    call.setArguments(notifyArguments(title, body, m_serverReadsMarkup));
+    call.setArguments(notifyArguments(title, body, m_serverReadsMarkup, m_appIcon));
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, failed] {
         if (watcher->isError() && failed)

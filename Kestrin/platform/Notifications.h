@@ -52,8 +52,13 @@ public:
     // are: markup in them is escaped for a server that would read it.
     void post(const QString &title, const QString &body, std::function<void(const QString &error)> failed = {});
 
+    // The program's icon as the server's Notify call names it (a file URI or a theme's name).
+    // GUI thread.
+    void setAppIcon(const QString &icon) { m_appIcon = icon; }
+
     // The arguments of the server's Notify call for these texts.
-    static QVariantList notifyArguments(const QString &title, const QString &body, bool serverReadsMarkup);
+    static QVariantList notifyArguments(const QString &title, const QString &body, bool serverReadsMarkup,
+                                        const QString &appIcon = {});
 
 private:
     Notifications() = default;
@@ -62,6 +67,7 @@ private:
 
     Route m_route = Route::none;
     bool m_serverReadsMarkup = false;
+    QString m_appIcon;
     QPointer<QSystemTrayIcon> m_tray;
     mutable QMutex m_sinkMutex;
     Sink m_sink;

@@ -4,6 +4,10 @@
 #include "platform/Platform.h"
 
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
@@ -13,6 +17,10 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+
+#ifdef KESTRIN_HAS_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include <optional>
 #include <tuple>
@@ -57,6 +65,57 @@ std::optional<QColor> panelColourAt(const QRect &area)
             std::tie(common, most) = std::pair(it.key(), it.value());
     return QColor(common);
 }
+
+// A panel that draws items itself watches for them on the session bus; it is there once a
+// host has said so to the watcher.
+bool notifierHostOnBus()
+{
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(watcher))
+        return false;
+    auto get = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                              QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get.setArguments({watcher, QStringLiteral("IsStatusNotifierHostRegistered")});
+    const auto reply = bus.call(get, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+// An X11 tray that embeds icons owns the selection named after the screen.
+bool embeddingTrayOnDisplay()
+{
+#ifdef KESTRIN_HAS_XCB
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    auto *connection = x11->connection();
+    const QByteArray name = "_NET_SYSTEM_TRAY_S0";
+    auto *atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return false;
+    auto *owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    free(owner);
+    free(atom);
+    return owned;
+#else
+    return false;
+#endif
+}
+
+// Qt chooses how to reach the tray once, when its first tray icon is made: the icon is made
+// only once a tray is there, or where no desktop is drawn at all.
+bool trayOnDesktop()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return true;
+    return notifierHostOnBus() || embeddingTrayOnDisplay();
+}
+
+// How long a desktop may take to show its tray before the program says that there is none,
+// in looks one second apart: at login the panel may start after the program.
+constexpr int looksBeforeTellingMissing = 5;
 } // namespace
 
 bool StatusItem::isSquareTrayIcon()
@@ -64,32 +123,62 @@ bool StatusItem::isSquareTrayIcon()
     return !Platform::isMacOS();
 }
 
-QColor StatusItem::textColour() const
+std::optional<QColor> StatusItem::panelTextColour() const
 {
-    const auto desktop = QGuiApplication::palette().color(QPalette::WindowText);
-    const auto panel = m_tray.isVisible() ? panelColourAt(m_tray.geometry()) : std::nullopt;
+    const auto panel = m_tray && m_tray->isVisible() ? panelColourAt(m_tray->geometry()) : std::nullopt;
     if (!panel)
-        return desktop;
-    const bool darkPanel = qGray(panel->rgb()) < 128;
-    if (darkPanel == (qGray(desktop.rgb()) >= 128))
-        return desktop;
-    return darkPanel ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x1e, 0x1e, 0x1e);
+        return std::nullopt;
+    return qGray(panel->rgb()) < 128 ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x1e, 0x1e, 0x1e);
 }
 
 StatusItem::StatusItem(QObject *parent) : QObject(parent)
 {
-    // Where the desktop has no notification server, notifications are this icon's balloons.
-    Notifications::shared().setTray(&m_tray);
-    connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // On macOS the system opens the menu of a status item itself.
-        if (reason == QSystemTrayIcon::Trigger && !Platform::isMacOS())
-            openMenu();
-    });
+    connect(&m_desktopMenu, &QMenu::aboutToShow, this, &StatusItem::menuWillOpen);
+    connect(&m_desktopMenu, &QMenu::aboutToHide, this, &StatusItem::menuDidClose);
+    m_lookout.setInterval(1000);
+    connect(&m_lookout, &QTimer::timeout, this, &StatusItem::lookForTray);
+    lookForTray();
 }
 
 StatusItem::~StatusItem()
 {
+    m_desktopMenu.clear();
+    m_tray.reset();
     delete m_menu;
+}
+
+void StatusItem::lookForTray()
+{
+    if (m_tray)
+        return;
+    if (trayOnDesktop()) {
+        m_lookout.stop();
+        makeTray();
+        return;
+    }
+    if (!m_lookout.isActive())
+        m_lookout.start();
+    if (m_visible && ++m_looks >= looksBeforeTellingMissing && !m_toldMissing) {
+        m_toldMissing = true;
+        emit trayMissing();
+    }
+}
+
+void StatusItem::makeTray()
+{
+    m_tray = std::make_unique<QSystemTrayIcon>();
+    // Where the desktop has no notification server, notifications are this icon's balloons.
+    Notifications::shared().setTray(m_tray.get());
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // On macOS the system opens the menu of a status item itself.
+        if (reason == QSystemTrayIcon::Trigger && !Platform::isMacOS())
+            openMenu();
+    });
+    m_tray->setContextMenu(&m_desktopMenu);
+    m_tray->setIcon(m_icon);
+    m_tray->setToolTip(m_title);
+    if (m_visible && !m_image.isNull())
+        m_tray->setVisible(true);
 }
 
 void StatusItem::setImage(const QImage &image, bool isTemplate, const QIcon &square)
@@ -104,9 +193,12 @@ void StatusItem::setImage(const QImage &image, bool isTemplate, const QIcon &squ
         icon = QIcon(QPixmap::fromImage(image));
         icon.setIsMask(isTemplate);
     }
-    m_tray.setIcon(icon);
-    if (m_visible && !m_tray.isVisible())
-        m_tray.setVisible(true);
+    m_icon = icon;
+    if (!m_tray)
+        return;
+    m_tray->setIcon(icon);
+    if (m_visible && !m_tray->isVisible())
+        m_tray->setVisible(true);
 }
 
 QImage StatusItem::image() const
@@ -116,38 +208,43 @@ QImage StatusItem::image() const
 
 QIcon StatusItem::icon() const
 {
-    return m_tray.icon();
+    return m_icon;
 }
 
 void StatusItem::setTitle(const QString &title)
 {
-    m_tray.setToolTip(title);
+    m_title = title;
+    if (m_tray)
+        m_tray->setToolTip(title);
 }
 
 QString StatusItem::title() const
 {
-    return m_tray.toolTip();
+    return m_title;
 }
 
 void StatusItem::setVisible(bool visible)
 {
     m_visible = visible;
     // A tray refuses to show an item without an image; it appears with the first one.
-    if (!visible || !m_image.isNull())
-        m_tray.setVisible(visible);
+    if (m_tray && (!visible || !m_image.isNull()))
+        m_tray->setVisible(visible);
 }
 
-void StatusItem::setMenu(QMenu *menu)
+void StatusItem::setMenu(QMenu *menu, const QList<QAction *> &desktopItems)
 {
     QMenu *previous = m_menu;
     if (previous == menu)
         return;
     m_menu = menu;
+    m_desktopItems.clear();
     if (menu) {
         connect(menu, &QMenu::aboutToShow, this, &StatusItem::menuWillOpen);
         connect(menu, &QMenu::aboutToHide, this, &StatusItem::menuDidClose);
+        for (auto *item : desktopItems.isEmpty() ? menu->actions() : desktopItems)
+            m_desktopItems.append(item);
     }
-    m_tray.setContextMenu(menu);
+    fillDesktopMenu();
     if (!previous)
         return;
     // A menu replaced while open stays until it closes, and still reports its closing; the
@@ -156,6 +253,16 @@ void StatusItem::setMenu(QMenu *menu)
         connect(previous, &QMenu::aboutToHide, previous, &QObject::deleteLater, Qt::QueuedConnection);
     else
         previous->deleteLater();
+}
+
+void StatusItem::fillDesktopMenu()
+{
+    // The same menu object refilled: a panel that draws it hears that its layout changed and
+    // asks for the new one, whose items are alive.
+    m_desktopMenu.clear();
+    for (const auto &item : std::as_const(m_desktopItems))
+        if (item)
+            m_desktopMenu.addAction(item);
 }
 
 QMenu *StatusItem::menu() const
@@ -167,6 +274,19 @@ void StatusItem::openMenu()
 {
     if (!m_menu)
         return;
-    const auto area = m_tray.geometry();
-    m_menu->popup(area.isValid() ? area.bottomLeft() : QCursor::pos());
+    const auto area = m_tray ? m_tray->geometry() : QRect();
+    QPoint at = area.isValid() ? area.bottomLeft() : QCursor::pos();
+    auto *screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        // The whole menu on the screen: no taller than it (it scrolls then), and moved in from
+        // the edges it would run past.
+        const auto available = screen->availableGeometry();
+        m_menu->setMaximumHeight(available.height());
+        const auto size = m_menu->sizeHint().boundedTo(available.size());
+        at.setX(qBound(available.left(), at.x(), available.right() - size.width() + 1));
+        at.setY(qBound(available.top(), at.y(), available.bottom() - size.height() + 1));
+    }
+    m_menu->popup(at);
 }

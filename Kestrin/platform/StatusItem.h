@@ -3,13 +3,24 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
-class QMenu;
+#include <memory>
+#include <optional>
+
+class QAction;
 
 // The program's item in the menu bar or the panel's tray: an image, a tool tip and one menu.
+//
+// Most Linux panels draw the menu themselves from a copy the tray exports over the session bus;
+// such a menu shows no widgets, and its export follows one menu object only. So the tray is
+// handed one desktop menu for the program's life, refilled with each new menu's desktop items;
+// the program's own menu (opened by a click on the item) is the menu itself, widgets and all.
 class StatusItem : public QObject
 {
     Q_OBJECT
@@ -22,9 +33,9 @@ public:
     // a status item as wide as its image (macOS).
     static bool isSquareTrayIcon();
     // The colour in which a square icon reads on the panel: light on a dark panel, dark on a
-    // light one, judged from the panel behind the icon where it can be seen, else the
-    // desktop's text colour.
-    QColor textColour() const;
+    // light one, judged from the panel behind the icon where it can be seen; none where it
+    // cannot (a panel that draws the icon itself), so that the icon must read on any panel.
+    std::optional<QColor> panelTextColour() const;
 
     // A template image is drawn in black only; it is shown in the colour the panel uses for text.
     // Where the item is a square tray icon, `square` is shown in its place when given.
@@ -39,18 +50,39 @@ public:
     void setVisible(bool visible);
 
     // Takes the menu and replaces the previous one, which goes once it is no longer open.
-    void setMenu(QMenu *menu);
+    // `desktopItems` (the menu's own items when empty) are what a panel that draws the menu
+    // itself shows; they belong to the menu and go with it.
+    void setMenu(QMenu *menu, const QList<QAction *> &desktopItems = {});
     QMenu *menu() const;
-    // Opens the menu, as a click on the item does.
+    // The menu the tray is handed, refilled at each setMenu.
+    QMenu *desktopMenu() { return &m_desktopMenu; }
+    // Opens the menu, as a click on the item does, whole on the screen.
     void openMenu();
+
+    // Whether a tray shows the item; until one appears on the desktop, the item waits for it.
+    bool hasTray() const { return m_tray != nullptr; }
 
 signals:
     void menuWillOpen();
     void menuDidClose();
+    // The desktop showed no tray for a while after the item was to be shown. Once.
+    void trayMissing();
 
 private:
-    QSystemTrayIcon m_tray;
+    // Makes the tray icon once a tray is on the desktop; until then looks again now and then.
+    void lookForTray();
+    void makeTray();
+    void fillDesktopMenu();
+
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    QMenu m_desktopMenu;
+    QTimer m_lookout;
+    int m_looks = 0;
+    bool m_toldMissing = false;
+    QIcon m_icon;
+    QString m_title;
     QImage m_image;
     bool m_visible = false;
     QPointer<QMenu> m_menu;
+    QList<QPointer<QAction>> m_desktopItems;
 };

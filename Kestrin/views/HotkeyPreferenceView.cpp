@@ -77,6 +77,7 @@ void HotkeyPreferenceView::refresh()
         buttonSetShortcut->setText(localized(QStringLiteral("prefs.shortcut_set")));
         buttonClearShortcut->setEnabled(false);
     }
+    buttonSetShortcut->setEnabled(!GlobalHotKey::sessionRefusesGrabs());
     showRegistrationProblem();
 }
 
@@ -89,7 +90,7 @@ void HotkeyPreferenceView::showRegistrationProblem()
         problem = localized(QStringLiteral("prefs.shortcut_taken"));
     else if (registration == GlobalHotKey::Result::failed)
         problem = localized(QStringLiteral("prefs.shortcut_failed"));
-    else if (registration == GlobalHotKey::Result::unavailable)
+    else if (registration == GlobalHotKey::Result::unavailable || GlobalHotKey::sessionRefusesGrabs())
         problem = localized(QStringLiteral("prefs.shortcut_unavailable"));
     labelProblem->setText(problem);
     labelProblem->setVisible(!problem.isEmpty());

@@ -169,12 +169,24 @@ void ServiceView::toggle()
     setBusy(true);
     const auto name = m_service.formula.name();
     // Only this cell leaves busy afterwards; a redraw in between may have replaced it.
-    const auto done = [this] { setBusy(false); };
-    Async::run(this, [name] { ServicesManager::shared().toggleService(name); }, done,
-               [done](const KestrinError &error) {
-                   Log::error(error.message());
-                   done();
-               });
+    toggleService(name, this, [this] { setBusy(false); });
+}
+
+void ServiceView::toggleService(const QString &name, QObject *context, std::function<void()> done)
+{
+    const auto work = [name] { ServicesManager::shared().toggleService(name); };
+    const auto finished = [done] {
+        if (done)
+            done();
+    };
+    const auto failed = [finished](const KestrinError &error) {
+        Log::error(error.message());
+        finished();
+    };
+    if (context)
+        Async::run(context, work, finished, failed);
+    else
+        Async::run(work, finished, failed);
 }
 
 void ServiceView::showMissingServiceAlert()

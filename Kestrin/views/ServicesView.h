@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractButton;
 class QGridLayout;
 class QLabel;
@@ -32,6 +34,9 @@ public:
 
     // Starts the toggle: the spinner until the manager's toggle has finished.
     void toggle();
+    // Toggles the service of this name on a worker, as a cell's button does; `done` follows on
+    // the GUI thread, also when the toggle failed (which is logged), unless `context` went first.
+    static void toggleService(const QString &name, QObject *context = nullptr, std::function<void()> done = {});
     // Tells that the service is not installed; changes nothing.
     static void showMissingServiceAlert();
 

@@ -46,16 +46,20 @@ QString StatsView::warningSign()
     return QStringLiteral("⚠️");
 }
 
+bool StatsView::isWarning(const QString &memoryLimit, const QString &maxPostSize, const QString &maxUploadSize)
+{
+    return QStringList{memoryLimit, maxPostSize, maxUploadSize}.count(warningSign()) == 3;
+}
+
 StatsView::StatsView(const QString &memoryLimit, const QString &maxPostSize, const QString &maxUploadSize,
                      std::function<void()> openLimitsEditor, QWidget *parent)
     : QWidget(parent)
 {
-    const QStringList values{memoryLimit, maxPostSize, maxUploadSize};
-    m_warning = values.count(warningSign()) == 3;
+    m_warning = isWarning(memoryLimit, maxPostSize, maxUploadSize);
     if (m_warning)
         buildWarning(openLimitsEditor);
     else
-        buildNormal(values, openLimitsEditor);
+        buildNormal({memoryLimit, maxPostSize, maxUploadSize}, openLimitsEditor);
 }
 
 void StatsView::buildNormal(const QStringList &values, const std::function<void()> &openLimitsEditor)

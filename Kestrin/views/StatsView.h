@@ -25,6 +25,7 @@ public:
     static QString warningSign();
     // All three values are the warning sign.
     bool isWarningState() const { return m_warning; }
+    static bool isWarning(const QString &memoryLimit, const QString &maxPostSize, const QString &maxUploadSize);
 
     // The texts shown, for tests: the three values (normal state) or title and steps (warning state).
     QStringList shownTexts() const;

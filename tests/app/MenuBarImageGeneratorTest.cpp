@@ -145,6 +145,32 @@ TEST_F(MenuBarImageGeneratorTest, TrayFormIsTheVersionAsTallAsTheSquareReadableO
     }
 }
 
+// Where the panel's colour is unknown the version is light on a dark plate of its own: the same
+// light digits on the same dark ground on a light and on a dark panel.
+TEST_F(MenuBarImageGeneratorTest, WithoutAnInkTheTrayFormReadsOnAnyPanel)
+{
+    for (int size : {22, 24, 32}) {
+        const auto image = MenuBarImageGenerator::squareTextImage(QStringLiteral("8.3"), size, std::nullopt);
+        for (const QColor panel : {QColor(0xf0, 0xf0, 0xf0), QColor(0x20, 0x20, 0x20)}) {
+            QImage shown(image.size(), QImage::Format_ARGB32);
+            shown.fill(panel);
+            QPainter(&shown).drawImage(0, 0, image);
+            int ink = 0;
+            int ground = 0;
+            for (int y = size / 6; y < size - size / 6; ++y)
+                for (int x = size / 6; x < size - size / 6; ++x) {
+                    const int grey = qGray(shown.pixel(x, y));
+                    ink += grey >= 200;
+                    ground += grey <= 70;
+                }
+            const int inner = (size - 2 * (size / 6)) * (size - 2 * (size / 6));
+            EXPECT_GE(ink, inner / 8) << size << " px on " << qGray(panel.rgb());
+            EXPECT_GE(ground, inner / 3) << size << " px on " << qGray(panel.rgb());
+            EXPECT_GE(visibleRows(shown, QColor(shown.pixel(size / 2, 2))).height(), size / 2) << size << " px: the digits are tall";
+        }
+    }
+}
+
 TEST_F(MenuBarImageGeneratorTest, TrayIconHasAPixmapForEachTraySizeAndTheBusyMarkFits)
 {
     const auto icon = MenuBarImageGenerator::trayIcon(QStringLiteral("8.2"), Qt::black);

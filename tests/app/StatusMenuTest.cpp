@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <QScreen>
@@ -279,6 +281,40 @@ TEST_F(StatusMenuTest, TheKeyboardReachesTheServicesWidgetAndLeavesIt)
     EXPECT_EQ(view->keyboardSelection(), 0);
     emit built->hovered(built->actions().last());
     EXPECT_EQ(view->keyboardSelection(), -1);
+}
+
+// A panel that draws the menu itself gets the items with stand-ins for the widgets, in the one
+// menu it was handed, after every rebuild; the program's own menu keeps its widgets.
+TEST_F(StatusMenuTest, APanelsMenuHasStandInsForTheWidgetsAndFollowsEachRebuild)
+{
+    on({"valet", "valet4-php-81-82-83", {}, madeUpServices});
+    auto &item = MainMenu::shared().statusItem();
+    auto *desktop = item.desktopMenu();
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        const QPointer<QMenu> built = menu();
+        EXPECT_EQ(item.desktopMenu(), desktop) << "one menu for the program's life";
+        const auto lines = menuOutline(desktop);
+        const auto services = lines.indexOf(QStringLiteral("A service reports an error."));
+        ASSERT_GT(services, 0) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lines.mid(services + 1, 3), (QStringList{QStringLiteral("Stop php (running)"), QStringLiteral("Stop nginx (running)"),
+                                                         QStringLiteral("Restart dnsmasq (reports an error)")}));
+        EXPECT_TRUE(lines.contains(QStringLiteral("Memory limit 512MB · Max POST 512MB · Max upload 512MB (disabled)")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("Edit the PHP limits...")));
+        for (const auto &line : lines)
+            EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("^\\[\\w+View")))) << "a placeholder: " << line.toStdString();
+        EXPECT_TRUE(menuOutline(built).contains(QStringLiteral("[ServicesView]"))) << "the widget itself in the program's own menu";
+        // The panel's items are the new menu's, alive.
+        for (auto *action : desktop->actions())
+            EXPECT_TRUE(built->actions().contains(action) || action->parent() == built.data()) << action->text().toStdString();
+    }
+
+    // A status the manager publishes reaches the stand-in of the menu already built.
+    ServicesManager::shared().setServices({{HomebrewFormula::php(), Service::Status::active},
+                                           {HomebrewFormula::nginx(), Service::Status::inactive},
+                                           {HomebrewFormula::dnsmasq(), Service::Status::active}});
+    const auto lines = menuOutline(desktop);
+    EXPECT_TRUE(lines.contains(QStringLiteral("A required service is not running."))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Start nginx (stopped)")));
 }
 
 TEST_F(StatusMenuTest, TheSwitcherShowsFullVersionsWhenAsked)
