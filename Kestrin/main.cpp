@@ -63,7 +63,8 @@ int main(int argc, char **argv)
         print(stdout, CommandLine::versionText());
         return 0;
     case CommandLine::Request::refuse:
-        print(stderr, QStringLiteral("Kestrin: ") + commandLine.refusal + QStringLiteral("\n\n") + CommandLine::helpText());
+        print(stderr,
+              QStringLiteral("Kestrin: ") + commandLine.refusal + QStringLiteral("\n\n") + CommandLine::helpText());
         return 2;
     case CommandLine::Request::run:
         break;
@@ -99,19 +100,24 @@ int main(int argc, char **argv)
                             demoRequested ? QStringLiteral("kestrin-demo.socket") : QStringLiteral("kestrin.socket"));
     switch (instance.claim(commandLine.urls.value(0))) {
     case SingleInstance::Claim::handedOver:
-        print(stdout, commandLine.urls.isEmpty() ? QStringLiteral("Kestrin is already running and was brought to the front.\n")
-                                                 : QStringLiteral("Kestrin is already running; the command was handed over to it.\n"));
+        print(stdout,
+              commandLine.urls.isEmpty()
+                  ? QStringLiteral("Kestrin is already running and was brought to the front.\n")
+                  : QStringLiteral("Kestrin is already running; the command was handed over to it.\n"));
         return 0;
     case SingleInstance::Claim::noAnswer:
         // Never a second instance beside one that is only slow.
-        print(stderr, QStringLiteral("Kestrin is already running and did not answer: ") + instance.problem() + QStringLiteral(".\n")
-                          + (commandLine.urls.isEmpty() ? QString()
-                                                        : QStringLiteral("The command \"%1\" was not run.\n")
-                                                              .arg(InterApp::printable(commandLine.urls.first(), 200))));
+        print(stderr,
+              QStringLiteral("Kestrin is already running and did not answer: ") + instance.problem()
+                  + QStringLiteral(".\n")
+                  + (commandLine.urls.isEmpty() ? QString()
+                                                : QStringLiteral("The command \"%1\" was not run.\n")
+                                                      .arg(InterApp::printable(commandLine.urls.first(), 200))));
         return 1;
     case SingleInstance::Claim::unavailable:
-        print(stderr, QStringLiteral("Kestrin runs on its own: ") + instance.problem()
-                          + QStringLiteral(". Later launches and kestrin:// links cannot reach it.\n"));
+        print(stderr,
+              QStringLiteral("Kestrin runs on its own: ") + instance.problem()
+                  + QStringLiteral(". Later launches and kestrin:// links cannot reach it.\n"));
         break;
     case SingleInstance::Claim::primary:
         break;

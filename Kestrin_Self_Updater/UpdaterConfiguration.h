@@ -6,7 +6,10 @@
 // What the updater is set up to update.
 namespace UpdaterConfiguration {
 
-inline QString appName() { return QStringLiteral("Kestrin"); }
+inline QString appName()
+{
+    return QStringLiteral("Kestrin");
+}
 
 // The early-access, development and release builds, in this order.
 inline QStringList bundleIdentifiers()
@@ -15,9 +18,15 @@ inline QStringList bundleIdentifiers()
             QStringLiteral("com.maelstrand.kestrin")};
 }
 
-inline QString selfUpdaterPath() { return QStringLiteral("~/.config/kestrin/updater"); }
+inline QString selfUpdaterPath()
+{
+    return QStringLiteral("~/.config/kestrin/updater");
+}
 
 // Kestrin names the folder it is installed in when it starts the updater.
-inline QString installFolderOption() { return QStringLiteral("--install-folder"); }
+inline QString installFolderOption()
+{
+    return QStringLiteral("--install-folder");
+}
 
 } // namespace UpdaterConfiguration

@@ -46,9 +46,10 @@ int main(int argc, char **argv)
     QTimer::singleShot(0, &application, [&updater] {
         QZAppUpdater::setCurrentAppName(updater.appName);
         if (updater.installFolder.isEmpty()) {
-            QZAppUpdater::Alert::upgradeFailure(QStringLiteral("The updater was started without the folder that ")
-                                                + updater.appName + QStringLiteral(" is installed in. Please try searching for updates again in ")
-                                                + updater.appName + QLatin1Char('.'));
+            QZAppUpdater::Alert::upgradeFailure(
+                QStringLiteral("The updater was started without the folder that ") + updater.appName
+                + QStringLiteral(" is installed in. Please try searching for updates again in ") + updater.appName
+                + QLatin1Char('.'));
             QCoreApplication::exit(1);
             return;
         }

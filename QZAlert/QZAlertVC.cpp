@@ -27,9 +27,13 @@ QLabel *wrappingLabel(QWidget *parent)
 } // namespace
 
 QZAlertVC::QZAlertVC()
-    : labelTitle(wrappingLabel(this)), labelSubtitle(wrappingLabel(this)), labelDescription(wrappingLabel(this)),
-      buttonPrimary(new QPushButton(this)), buttonSecondary(new QPushButton(this)),
-      buttonTertiary(new QPushButton(this)), imageView(new QLabel(this)),
+    : labelTitle(wrappingLabel(this)),
+      labelSubtitle(wrappingLabel(this)),
+      labelDescription(wrappingLabel(this)),
+      buttonPrimary(new QPushButton(this)),
+      buttonSecondary(new QPushButton(this)),
+      buttonTertiary(new QPushButton(this)),
+      imageView(new QLabel(this)),
       primaryButtonTopMargin(new QSpacerItem(0, buttonTopMargin, QSizePolicy::Minimum, QSizePolicy::Fixed))
 {
     setFixedWidth(windowWidth);
@@ -50,10 +54,10 @@ QZAlertVC::QZAlertVC()
     imageView->setAlignment(Qt::AlignCenter);
 
     // A tertiary button without a title is drawn as a small round help button.
-    buttonTertiary->setStyleSheet(QStringLiteral(
-        "QPushButton[helpButton=\"true\"] { min-width: 22px; max-width: 22px; min-height: 22px;"
-        " max-height: 22px; padding: 0; border-radius: 12px; border: 1px solid palette(mid);"
-        " background: palette(button); font-weight: bold; }"));
+    buttonTertiary->setStyleSheet(
+        QStringLiteral("QPushButton[helpButton=\"true\"] { min-width: 22px; max-width: 22px; min-height: 22px;"
+                       " max-height: 22px; padding: 0; border-radius: 12px; border: 1px solid palette(mid);"
+                       " background: palette(button); font-weight: bold; }"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(buttonTertiary);

@@ -28,8 +28,9 @@ void Alert::notice(const QString &title, const QString &description)
 {
     Async::onMainAndWait([&] {
         QZAlert alert;
-        alert.withInformation(title, description, QString())
-            .withPrimary(QStringLiteral("OK"), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
+        alert.withInformation(title, description, QString()).withPrimary(QStringLiteral("OK"), [](QZAlertVC &vc) {
+            vc.close(QZAlertVC::FirstButton);
+        });
         alert.show();
     });
 }

@@ -19,8 +19,8 @@ AppVersion::AppVersion(QString version, const std::optional<QString> &build, std
 
 std::optional<AppVersion> AppVersion::from(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"((?<version>(\d+)[.](\d+)([.](\d+))?)(-(?<suffix>[a-z]+)){0,1}((,|_)(?<build>\d+)){0,1})"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"((?<version>(\d+)[.](\d+)([.](\d+))?)(-(?<suffix>[a-z]+)){0,1}((,|_)(?<build>\d+)){0,1})"));
     const auto match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -36,9 +36,18 @@ public:
 // decide only between the same version texts, an absent build counting as 0. A strict weak
 // ordering, so no version is ever both below and above another.
 bool operator<(const AppVersion &left, const AppVersion &right);
-inline bool operator>(const AppVersion &left, const AppVersion &right) { return right < left; }
-inline bool operator<=(const AppVersion &left, const AppVersion &right) { return !(right < left); }
-inline bool operator>=(const AppVersion &left, const AppVersion &right) { return !(left < right); }
+inline bool operator>(const AppVersion &left, const AppVersion &right)
+{
+    return right < left;
+}
+inline bool operator<=(const AppVersion &left, const AppVersion &right)
+{
+    return !(right < left);
+}
+inline bool operator>=(const AppVersion &left, const AppVersion &right)
+{
+    return !(left < right);
+}
 // The same version text and the same build, where an absent build differs from build 0.
 bool operator==(const AppVersion &left, const AppVersion &right);
 

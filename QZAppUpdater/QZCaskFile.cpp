@@ -48,7 +48,8 @@ std::optional<QZCaskFile> QZCaskFile::parse(const QString &text, LineEnds lineEn
     }
     for (const char *key : {"version", "sha256", "url", "name"}) {
         if (!cask.properties.contains(QLatin1String(key))) {
-            report(QStringLiteral("Property '%1' expected on CaskFile, assuming CaskFile is invalid").arg(QLatin1String(key)));
+            report(QStringLiteral("Property '%1' expected on CaskFile, assuming CaskFile is invalid")
+                       .arg(QLatin1String(key)));
             return std::nullopt;
         }
     }

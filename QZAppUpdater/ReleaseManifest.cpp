@@ -13,13 +13,27 @@ QString jsonStringContents(const QString &value)
     QString escaped;
     for (const QChar ch : value) {
         switch (ch.unicode()) {
-        case '"': escaped += QStringLiteral("\\\""); break;
-        case '\\': escaped += QStringLiteral("\\\\"); break;
-        case '\b': escaped += QStringLiteral("\\b"); break;
-        case '\f': escaped += QStringLiteral("\\f"); break;
-        case '\n': escaped += QStringLiteral("\\n"); break;
-        case '\r': escaped += QStringLiteral("\\r"); break;
-        case '\t': escaped += QStringLiteral("\\t"); break;
+        case '"':
+            escaped += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case '\b':
+            escaped += QStringLiteral("\\b");
+            break;
+        case '\f':
+            escaped += QStringLiteral("\\f");
+            break;
+        case '\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case '\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        case '\t':
+            escaped += QStringLiteral("\\t");
+            break;
         default:
             if (ch.unicode() < 0x20)
                 escaped += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));

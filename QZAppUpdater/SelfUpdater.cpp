@@ -137,10 +137,12 @@ qint64 availableBytes(const QString &folder)
 } // namespace
 
 SelfUpdater::SelfUpdater(QString appName, QStringList bundleIdentifiers, QString selfUpdaterPath)
-    : appName(std::move(appName)), bundleIdentifiers(std::move(bundleIdentifiers)),
-      selfUpdaterPath(std::move(selfUpdaterPath)), moveItem(moveAcrossFileSystems), freeSpace(availableBytes)
-{
-}
+    : appName(std::move(appName)),
+      bundleIdentifiers(std::move(bundleIdentifiers)),
+      selfUpdaterPath(std::move(selfUpdaterPath)),
+      moveItem(moveAcrossFileSystems),
+      freeSpace(availableBytes)
+{}
 
 void SelfUpdater::applicationWillTerminate()
 {
@@ -155,7 +157,8 @@ int SelfUpdater::installUpdate()
     Log::text(Executable::name() + QStringLiteral(", version ") + Executable::version());
     Log::text(QStringLiteral("Using AppUpdater by Maelstrand"));
     Log::text(rule);
-    Log::text(QStringLiteral("Configured for ") + appName + QStringLiteral(" bundles: ") + listNotation(bundleIdentifiers));
+    Log::text(QStringLiteral("Configured for ") + appName + QStringLiteral(" bundles: ")
+              + listNotation(bundleIdentifiers));
 
     updaterPath = QString(selfUpdaterPath).replace(QLatin1Char('~'), QDir::homePath());
     Log::text(QStringLiteral("Updater directory set to: ") + updaterPath);
@@ -187,7 +190,8 @@ ReleaseManifest SelfUpdater::parseManifest()
         read = ReleaseManifest::fromJson(file.readAll());
     if (!read)
         fail(QStringLiteral("Parsing the manifest failed (or the manifest file doesn't exist)!"),
-             QStringLiteral("The manifest file for a potential update was not found. Please try searching for updates again in ")
+             QStringLiteral(
+                 "The manifest file for a potential update was not found. Please try searching for updates again in ")
                  + appName + QLatin1Char('.'));
     manifest = read;
     return *read;
@@ -199,8 +203,8 @@ QString SelfUpdater::downloadAndVerify(const QString &url, const QString &sha256
         "The update could not be downloaded, or the file was not correctly written to disk. \n\nPlease try again. \n\n"
         "(Note that the download will time-out after 20 seconds, so for slow connections it is recommended to manually "
         "download the update.)");
-    const QString notDownloaded = QStringLiteral("The update has not been downloaded. Sadly, that means that ") + appName
-        + QStringLiteral(" cannot not updated!");
+    const QString notDownloaded = QStringLiteral("The update has not been downloaded. Sadly, that means that ")
+        + appName + QStringLiteral(" cannot not updated!");
 
     // Only a secure address is fetched; a local archive serves the tests alone.
     const QUrl address(url, QUrl::StrictMode);
@@ -210,23 +214,26 @@ QString SelfUpdater::downloadAndVerify(const QString &url, const QString &sha256
              QStringLiteral("The update's address is not a secure (https) address, so it was not downloaded. "
                             "Please try searching for updates again in ")
                  + appName + QLatin1Char('.'));
-    static const QRegularExpression archiveName(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_+][A-Za-z0-9._+-]*\\.zip")));
+    static const QRegularExpression archiveName(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_+][A-Za-z0-9._+-]*\\.zip")));
     const QString name = address.fileName();
     if (!archiveName.match(name).hasMatch())
         fail(notDownloaded, downloadFailed);
 
     const QDir folder(updaterPath);
-    for (const QString &old : folder.entryList({QStringLiteral("*.zip")}, QDir::AllEntries | QDir::Hidden | QDir::System))
+    for (const QString &old :
+         folder.entryList({QStringLiteral("*.zip")}, QDir::AllEntries | QDir::Hidden | QDir::System))
         removeItem(folder.filePath(old));
 
     const QString zipPath = updaterPath + QLatin1Char('/') + name;
-    const auto curl = runProgram(QStringLiteral("curl"),
-                                 {QStringLiteral("--fail"), QStringLiteral("--location"), QStringLiteral("--silent"),
-                                  QStringLiteral("--show-error"), QStringLiteral("--proto"),
-                                  local ? QStringLiteral("=file") : QStringLiteral("=https"), QStringLiteral("--proto-redir"),
-                                  QStringLiteral("=https"), QStringLiteral("--max-time"), QStringLiteral("20"),
-                                  QStringLiteral("--output"), zipPath, QStringLiteral("--"), address.toString(QUrl::FullyEncoded)},
-                                 30);
+    const auto curl =
+        runProgram(QStringLiteral("curl"),
+                   {QStringLiteral("--fail"), QStringLiteral("--location"), QStringLiteral("--silent"),
+                    QStringLiteral("--show-error"), QStringLiteral("--proto"),
+                    local ? QStringLiteral("=file") : QStringLiteral("=https"), QStringLiteral("--proto-redir"),
+                    QStringLiteral("=https"), QStringLiteral("--max-time"), QStringLiteral("20"),
+                    QStringLiteral("--output"), zipPath, QStringLiteral("--"), address.toString(QUrl::FullyEncoded)},
+                   30);
     QFile archive(zipPath);
     if (curl.exitCode != 0 || !archive.open(QIODevice::ReadOnly)) {
         removeItem(zipPath);
@@ -236,11 +243,13 @@ QString SelfUpdater::downloadAndVerify(const QString &url, const QString &sha256
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&archive);
     const QString actual = QString::fromLatin1(hash.result().toHex());
-    Log::text(QStringLiteral("Comparing checksums...\nExpected SHA256: ") + sha256 + QStringLiteral("\nActual SHA256: ") + actual);
+    Log::text(QStringLiteral("Comparing checksums...\nExpected SHA256: ") + sha256 + QStringLiteral("\nActual SHA256: ")
+              + actual);
     if (!ReleaseManifest::isDigest(sha256) || actual != sha256)
         fail(QStringLiteral("The checksums failed to match. Cancelling!"),
-             QStringLiteral("The downloaded update failed checksum validation. Please try again. If this issue persists, "
-                            "there may be an issue with the server and I do not recommend upgrading."));
+             QStringLiteral(
+                 "The downloaded update failed checksum validation. Please try again. If this issue persists, "
+                 "there may be an issue with the server and I do not recommend upgrading."));
     return zipPath;
 }
 
@@ -252,8 +261,8 @@ QString SelfUpdater::extractAndReplace(const QString &zipPath)
     const QList<qint64> running = LaunchControl::terminateApplications(target);
     if (!LaunchControl::waitUntilQuit(running, quitTimeout))
         fail(appName + QStringLiteral(" did not quit. Cancelling!"),
-             appName + QStringLiteral(" is still running, so it could not be replaced. Quit ")
-                 + appName + QStringLiteral(" and search for updates again."));
+             appName + QStringLiteral(" is still running, so it could not be replaced. Quit ") + appName
+                 + QStringLiteral(" and search for updates again."));
 
     if (anythingAt(target))
         keptApplication = target;
@@ -280,8 +289,9 @@ QString SelfUpdater::extractedApplication(const QString &zipPath)
 
     // The archive is whole, every entry lies inside the one application folder and the disk
     // has room for all of it, before anything is unpacked.
-    const QString damaged = QStringLiteral("The downloaded update is damaged or incomplete: it is not a whole ZIP archive, "
-                                           "so it was not installed. Please try searching for updates again in ")
+    const QString damaged =
+        QStringLiteral("The downloaded update is damaged or incomplete: it is not a whole ZIP archive, "
+                       "so it was not installed. Please try searching for updates again in ")
         + appName + QLatin1Char('.');
     const auto listing = runProgram(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zipPath}, 60);
     auto decoder = QStringDecoder(QStringDecoder::Utf8);
@@ -299,15 +309,17 @@ QString SelfUpdater::extractedApplication(const QString &zipPath)
         fail(unreadable, damaged);
     const qint64 room = freeSpace(extracted);
     if (*size + spareSpace > room)
-        fail(QStringLiteral("The archive unpacks to %1 bytes; the disk has %2 bytes free.").arg(*size).arg(room),
-             QStringLiteral("The downloaded update is too large to unpack: it needs %1 MB, and the disk that holds `%2` "
-                            "has %3 MB free. Free some space and search for updates again in ")
-                     .arg(megabytes(*size + spareSpace))
-                     .arg(selfUpdaterPath)
-                     .arg(megabytes(room))
-                 + appName + QLatin1Char('.'));
+        fail(
+            QStringLiteral("The archive unpacks to %1 bytes; the disk has %2 bytes free.").arg(*size).arg(room),
+            QStringLiteral("The downloaded update is too large to unpack: it needs %1 MB, and the disk that holds `%2` "
+                           "has %3 MB free. Free some space and search for updates again in ")
+                    .arg(megabytes(*size + spareSpace))
+                    .arg(selfUpdaterPath)
+                    .arg(megabytes(room))
+                + appName + QLatin1Char('.'));
 
-    const auto unzip = runProgram(QStringLiteral("unzip"), {QStringLiteral("-q"), zipPath, QStringLiteral("-d"), extracted}, 120);
+    const auto unzip =
+        runProgram(QStringLiteral("unzip"), {QStringLiteral("-q"), zipPath, QStringLiteral("-d"), extracted}, 120);
     const QString application = extracted + QLatin1Char('/') + folderName;
     Log::text(QStringLiteral("Finished extracting: ") + application);
     const QFileInfo unpacked(application);
@@ -320,7 +332,8 @@ QString SelfUpdater::extractedApplication(const QString &zipPath)
         fail({}, QStringLiteral("The downloaded file could not be extracted.") + notWriteable);
     if (!QFileInfo(ApplicationBundle::executableIn(application)).isExecutable())
         fail(QStringLiteral("The archive holds no program to start."),
-             QStringLiteral("The downloaded update does not hold ") + appName + QStringLiteral(", so it was not installed."));
+             QStringLiteral("The downloaded update does not hold ") + appName
+                 + QStringLiteral(", so it was not installed."));
     return application;
 }
 
@@ -330,7 +343,8 @@ void SelfUpdater::replaceApplication(const QString &extracted, const QString &ta
     const QString cannotReplace = QStringLiteral("The new version could not be put in place of the installed one, "
                                                  "which was kept as it was. Make sure that `")
         + installFolder + QStringLiteral("` is writeable.");
-    Log::text(QStringLiteral("Removing ") + ApplicationBundle::applicationFolderName() + QStringLiteral(" before replacing..."));
+    Log::text(QStringLiteral("Removing ") + ApplicationBundle::applicationFolderName()
+              + QStringLiteral(" before replacing..."));
 
     if (!removeItem(aside))
         fail(QStringLiteral("An earlier version could not be removed from ") + aside, cannotReplace);
@@ -342,8 +356,9 @@ void SelfUpdater::replaceApplication(const QString &extracted, const QString &ta
         if (hadApplication && !moveItem(aside, target)) {
             keptApplication = aside;
             fail(QStringLiteral("The installed application could not be put back from ") + aside,
-                 QStringLiteral("The new version could not be put in place, and the installed one could not be put back. "
-                                "It is kept at `")
+                 QStringLiteral(
+                     "The new version could not be put in place, and the installed one could not be put back. "
+                     "It is kept at `")
                      + aside + QStringLiteral("`."));
         }
         fail(QStringLiteral("The new version could not be moved into place."), cannotReplace);

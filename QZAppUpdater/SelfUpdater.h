@@ -16,7 +16,8 @@ class UpdateFailure : public std::runtime_error
 {
 public:
     explicit UpdateFailure(const QString &description)
-        : std::runtime_error(description.toStdString()), description(description) {}
+        : std::runtime_error(description.toStdString()), description(description)
+    {}
     QString description;
 };
 

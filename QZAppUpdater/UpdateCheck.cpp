@@ -22,7 +22,8 @@ namespace {
 
 QString versionLine(const AppVersion &version)
 {
-    return QStringLiteral("v") + version.version + QLatin1Char('_') + QString::number(version.buildOrZero()) + QLatin1Char('.');
+    return QStringLiteral("v") + version.version + QLatin1Char('_') + QString::number(version.buildOrZero())
+        + QLatin1Char('.');
 }
 
 } // namespace
@@ -34,10 +35,12 @@ UpdateCheck::Translations &UpdateCheck::translations()
 }
 
 UpdateCheck::UpdateCheck(QString selfUpdaterName, QString selfUpdaterPath, QUrl caskUrl)
-    : caskUrl(std::move(caskUrl)), selfUpdaterName(std::move(selfUpdaterName)), selfUpdaterPath(std::move(selfUpdaterPath)),
-      resourcesFolder(QCoreApplication::applicationDirPath()), installFolder(ApplicationBundle::defaultInstallFolder())
-{
-}
+    : caskUrl(std::move(caskUrl)),
+      selfUpdaterName(std::move(selfUpdaterName)),
+      selfUpdaterPath(std::move(selfUpdaterPath)),
+      resourcesFolder(QCoreApplication::applicationDirPath()),
+      installFolder(ApplicationBundle::defaultInstallFolder())
+{}
 
 UpdateCheck &UpdateCheck::withReleaseNotesUrl(ReleaseNotesUrl callback)
 {
@@ -49,7 +52,8 @@ void UpdateCheck::checkForUpdates(bool userInitiated)
 {
     const auto read = QZCaskFile::from(caskUrl);
     if (!read) {
-        Log::text(QStringLiteral("The contents of the CaskFile at '") + caskUrl.toString() + QStringLiteral("' could not be retrieved."));
+        Log::text(QStringLiteral("The contents of the CaskFile at '") + caskUrl.toString()
+                  + QStringLiteral("' could not be retrieved."));
         showCouldNotFetchAlert(userInitiated);
         return;
     }
@@ -62,7 +66,8 @@ void UpdateCheck::checkForUpdates(bool userInitiated)
         return;
     }
     newerVersion = online;
-    Log::text(QStringLiteral("The latest version read from '") + caskUrl.fileName() + QStringLiteral("' is: ") + versionLine(*online));
+    Log::text(QStringLiteral("The latest version read from '") + caskUrl.fileName() + QStringLiteral("' is: ")
+              + versionLine(*online));
     Log::text(QStringLiteral("The current version is ") + versionLine(*current));
     if (*current < *online)
         showNewerVersionAlert();
@@ -95,16 +100,19 @@ void UpdateCheck::showNewerVersionAlert()
     bool installChosen = false;
     Async::onMainAndWait([&] {
         QZAlert alert;
-        alert.withInformation(QString(texts.newerVersionTitle).replace(QStringLiteral("%@"), Executable::name()),
-                              QString(texts.newerVersionSubtitle).replace(QStringLiteral("%@"), newerVersion->version),
-                              texts.newerVersionDescription)
-            .withPrimary(texts.buttonInstall, [&](QZAlertVC &vc) {
-                installChosen = true;
-                vc.close(1);
-            })
+        alert
+            .withInformation(QString(texts.newerVersionTitle).replace(QStringLiteral("%@"), Executable::name()),
+                             QString(texts.newerVersionSubtitle).replace(QStringLiteral("%@"), newerVersion->version),
+                             texts.newerVersionDescription)
+            .withPrimary(texts.buttonInstall,
+                         [&](QZAlertVC &vc) {
+                             installChosen = true;
+                             vc.close(1);
+                         })
             .withTertiary(texts.buttonDismiss, [](QZAlertVC &vc) { vc.close(1); });
         if (notes)
-            alert.withSecondary(texts.buttonViewReleaseNotes, [url = *notes](QZAlertVC &) { Workspace::shared().open(url); });
+            alert.withSecondary(texts.buttonViewReleaseNotes,
+                                [url = *notes](QZAlertVC &) { Workspace::shared().open(url); });
         alert.show();
     });
     // The copy and the start run off the GUI thread, after the alert has closed.
@@ -133,12 +141,15 @@ bool UpdateCheck::install()
 
     QSaveFile manifest(folder + QStringLiteral("/update.json"));
     if (!caskFile || !manifest.open(QIODevice::WriteOnly)
-        || manifest.write(ReleaseManifest::text(caskFile->url(), caskFile->sha256()).toUtf8()) < 0 || !manifest.commit()) {
-        Log::text(QStringLiteral("The manifest could not be written to ") + manifest.fileName() + QStringLiteral("; the updater was not started."));
+        || manifest.write(ReleaseManifest::text(caskFile->url(), caskFile->sha256()).toUtf8()) < 0
+        || !manifest.commit()) {
+        Log::text(QStringLiteral("The manifest could not be written to ") + manifest.fileName()
+                  + QStringLiteral("; the updater was not started."));
         return false;
     }
 
-    if (!RunningInstances::launch(ApplicationBundle::updaterExecutable(copy), {QStringLiteral("--install-folder"), installFolder})) {
+    if (!RunningInstances::launch(ApplicationBundle::updaterExecutable(copy),
+                                  {QStringLiteral("--install-folder"), installFolder})) {
         Log::text(QStringLiteral("The updater could not be started from ") + copy);
         return false;
     }

@@ -26,7 +26,8 @@ public:
             "There was an issue retrieving information about possible updates. This could be a connection or server "
             "issue. Check your internet connection and try again later.");
         QString upToDateTitle = QStringLiteral("%@ is up-to-date!");
-        QString upToDateDescription = QStringLiteral("The version on the server is not newer than this version, so you're all good.");
+        QString upToDateDescription =
+            QStringLiteral("The version on the server is not newer than this version, so you're all good.");
         QString newerVersionTitle = QStringLiteral("An updated version of %@ is available.");
         QString newerVersionSubtitle = QStringLiteral("Version %@ is available for download.");
         QString newerVersionDescription = QStringLiteral("Do you want to download and install this updated version?");

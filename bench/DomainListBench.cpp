@@ -33,15 +33,16 @@ class ManySitesScanner : public DomainScanner
 public:
     explicit ManySitesScanner(int count)
     {
-        static const QStringList drivers{QStringLiteral("Laravel"), QStringLiteral("Symfony"), QStringLiteral("WordPress"),
-                                         QStringLiteral("Statamic")};
-        static const QStringList constraints{QStringLiteral("^8.1"), QStringLiteral("^8.0|^8.1"), QStringLiteral(">=8.2"),
-                                             QStringLiteral("???")};
+        static const QStringList drivers{QStringLiteral("Laravel"), QStringLiteral("Symfony"),
+                                         QStringLiteral("WordPress"), QStringLiteral("Statamic")};
+        static const QStringList constraints{QStringLiteral("^8.1"), QStringLiteral("^8.0|^8.1"),
+                                             QStringLiteral(">=8.2"), QStringLiteral("???")};
         for (int i = 0; i < count; ++i) {
             const auto name = QStringLiteral("project-%1").arg(i, 5, 10, QLatin1Char('0'));
             auto site = std::make_shared<FakeValetSite>(
-                name, QStringLiteral("test"), i % 3 == 0, QStringLiteral("~/Code/") + name, i % 4 == 0, drivers.at(i % drivers.size()),
-                constraints.at(i % constraints.size()), i % 10 == 0 ? std::optional(QStringLiteral("8.1")) : std::nullopt);
+                name, QStringLiteral("test"), i % 3 == 0, QStringLiteral("~/Code/") + name, i % 4 == 0,
+                drivers.at(i % drivers.size()), constraints.at(i % constraints.size()),
+                i % 10 == 0 ? std::optional(QStringLiteral("8.1")) : std::nullopt);
             site->favorited = i % 97 == 0;
             m_sites << site;
         }
@@ -63,7 +64,10 @@ private:
 class PaintWatcher : public QObject
 {
 public:
-    PaintWatcher(QWidget *viewport, const DomainListModel &model) : m_model(model) { viewport->installEventFilter(this); }
+    PaintWatcher(QWidget *viewport, const DomainListModel &model) : m_model(model)
+    {
+        viewport->installEventFilter(this);
+    }
 
     void arm() { m_painted = false; }
     bool painted() const { return m_painted; }
@@ -170,8 +174,8 @@ void printDomainListRows(std::FILE *table)
     for (const int count : {1000, 10000}) {
         const auto measured = measure(count);
         std::fprintf(table, "%-34s %9.1f ms %9.1f MB %9.2f ms %11.2f ms\n",
-                     qPrintable(QStringLiteral("%1 sites and proxies").arg(measured.rows)), measured.open, measured.memory,
-                     measured.keyAverage, measured.keyWorst);
+                     qPrintable(QStringLiteral("%1 sites and proxies").arg(measured.rows)), measured.open,
+                     measured.memory, measured.keyAverage, measured.keyWorst);
         std::fflush(table);
     }
 }

@@ -21,9 +21,11 @@ QList<BrewPhpExtension> tap(int count)
     QList<BrewPhpExtension> extensions;
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("extension%1").arg(i, 3, 10, QLatin1Char('0'));
-        BrewPhpExtension extension{name, version, i % 3 == 0,
-                                   QStringLiteral("/opt/homebrew/Library/Taps/orvandel/homebrew-extensions/Formula/") + name
-                                       + QStringLiteral("@8.3.rb"),
+        BrewPhpExtension extension{name,
+                                   version,
+                                   i % 3 == 0,
+                                   QStringLiteral("/opt/homebrew/Library/Taps/orvandel/homebrew-extensions/Formula/")
+                                       + name + QStringLiteral("@8.3.rb"),
                                    {}};
         if (i % 5 == 4)
             extension.dependencies = {QStringLiteral("orvandel/extensions/") + extensions.last().formulaName().text()};

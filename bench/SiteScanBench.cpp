@@ -15,7 +15,9 @@ namespace {
 
 void addFile(TestableConfiguration &machine, const QString &path, FakeFileType type, const QString &content = {})
 {
-    machine.filesystem.insert(path, std::make_shared<FakeFile>(type, type == FakeFileType::directory ? std::nullopt : std::optional(content)));
+    machine.filesystem.insert(
+        path,
+        std::make_shared<FakeFile>(type, type == FakeFileType::directory ? std::nullopt : std::optional(content)));
 }
 
 // The demo machine with `count` more projects in its parked folder ~/Code, as a developer's are:
@@ -23,21 +25,24 @@ void addFile(TestableConfiguration &machine, const QString &path, FakeFileType t
 // fifth with a .valetrc, every tenth isolated to PHP 8.1.
 TestableConfiguration machineWithSites(int count)
 {
-    static const QStringList requirements{QStringLiteral("^8.1"), QStringLiteral("^8.0|^8.1"), QStringLiteral("~8.2.0"),
-                                          QStringLiteral(">=8.1"), QStringLiteral("8.3.*"), QStringLiteral("^7.4 || ^8.0")};
+    static const QStringList requirements{QStringLiteral("^8.1"),   QStringLiteral("^8.0|^8.1"),
+                                          QStringLiteral("~8.2.0"), QStringLiteral(">=8.1"),
+                                          QStringLiteral("8.3.*"),  QStringLiteral("^7.4 || ^8.0")};
     auto machine = DemoMachine::bundledDocument();
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("project%1").arg(i, 5, 10, QLatin1Char('0'));
         const QString folder = QStringLiteral("~/Code/") + name;
         addFile(machine, folder, FakeFileType::directory);
         addFile(machine, folder + QStringLiteral("/composer.json"), FakeFileType::text,
-                QStringLiteral("{\n    \"require\": {\n        \"php\": \"%1\",\n        \"laravel/framework\": \"^11.0\",\n"
-                               "        \"guzzlehttp/guzzle\": \"^7.2\"\n    }\n}\n")
+                QStringLiteral(
+                    "{\n    \"require\": {\n        \"php\": \"%1\",\n        \"laravel/framework\": \"^11.0\",\n"
+                    "        \"guzzlehttp/guzzle\": \"^7.2\"\n    }\n}\n")
                     .arg(requirements.at(i % requirements.size())));
         if (i % 5 == 0)
             addFile(machine, folder + QStringLiteral("/.valetrc"), FakeFileType::text, QStringLiteral("PHP=php@8.2\n"));
         if (i % 10 == 0)
-            addFile(machine, QStringLiteral("~/.config/valet/Nginx/") + name + QStringLiteral(".test"), FakeFileType::text,
+            addFile(machine, QStringLiteral("~/.config/valet/Nginx/") + name + QStringLiteral(".test"),
+                    FakeFileType::text,
                     QStringLiteral("# ISOLATED_PHP_VERSION=php@8.1\nserver {\n    listen 127.0.0.1:80;\n}\n"));
     }
     return machine;

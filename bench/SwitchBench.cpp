@@ -78,7 +78,8 @@ const QList<Machine> machines{
      [] {
          auto machine = DemoMachine::bundledDocument();
          machine.filesystem.remove(QStringLiteral("/opt/homebrew/bin/valet"));
-         machine.filesystem.removeIf([](const auto &entry) { return entry.key().startsWith(QLatin1String("~/.config/valet")); });
+         machine.filesystem.removeIf(
+             [](const auto &entry) { return entry.key().startsWith(QLatin1String("~/.config/valet")); });
          return machine;
      }},
     // Valet 3 takes PHP 7.0 to 8.4: ten versions to unlink and stop on a machine of four threads.
@@ -87,7 +88,9 @@ const QList<Machine> machines{
          auto machine = DemoMachine::bundledDocument();
          unisolate(machine, QStringLiteral("shop.test"));
          return TestableConfiguration::fromJson(
-             QString::fromUtf8(machine.toJson()).replace(QStringLiteral("Laravel Valet 4.7.1"), QStringLiteral("Laravel Valet 3.3.2")).toUtf8());
+             QString::fromUtf8(machine.toJson())
+                 .replace(QStringLiteral("Laravel Valet 4.7.1"), QStringLiteral("Laravel Valet 3.3.2"))
+                 .toUtf8());
      },
      {QStringLiteral("7.0"), QStringLiteral("7.1"), QStringLiteral("7.2"), QStringLiteral("7.3"), QStringLiteral("7.4"),
       QStringLiteral("8.0"), QStringLiteral("8.4")},
@@ -208,11 +211,12 @@ private:
 // The table goes here; the program's own lines go to the standard output only with --log.
 FILE *table = stdout;
 
-void printRow(const char *machine, const char *delays, const QString &step, const Measure &measure, const QString &linked)
+void printRow(const char *machine, const char *delays, const QString &step, const Measure &measure,
+              const QString &linked)
 {
-    std::fprintf(table, "%-34s %-24s %-12s %7.2f s %6d %9d %5lld (%lld brew)  %s\n", machine, delays, qPrintable(step), measure.wall,
-                measure.brewWaits, measure.commandWaits, static_cast<long long>(measure.commands),
-                static_cast<long long>(measure.brewCommands), qPrintable(linked));
+    std::fprintf(table, "%-34s %-24s %-12s %7.2f s %6d %9d %5lld (%lld brew)  %s\n", machine, delays, qPrintable(step),
+                 measure.wall, measure.brewWaits, measure.commandWaits, static_cast<long long>(measure.commands),
+                 static_cast<long long>(measure.brewCommands), qPrintable(linked));
     std::fflush(table);
 }
 
@@ -220,13 +224,16 @@ void printRow(const char *machine, const char *delays, const QString &step, cons
 // answers how many switches did not link the version asked for.
 int printSwitchRows(double brew, double other)
 {
-    const QByteArray brewOnly = QStringLiteral("brew %1 s, others %2 s").arg(brew, 0, 'f', 2).arg(other, 0, 'f', 2).toUtf8();
+    const QByteArray brewOnly =
+        QStringLiteral("brew %1 s, others %2 s").arg(brew, 0, 'f', 2).arg(other, 0, 'f', 2).toUtf8();
     const QByteArray everything = QStringLiteral("every command %1 s").arg(brew, 0, 'f', 2).toUtf8();
     const QList<QPair<const char *, CommandDelays>> rows{{brewOnly.constData(), {brew, other}},
                                                          {everything.constData(), {brew, brew}}};
 
-    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "machine", "delays", "step", "wall", "brew", "commands", "commands run");
-    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "", "", "", "", "waits", "waits", "  (brew)   then linked");
+    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "machine", "delays", "step", "wall", "brew", "commands",
+                 "commands run");
+    std::fprintf(table, "%-34s %-24s %-12s %9s %6s %9s %s\n", "", "", "", "", "waits", "waits",
+                 "  (brew)   then linked");
     int switchesWithoutEffect = 0;
     for (const auto &machine : machines) {
         for (const auto &[label, delays] : rows) {
@@ -272,9 +279,11 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Times the PHP switch, the start-up, the site scan and the extension manager on made-up machines."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Times the PHP switch, the start-up, the site scan and the extension manager on made-up machines."));
     parser.addHelpOption();
-    const QCommandLineOption brewDelay(QStringLiteral("brew-delay"), QStringLiteral("Seconds each Homebrew command takes (0.5)."),
+    const QCommandLineOption brewDelay(QStringLiteral("brew-delay"),
+                                       QStringLiteral("Seconds each Homebrew command takes (0.5)."),
                                        QStringLiteral("seconds"), QStringLiteral("0.5"));
     const QCommandLineOption otherDelay(QStringLiteral("other-delay"),
                                         QStringLiteral("Seconds every other command takes in the first row (0.05)."),
@@ -302,7 +311,9 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const auto times = [&](const char *part) { return !parser.isSet(only) || parser.value(only) == QLatin1String(part); };
+    const auto times = [&](const char *part) {
+        return !parser.isSet(only) || parser.value(only) == QLatin1String(part);
+    };
 
     int switchesWithoutEffect = 0;
     if (times("switch"))

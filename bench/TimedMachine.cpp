@@ -11,7 +11,8 @@ const QString homebrewBin = QStringLiteral("/opt/homebrew/bin/");
 
 bool isBrewLine(const QString &line)
 {
-    return line.startsWith(homebrewBin + QStringLiteral("brew ")) || line.startsWith(QStringLiteral("sudo ") + homebrewBin + QStringLiteral("brew "));
+    return line.startsWith(homebrewBin + QStringLiteral("brew "))
+        || line.startsWith(QStringLiteral("sudo ") + homebrewBin + QStringLiteral("brew "));
 }
 
 } // namespace
@@ -45,7 +46,8 @@ int CommandRecorder::waitsInARow(const QList<CommandRun> &runs, bool brewOnly)
         if (run.brew || !brewOnly)
             counted.append(run);
     }
-    std::sort(counted.begin(), counted.end(), [](const CommandRun &a, const CommandRun &b) { return a.start < b.start; });
+    std::sort(counted.begin(), counted.end(),
+              [](const CommandRun &a, const CommandRun &b) { return a.start < b.start; });
     // The longest chain in which each command started after the one before it had ended.
     QList<int> chain(counted.size(), 1);
     int longest = 0;
@@ -61,8 +63,7 @@ int CommandRecorder::waitsInARow(const QList<CommandRun> &runs, bool brewOnly)
 
 DelayedShell::DelayedShell(std::shared_ptr<ShellProtocol> machine, CommandDelays delays, CommandRecorder &recorder)
     : m_machine(std::move(machine)), m_delays(delays), m_recorder(recorder)
-{
-}
+{}
 
 template <typename Run> auto DelayedShell::timed(const QString &command, Run run)
 {
@@ -98,10 +99,10 @@ ShellOutput DelayedShell::attach(const QString &command, const ShellOutputHandle
     return timed(command, [&] { return m_machine->attach(command, handler, timeout); });
 }
 
-DelayedCommand::DelayedCommand(std::shared_ptr<CommandProtocol> machine, CommandDelays delays, CommandRecorder &recorder)
+DelayedCommand::DelayedCommand(std::shared_ptr<CommandProtocol> machine, CommandDelays delays,
+                               CommandRecorder &recorder)
     : m_machine(std::move(machine)), m_delays(delays), m_recorder(recorder)
-{
-}
+{}
 
 QString DelayedCommand::execute(const QString &path, const QStringList &arguments, Newlines newlines,
                                 StandardError standardError)

@@ -59,8 +59,9 @@ int main(int argc, char **argv)
         for (const auto &path : files.keys())
             if (path.contains(QStringLiteral("/.config/valet/Nginx/")))
                 files.remove(path);
-        files.insert(Paths::homePath() + QStringLiteral("/.config/valet/config.json"),
-                     std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("{\"tld\": \"test\", \"paths\": []}")));
+        files.insert(
+            Paths::homePath() + QStringLiteral("/.config/valet/config.json"),
+            std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("{\"tld\": \"test\", \"paths\": []}")));
     }
     valet.loadConfiguration();
     if (scene != QStringLiteral("empty"))
@@ -78,21 +79,23 @@ int main(int argc, char **argv)
         if (scene == QStringLiteral("menu")) {
             const int row = rowOf(list, QStringLiteral("shop"));
             list.tableView->selectRow(row);
-            const auto at = list.tableView->viewport()->mapToGlobal(
-                QPoint(220, list.tableView->rowViewportPosition(row) + 20));
+            const auto at =
+                list.tableView->viewport()->mapToGlobal(QPoint(220, list.tableView->rowViewportPosition(row) + 20));
             list.tableView->menu()->popup(at);
         } else if (scene == QStringLiteral("popover")) {
             const int row = rowOf(list, QStringLiteral("blog"));
             auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->itemDelegateForColumn(2));
             const auto site = std::dynamic_pointer_cast<ValetSite>(list.domains.at(row));
-            DomainListPhpCell::pressedPhpVersion(site, list.tableView->viewport(), cell->buttonRect(list.tableModel->index(row, 2)));
+            DomainListPhpCell::pressedPhpVersion(site, list.tableView->viewport(),
+                                                 cell->buttonRect(list.tableModel->index(row, 2)));
         } else if (scene == QStringLiteral("popover-suggestions")) {
             // legacy as it would be without its isolation: versions that fit are offered.
             const int row = rowOf(list, QStringLiteral("legacy"));
             auto site = std::make_shared<ValetSite>(*std::dynamic_pointer_cast<ValetSite>(list.domains.at(row)));
             site->isolatedPhpVersion.reset();
             auto *cell = qobject_cast<DomainListPhpCell *>(list.tableView->itemDelegateForColumn(2));
-            auto *popover = new VersionPopoverView(site, DomainListPhpCell::validPhpVersions(*site), true, list.tableView->viewport());
+            auto *popover = new VersionPopoverView(site, DomainListPhpCell::validPhpVersions(*site), true,
+                                                   list.tableView->viewport());
             popover->showUnder(list.tableView->viewport(), cell->buttonRect(list.tableModel->index(row, 2)));
         } else if (scene == QStringLiteral("add-site")) {
             auto *sheet = controller.showAddSiteWindow(Paths::homePath() + QStringLiteral("/Code/My Project"));

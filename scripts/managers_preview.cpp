@@ -1,5 +1,6 @@
 // Shows one PHP management window on the bundled made-up machine, so that a developer can take
-// its picture (see capture-managers.sh). Usage: managers_preview versions|install|extensions|extensions-search|limits|doctor|doctor-warnings|composer
+// its picture (see capture-managers.sh). Usage: managers_preview
+// versions|install|extensions|extensions-search|limits|doctor|doctor-warnings|composer
 #include "app/App.h"
 #include "demo/DemoMachine.h"
 #include "foundation/Async.h"
@@ -34,7 +35,8 @@ public:
 protected:
     void perform(const BrewCommandProgressHandler &onProgress) override
     {
-        report(onProgress, 0.2, localized(QStringLiteral("phpman.steps.wait")), localized(QStringLiteral("phpman.steps.preparing")));
+        report(onProgress, 0.2, localized(QStringLiteral("phpman.steps.wait")),
+               localized(QStringLiteral("phpman.steps.preparing")));
         Async::sleep(1);
         report(onProgress, 0.6, getCommandTitle(), localized(QStringLiteral("phpman.steps.pouring")));
         Async::sleep(60);
@@ -53,7 +55,8 @@ void open(const QString &what)
                 return std::make_shared<SlowInstall>(title, installing, upgrading, PhpGuard());
             };
             QTimer::singleShot(4000, [view] {
-                view->install({FormulaName::from(QStringLiteral("orvandel/php/php@8.4")).value(), QStringLiteral("PHP 8.4"), std::nullopt, std::nullopt, false});
+                view->install({FormulaName::from(QStringLiteral("orvandel/php/php@8.4")).value(),
+                               QStringLiteral("PHP 8.4"), std::nullopt, std::nullopt, false});
             });
         }
     } else if (what == QLatin1String("extensions") || what == QLatin1String("extensions-search")) {
@@ -70,12 +73,14 @@ void open(const QString &what)
             [] {
                 return QList<DoctorWarning>{
                     {QStringLiteral("A helper script is not on your PATH"),
-                     {QStringLiteral("Kestrin writes `ks83` and friends into `~/.config/kestrin/bin`, but that folder is not on your PATH."),
+                     {QStringLiteral("Kestrin writes `ks83` and friends into `~/.config/kestrin/bin`, but that folder "
+                                     "is not on your PATH."),
                       QStringLiteral("Add it to your shell's profile to run a PHP version by its short name.")},
                      QStringLiteral("https://example.org/docs/helpers")},
                     {QStringLiteral("warnings.files_missing.title"),
                      {localized(QStringLiteral("warnings.files_missing.description"))
-                          .arg(QStringLiteral("/opt/homebrew/etc/php/8.2/php-fpm.conf\n• /opt/homebrew/etc/php/8.2/php-fpm.d/valet-fpm.conf"))},
+                          .arg(QStringLiteral("/opt/homebrew/etc/php/8.2/php-fpm.conf\n• "
+                                              "/opt/homebrew/etc/php/8.2/php-fpm.d/valet-fpm.conf"))},
                      std::nullopt}};
             },
             {});

@@ -35,11 +35,12 @@ int main(int argc, char **argv)
 
     const auto closeWith = [](int response) { return [response](QZAlertVC &vc) { vc.close(response); }; };
     QZAlert alert;
-    alert.withInformation(QStringLiteral("PHP 8.3 could not be linked"),
-                          QStringLiteral("Homebrew reported a problem while linking the new version."),
-                          withDescription ? QStringLiteral("Run the repair from the PHP version manager, then try "
-                                                           "switching again. The previous version stays linked.")
-                                          : QString())
+    alert
+        .withInformation(QStringLiteral("PHP 8.3 could not be linked"),
+                         QStringLiteral("Homebrew reported a problem while linking the new version."),
+                         withDescription ? QStringLiteral("Run the repair from the PHP version manager, then try "
+                                                          "switching again. The previous version stays linked.")
+                                         : QString())
         .withPrimary(QStringLiteral("OK"), closeWith(QZAlertVC::FirstButton))
         .withSecondary(QStringLiteral("Cancel"), closeWith(QZAlertVC::SecondButton))
         .withTertiary(QString(), closeWith(QZAlertVC::ThirdButton));

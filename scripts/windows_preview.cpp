@@ -30,8 +30,10 @@ int main(int argc, char **argv)
     DemoMachine demo;
     // A shortcut to show in the General pane.
     if (arguments.contains(QStringLiteral("--shortcut")))
-        Preferences::update(PreferenceName::globalHotkey,
-                            QVariant(QStringLiteral(R"({"function":false,"control":true,"command":false,"shift":false,"option":true,"capsLock":false,"carbonFlags":6144,"characters":"k","keyCode":40})")));
+        Preferences::update(
+            PreferenceName::globalHotkey,
+            QVariant(QStringLiteral(
+                R"({"function":false,"control":true,"command":false,"shift":false,"option":true,"capsLock":false,"carbonFlags":6144,"characters":"k","keyCode":40})")));
     AppDelegate delegate({QStringLiteral("Kestrin"), QStringLiteral("--demo")});
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     QTimer::singleShot(3000, [what, arguments] {
@@ -53,7 +55,8 @@ int main(int argc, char **argv)
                     {{HomebrewFormula::php(), Service::Status::active},
                      {HomebrewFormula::nginx(), Service::Status::inactive},
                      {HomebrewFormula::dnsmasq(), Service::Status::error},
-                     {HomebrewFormula(FormulaName::from(QStringLiteral("mailpit")).value(), Privileges::user), Service::Status::missing}});
+                     {HomebrewFormula(FormulaName::from(QStringLiteral("mailpit")).value(), Privileges::user),
+                      Service::Status::missing}});
             });
         } else if (what == QLatin1String("menu-limits")) {
             // Limits that are no sizes: none of the three can be read, after a reload.
@@ -62,8 +65,9 @@ int main(int argc, char **argv)
             for (const auto &version : DemoFileSystem::entriesOf(etc)) {
                 const QString ini = etc + version + QStringLiteral("/php.ini");
                 if (disk.fileExists(ini))
-                    disk.writeAtomicallyToFile(ini, QStringLiteral("[PHP]\nmemory_limit = lots\npost_max_size = lots\n"
-                                                                   "upload_max_filesize = lots\n"));
+                    disk.writeAtomicallyToFile(ini,
+                                               QStringLiteral("[PHP]\nmemory_limit = lots\npost_max_size = lots\n"
+                                                              "upload_max_filesize = lots\n"));
             }
             MainMenu::shared().reloadKestrinMenuInBackground();
             QTimer::singleShot(2000, [] {

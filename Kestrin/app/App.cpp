@@ -136,7 +136,10 @@ QPainterPath elephantShape()
     ear.addRoundedRect(QRectF(146, 41, 30, 44), 10, 10);
     QPainterPathStroker earStroke;
     earStroke.setWidth(9);
-    return body.united(legs).united(head).united(trunkStroke.createStroke(trunk)).subtracted(earStroke.createStroke(ear));
+    return body.united(legs)
+        .united(head)
+        .united(trunkStroke.createStroke(trunk))
+        .subtracted(earStroke.createStroke(ear));
 }
 
 } // namespace
@@ -147,9 +150,7 @@ void App::setShortcutHotkey(std::unique_ptr<HotKey> hotKey)
 
 std::function<void()> App::openMenuAction()
 {
-    return [] {
-        Async::post([] { MainMenu::shared().statusItem().openMenu(); });
-    };
+    return [] { Async::post([] { MainMenu::shared().statusItem().openMenu(); }); };
 }
 
 void App::loadGlobalHotkey()
@@ -245,7 +246,8 @@ bool isAtOrBelow(const QString &path, const QString &folder)
 
 void App::watchHomebrewBinaries()
 {
-    watchers.insert(QStringLiteral("homebrewBinaries"), std::make_shared<FSNotifier>(Paths::binPath(), homebrewBinariesDidChange));
+    watchers.insert(QStringLiteral("homebrewBinaries"),
+                    std::make_shared<FSNotifier>(Paths::binPath(), homebrewBinariesDidChange));
 }
 
 void App::announceChange(const QString &path)

@@ -36,7 +36,8 @@ AppDelegate::AppDelegate(const QStringList &arguments) : m_logger(&Log::shared()
     if (arguments.contains(QStringLiteral("--cli")))
         raiseLogLevel(Log::Verbosity::cli, QStringLiteral("Extra CLI mode has been activated via --cli flag."));
     if (ActiveFileSystem::shared().fileExists(QStringLiteral("~/.config/kestrin/verbose")))
-        raiseLogLevel(Log::Verbosity::cli, QStringLiteral("Extra CLI mode is on (`~/.config/kestrin/verbose` exists)."));
+        raiseLogLevel(Log::Verbosity::cli,
+                      QStringLiteral("Extra CLI mode is on (`~/.config/kestrin/verbose` exists)."));
 
     const QString rule(34, QLatin1Char('='));
     Log::info(rule);
@@ -81,7 +82,8 @@ void AppDelegate::applicationDidFinishLaunching()
     Notifications::shared().setAppIcon(writtenAppIcon());
     Notifications::shared().requestAuthorization(&AppDelegate::logNotificationAuthorization);
     m_startingUp = true;
-    connect(&MainMenu::shared(), &MainMenu::startupFinished, this, &AppDelegate::runHeldCommands, Qt::SingleShotConnection);
+    connect(&MainMenu::shared(), &MainMenu::startupFinished, this, &AppDelegate::runHeldCommands,
+            Qt::SingleShotConnection);
     MainMenu::shared().startup();
 }
 
@@ -139,5 +141,6 @@ void AppDelegate::handleInterAppCommand(const QString &command, const QList<Inte
         action.action(pieces.isEmpty() ? QString() : pieces.last());
     }
     if (!matched)
-        Log::warning(QStringLiteral("Ignored kestrin://%1: Kestrin knows no such command.").arg(InterApp::printable(command)));
+        Log::warning(
+            QStringLiteral("Ignored kestrin://%1: Kestrin knows no such command.").arg(InterApp::printable(command)));
 }

@@ -37,8 +37,9 @@ QString versionTitle(const AppVersion &version)
 void presentUpToDateAlert()
 {
     QZAlert alert;
-    alert.withInformation(key("updater.alerts.is_latest_version.title"),
-                          key("updater.alerts.is_latest_version.subtitle").arg(App::shortVersion()), QString())
+    alert
+        .withInformation(key("updater.alerts.is_latest_version.title"),
+                         key("updater.alerts.is_latest_version.subtitle").arg(App::shortVersion()), QString())
         .withPrimary(key("generic.ok"), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
     alert.show();
 }
@@ -46,9 +47,10 @@ void presentUpToDateAlert()
 void presentCheckFailedAlert()
 {
     QZAlert alert;
-    alert.withInformation(key("updater.alerts.cannot_check_for_update.title"),
-                          key("updater.alerts.cannot_check_for_update.subtitle"),
-                          key("updater.alerts.cannot_check_for_update.description").arg(App::version()))
+    alert
+        .withInformation(key("updater.alerts.cannot_check_for_update.title"),
+                         key("updater.alerts.cannot_check_for_update.subtitle"),
+                         key("updater.alerts.cannot_check_for_update.description").arg(App::version()))
         .withPrimary(key("generic.ok"), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); })
         .withTertiary(key("updater.alerts.buttons.releases_on_github"),
                       [](QZAlertVC &) { Workspace::shared().open(Constants::releasesPageUrl()); });
@@ -91,7 +93,8 @@ void AppUpdater::checkForUpdates(bool userInitiated)
     const QUrl caskUrl = Constants::caskFileUrl(App::bundleIdentifier());
     caskFile = CaskFile::from(caskUrl);
     if (!caskFile) {
-        Log::error(QStringLiteral("The contents of the CaskFile at '") + caskUrl.toString() + QStringLiteral("' could not be retrieved."));
+        Log::error(QStringLiteral("The contents of the CaskFile at '") + caskUrl.toString()
+                   + QStringLiteral("' could not be retrieved."));
         if (interactive)
             Async::post(presentCheckFailedAlert);
         return;
@@ -133,8 +136,9 @@ void AppUpdater::presentNewerVersionAlert(const QString &installationSource)
 {
     auto self = shared_from_this();
     QZAlert alert;
-    alert.withInformation(key("updater.alerts.newer_version_available.title").arg(versionTitle(*latestVersionOnline)),
-                          key("updater.alerts.newer_version_available.subtitle"), installationSource)
+    alert
+        .withInformation(key("updater.alerts.newer_version_available.title").arg(versionTitle(*latestVersionOnline)),
+                         key("updater.alerts.newer_version_available.subtitle"), installationSource)
         .withPrimary(key("updater.alerts.buttons.install"),
                      [self](QZAlertVC &vc) {
                          vc.close(1);
@@ -167,8 +171,10 @@ bool AppUpdater::install()
     // The updater would refuse these; nothing is prepared for them.
     const QString url = caskFile ? caskFile->property(QStringLiteral("url")) : QString();
     const QString digest = caskFile ? caskFile->property(QStringLiteral("sha256")) : QString();
-    if (QUrl(url, QUrl::StrictMode).scheme() != QLatin1String("https") || !QZAppUpdater::ReleaseManifest::isDigest(digest)) {
-        Log::error(QStringLiteral("The release's address is not an https address, or its digest is not a SHA-256 digest."));
+    if (QUrl(url, QUrl::StrictMode).scheme() != QLatin1String("https")
+        || !QZAppUpdater::ReleaseManifest::isDigest(digest)) {
+        Log::error(
+            QStringLiteral("The release's address is not an https address, or its digest is not a SHA-256 digest."));
         return refuse(key("updater.alerts.cannot_prepare.insecure"), QString());
     }
 
@@ -180,7 +186,8 @@ bool AppUpdater::install()
         Log::error(QStringLiteral("Kestrin runs from ") + runningFolder + QStringLiteral(", not from a folder named ")
                    + ApplicationBundle::applicationFolderName() + QStringLiteral(", so it cannot replace itself. Set ")
                    + installFolderKey + QStringLiteral(" to update it in another place."));
-        return refuse(key("updater.alerts.cannot_prepare.not_own_folder").arg(runningFolder, ApplicationBundle::applicationFolderName()),
+        return refuse(key("updater.alerts.cannot_prepare.not_own_folder")
+                          .arg(runningFolder, ApplicationBundle::applicationFolderName()),
                       elsewhere);
     }
 
@@ -216,7 +223,8 @@ bool AppUpdater::install()
     }
     System::systemQuiet(QStringLiteral("cp -R ") + shellQuote(updaterSource) + QLatin1Char(' ') + shellQuote(copy));
     if (!files.anyExists(copy)) {
-        Log::error(QStringLiteral("The updater could not be copied from ") + updaterSource + QStringLiteral(" to ") + copy);
+        Log::error(QStringLiteral("The updater could not be copied from ") + updaterSource + QStringLiteral(" to ")
+                   + copy);
         return folderFailure();
     }
 
@@ -241,8 +249,9 @@ QUrl AppUpdater::releaseNotesUrl() const
 {
     if (App::bundleIdentifier().contains(QLatin1String(".eap")))
         return Constants::earlyAccessReleaseNotesUrl();
-    const QStringList pieces = caskFile ? caskFile->property(QStringLiteral("url")).split(QLatin1Char('/'), Qt::SkipEmptyParts)
-                                        : QStringList();
+    const QStringList pieces = caskFile
+        ? caskFile->property(QStringLiteral("url")).split(QLatin1Char('/'), Qt::SkipEmptyParts)
+        : QStringList();
     if (pieces.size() < 2)
         return Constants::releasesPageUrl();
     QUrl url = Constants::releasesPageUrl();
@@ -267,7 +276,8 @@ void AppUpdater::removeCaskroomDirectory()
         files.remove(path);
         Log::info(QStringLiteral("Removed the Caskroom directory at `") + path + QStringLiteral("`."));
     } catch (const KestrinError &) {
-        Log::error(QStringLiteral("Automatically removing the Caskroom directory at `") + path + QStringLiteral("` failed."));
+        Log::error(QStringLiteral("Automatically removing the Caskroom directory at `") + path
+                   + QStringLiteral("` failed."));
     }
 }
 
@@ -279,7 +289,8 @@ void AppUpdater::checkForCompletedUpdate()
     if (files.fileExists(marker)) {
         Async::post([] {
             const QString identifier = App::bundleIdentifier();
-            const bool prerelease = identifier.contains(QLatin1String(".kestrin.eap")) || identifier.contains(QLatin1String(".kestrin.dev"));
+            const bool prerelease = identifier.contains(QLatin1String(".kestrin.eap"))
+                || identifier.contains(QLatin1String(".kestrin.dev"));
             const QString body = prerelease
                 ? key("notification.kestrin_updated_dev.desc").arg(App::shortVersion(), App::bundleVersion())
                 : key("notification.kestrin_updated.desc").arg(App::shortVersion());

@@ -10,8 +10,7 @@
 
 Application::Application(QString name, AppType type, QStringList linuxNames)
     : name(std::move(name)), type(type), linuxNames(std::move(linuxNames))
-{
-}
+{}
 
 QStringList Application::candidates() const
 {
@@ -28,7 +27,8 @@ bool Application::isInstalled() const
 {
     if (ActiveShell::shared().isScripted()) {
         try {
-            const auto output = ActiveShell::shared().attach(QStringLiteral("/usr/bin/open -Ra ") + shellQuote(name), {}, 2);
+            const auto output =
+                ActiveShell::shared().attach(QStringLiteral("/usr/bin/open -Ra ") + shellQuote(name), {}, 2);
             return output.err.isEmpty();
         } catch (const ShellError &) {
             return false;

@@ -81,9 +81,11 @@ std::optional<GlobalKeybindPreference> GlobalKeybindPreference::fromJson(const s
     try {
         const auto object = JsonCoding::asObject(JsonCoding::parse(text->toUtf8()), QStringLiteral("global_hotkey"));
         const auto unsigned32 = [&object](const char *name) {
-            const auto number = JsonCoding::asInteger(JsonCoding::require(object, QString::fromLatin1(name)), QString::fromLatin1(name));
+            const auto number = JsonCoding::asInteger(JsonCoding::require(object, QString::fromLatin1(name)),
+                                                      QString::fromLatin1(name));
             if (number < 0 || number > qint64(std::numeric_limits<quint32>::max()))
-                throw DecodingError(QStringLiteral("%1 is not an unsigned 32-bit number").arg(QString::fromLatin1(name)));
+                throw DecodingError(
+                    QStringLiteral("%1 is not an unsigned 32-bit number").arg(QString::fromLatin1(name)));
             return quint32(number);
         };
         const auto flag = [&object](const char *name) {
@@ -108,9 +110,12 @@ std::optional<GlobalKeybindPreference> GlobalKeybindPreference::fromJson(const s
 QString GlobalKeybindPreference::toJson() const
 {
     OrderedJson::Members members{
-        {QStringLiteral("function"), function}, {QStringLiteral("control"), control},
-        {QStringLiteral("command"), command},   {QStringLiteral("shift"), shift},
-        {QStringLiteral("option"), option},     {QStringLiteral("capsLock"), capsLock},
+        {QStringLiteral("function"), function},
+        {QStringLiteral("control"), control},
+        {QStringLiteral("command"), command},
+        {QStringLiteral("shift"), shift},
+        {QStringLiteral("option"), option},
+        {QStringLiteral("capsLock"), capsLock},
         {QStringLiteral("carbonFlags"), qint64(carbonFlags)},
     };
     if (characters)

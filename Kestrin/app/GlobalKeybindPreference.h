@@ -20,7 +20,8 @@ struct GlobalKeybindPreference
     quint32 keyCode = 0;
 
     // From a key event's modifier flags, characters and key code.
-    static GlobalKeybindPreference fromEvent(quint32 modifierFlags, const std::optional<QString> &characters, quint32 keyCode);
+    static GlobalKeybindPreference fromEvent(quint32 modifierFlags, const std::optional<QString> &characters,
+                                             quint32 keyCode);
 
     // "Fn", "⌃", "⌥", "⌘", "⇧", "⇪" for what is set, in this order, then the characters in upper case.
     QString description() const;

@@ -39,28 +39,29 @@ void connectPlatform()
         HotKeysController::handleEvent(HotKeysController::signature(), id, HotKeysController::releasedKind);
     });
     QObject::connect(&platform, &GlobalHotKey::connectionLost, &platform, [&platform] {
-        Log::error(QStringLiteral("The global shortcut no longer works: ") + platform.unavailableReason() + QLatin1Char('.'));
+        Log::error(QStringLiteral("The global shortcut no longer works: ") + platform.unavailableReason()
+                   + QLatin1Char('.'));
     });
 }
 
 } // namespace
 
 HotKey::HotKey(const KeyCombo &keyCombo, Handler keyDownHandler, Handler keyUpHandler)
-    : keyDownHandler(std::move(keyDownHandler)), keyUpHandler(std::move(keyUpHandler)),
-      m_identifier(QUuid::createUuid()), m_keyCombo(keyCombo)
+    : keyDownHandler(std::move(keyDownHandler)),
+      keyUpHandler(std::move(keyUpHandler)),
+      m_identifier(QUuid::createUuid()),
+      m_keyCombo(keyCombo)
 {
     HotKeysController::registerHotKey(this);
 }
 
 HotKey::HotKey(quint32 carbonKeyCode, quint32 carbonModifiers, Handler keyDownHandler, Handler keyUpHandler)
     : HotKey(KeyCombo(carbonKeyCode, carbonModifiers), std::move(keyDownHandler), std::move(keyUpHandler))
-{
-}
+{}
 
 HotKey::HotKey(Key key, quint32 modifierFlags, Handler keyDownHandler, Handler keyUpHandler)
     : HotKey(KeyCombo(key, modifierFlags), std::move(keyDownHandler), std::move(keyUpHandler))
-{
-}
+{}
 
 HotKey::~HotKey()
 {
@@ -126,16 +127,20 @@ void HotKeysController::registerHotKey(HotKey *hotKey)
         Log::performance(QStringLiteral("The global shortcut %1 is registered.").arg(described));
         break;
     case GlobalHotKey::Result::taken:
-        Log::warning(QStringLiteral("The global shortcut %1 could not be registered: another program already uses it.").arg(described));
+        Log::warning(QStringLiteral("The global shortcut %1 could not be registered: another program already uses it.")
+                         .arg(described));
         break;
     case GlobalHotKey::Result::failed:
-        Log::warning(QStringLiteral("The global shortcut %1 could not be registered; it is tried again when the menu closes.").arg(described));
+        Log::warning(
+            QStringLiteral("The global shortcut %1 could not be registered; it is tried again when the menu closes.")
+                .arg(described));
         break;
     case GlobalHotKey::Result::unavailable:
         // Said once: every later registration would fail for the same reason.
         if (!state.toldUnavailable) {
             state.toldUnavailable = true;
-            Log::warning(QStringLiteral("The global shortcut is not available: ") + platform.unavailableReason() + QLatin1Char('.'));
+            Log::warning(QStringLiteral("The global shortcut is not available: ") + platform.unavailableReason()
+                         + QLatin1Char('.'));
         }
         break;
     }

@@ -31,7 +31,8 @@ void switchPhp(const QString &version)
     // Only a version such as 8.3 may reach the switch, its commands and its alerts.
     if (!VersionNumber::isMajorMinorText(version)) {
         const QString shown = InterApp::printable(version);
-        Log::warning(QStringLiteral("Ignored kestrin://switch/php/ with \"%1\": that is not a PHP version such as 8.3.").arg(shown));
+        Log::warning(QStringLiteral("Ignored kestrin://switch/php/ with \"%1\": that is not a PHP version such as 8.3.")
+                         .arg(shown));
         Async::post([shown] { MainMenu::presentSwitchUnavailableAlert(shown); });
         return;
     }

@@ -33,7 +33,13 @@ QList<Entry> makeTable()
                                         "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
     for (int i = 0; i < 26; ++i) {
         const QChar letter = QLatin1Char(letters[i]);
-        table.append({Key(int(Key::a) + i), letterNames[i], letterCodes[i], QString(letter.toUpper()), Qt::Key_A + i, false, {}});
+        table.append({Key(int(Key::a) + i),
+                      letterNames[i],
+                      letterCodes[i],
+                      QString(letter.toUpper()),
+                      Qt::Key_A + i,
+                      false,
+                      {}});
     }
     static const char *digitNames[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
     const quint32 digitCodes[] = {0x1D, 0x12, 0x13, 0x14, 0x15, 0x17, 0x16, 0x1A, 0x1C, 0x19};
@@ -56,7 +62,13 @@ QList<Entry> makeTable()
         {Key::minus, "minus", 0x1B, ch("-"), Qt::Key_Minus, false, {ch("-")}},
         {Key::space, "space", 0x31, ch("␣"), Qt::Key_Space, false, {ch(" "), ch("␣")}},
         {Key::tab, "tab", 0x30, ch("⇥"), Qt::Key_Tab, false, {ch("\t"), ch("⇥")}},
-        {Key::return_, "return", 0x24, ch("↩︎"), Qt::Key_Return, false, {ch("\r"), ch("↩︎"), ch("⏎"), ch("⮐")}},
+        {Key::return_,
+         "return",
+         0x24,
+         ch("↩︎"),
+         Qt::Key_Return,
+         false,
+         {ch("\r"), ch("↩︎"), ch("⏎"), ch("⮐")}},
         {Key::command, "command", 0x37, ch("⌘"), Qt::Key_Meta, false, {ch("⌘"), QString(QChar(0xF8FF))}},
         {Key::rightCommand, "rightCommand", 0x36, ch("⌘"), Qt::Key_Meta, false, {}},
         {Key::option, "option", 0x3A, ch("⌥"), Qt::Key_Alt, false, {ch("⌥")}},
@@ -81,12 +93,14 @@ QList<Entry> makeTable()
     static const char *functionNames[] = {"f1",  "f2",  "f3",  "f4",  "f5",  "f6",  "f7",  "f8",  "f9",  "f10",
                                           "f11", "f12", "f13", "f14", "f15", "f16", "f17", "f18", "f19", "f20"};
     for (int i = 0; i < 20; ++i)
-        table.append({Key(int(Key::f1) + i), functionNames[i], functionCodes[i], fn(i + 1), Qt::Key_F1 + i, false, {fn(i + 1)}});
+        table.append(
+            {Key(int(Key::f1) + i), functionNames[i], functionCodes[i], fn(i + 1), Qt::Key_F1 + i, false, {fn(i + 1)}});
     static const char *keypadNames[] = {"keypad0", "keypad1", "keypad2", "keypad3", "keypad4",
                                         "keypad5", "keypad6", "keypad7", "keypad8", "keypad9"};
     const quint32 keypadCodes[] = {0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5B, 0x5C};
     for (int i = 0; i < 10; ++i)
-        table.append({Key(int(Key::keypad0) + i), keypadNames[i], keypadCodes[i], QString::number(i), Qt::Key_0 + i, true, {}});
+        table.append(
+            {Key(int(Key::keypad0) + i), keypadNames[i], keypadCodes[i], QString::number(i), Qt::Key_0 + i, true, {}});
     table.append({
         {Key::keypadClear, "keypadClear", 0x47, ch("⌧"), Qt::Key_Clear, true, {ch("⌧")}},
         {Key::keypadDecimal, "keypadDecimal", 0x41, ch("."), Qt::Key_Period, true, {}},
@@ -173,13 +187,25 @@ std::optional<Key> Keys::fromQtKey(int qtKey, bool keypad)
 {
     // What Shift makes of the keys of a US layout.
     static const QHash<int, int> unshifted{
-        {Qt::Key_Exclam, Qt::Key_1},          {Qt::Key_At, Qt::Key_2},           {Qt::Key_NumberSign, Qt::Key_3},
-        {Qt::Key_Dollar, Qt::Key_4},          {Qt::Key_Percent, Qt::Key_5},      {Qt::Key_AsciiCircum, Qt::Key_6},
-        {Qt::Key_Ampersand, Qt::Key_7},       {Qt::Key_ParenLeft, Qt::Key_9},    {Qt::Key_ParenRight, Qt::Key_0},
-        {Qt::Key_Underscore, Qt::Key_Minus},  {Qt::Key_BraceLeft, Qt::Key_BracketLeft},
-        {Qt::Key_BraceRight, Qt::Key_BracketRight}, {Qt::Key_Colon, Qt::Key_Semicolon},
-        {Qt::Key_QuoteDbl, Qt::Key_Apostrophe}, {Qt::Key_Less, Qt::Key_Comma},   {Qt::Key_Greater, Qt::Key_Period},
-        {Qt::Key_Question, Qt::Key_Slash},    {Qt::Key_Bar, Qt::Key_Backslash},  {Qt::Key_AsciiTilde, Qt::Key_QuoteLeft},
+        {Qt::Key_Exclam, Qt::Key_1},
+        {Qt::Key_At, Qt::Key_2},
+        {Qt::Key_NumberSign, Qt::Key_3},
+        {Qt::Key_Dollar, Qt::Key_4},
+        {Qt::Key_Percent, Qt::Key_5},
+        {Qt::Key_AsciiCircum, Qt::Key_6},
+        {Qt::Key_Ampersand, Qt::Key_7},
+        {Qt::Key_ParenLeft, Qt::Key_9},
+        {Qt::Key_ParenRight, Qt::Key_0},
+        {Qt::Key_Underscore, Qt::Key_Minus},
+        {Qt::Key_BraceLeft, Qt::Key_BracketLeft},
+        {Qt::Key_BraceRight, Qt::Key_BracketRight},
+        {Qt::Key_Colon, Qt::Key_Semicolon},
+        {Qt::Key_QuoteDbl, Qt::Key_Apostrophe},
+        {Qt::Key_Less, Qt::Key_Comma},
+        {Qt::Key_Greater, Qt::Key_Period},
+        {Qt::Key_Question, Qt::Key_Slash},
+        {Qt::Key_Bar, Qt::Key_Backslash},
+        {Qt::Key_AsciiTilde, Qt::Key_QuoteLeft},
         {Qt::Key_Backtab, Qt::Key_Tab},
     };
     if (!keypad) {
@@ -213,8 +239,16 @@ bool Keys::isKeypad(Key key)
 bool Keys::isModifier(Key key)
 {
     switch (key) {
-    case Key::command: case Key::rightCommand: case Key::option: case Key::rightOption: case Key::control:
-    case Key::rightControl: case Key::shift: case Key::rightShift: case Key::function: case Key::capsLock:
+    case Key::command:
+    case Key::rightCommand:
+    case Key::option:
+    case Key::rightOption:
+    case Key::control:
+    case Key::rightControl:
+    case Key::shift:
+    case Key::rightShift:
+    case Key::function:
+    case Key::capsLock:
         return true;
     default:
         return false;

@@ -46,8 +46,7 @@ QString ModifierFlags::description(quint32 flags)
 
 KeyCombo::KeyCombo(Key key, quint32 modifierFlags)
     : carbonKeyCode(Keys::carbonKeyCode(key)), carbonModifiers(ModifierFlags::carbonFlags(modifierFlags))
-{
-}
+{}
 
 std::optional<Key> KeyCombo::key() const
 {
@@ -71,15 +70,22 @@ void KeyCombo::setModifiers(quint32 modifierFlags)
 
 QVariantMap KeyCombo::dictionary() const
 {
-    return {{QStringLiteral("keyCode"), qlonglong(carbonKeyCode)}, {QStringLiteral("modifiers"), qlonglong(carbonModifiers)}};
+    return {{QStringLiteral("keyCode"), qlonglong(carbonKeyCode)},
+            {QStringLiteral("modifiers"), qlonglong(carbonModifiers)}};
 }
 
 namespace {
 std::optional<quint32> whole32(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort: {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
         bool ok = false;
         const auto number = value.toLongLong(&ok);
         if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > std::numeric_limits<quint32>::max())

@@ -14,5 +14,6 @@ public:
 
     // Without a preference it is always posted. Returns at once, from any thread; a delivery
     // error is only logged.
-    static void send(const QString &title, const QString &body, std::optional<PreferenceName> preference = std::nullopt);
+    static void send(const QString &title, const QString &body,
+                     std::optional<PreferenceName> preference = std::nullopt);
 };

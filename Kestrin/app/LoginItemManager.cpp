@@ -9,7 +9,8 @@ namespace {
 
 LoginItem item()
 {
-    return LoginItem(App::bundleIdentifier(), QCoreApplication::applicationName(), QCoreApplication::applicationFilePath());
+    return LoginItem(App::bundleIdentifier(), QCoreApplication::applicationName(),
+                     QCoreApplication::applicationFilePath());
 }
 
 } // namespace

@@ -44,7 +44,9 @@ void MainMenu::linkPhpBinary(MenuItem *)
     Async::detach([] {
         const auto output = brew(QStringLiteral("link php --overwrite --force"), Privileges::user);
         if (!output.succeeded())
-            Log::error(QStringLiteral("`brew link php` failed (exit status %1): %2").arg(output.exitCode).arg(output.err.trimmed()));
+            Log::error(QStringLiteral("`brew link php` failed (exit status %1): %2")
+                           .arg(output.exitCode)
+                           .arg(output.err.trimmed()));
     });
 }
 
@@ -81,21 +83,22 @@ void MainMenu::fixHomebrewPermissions(MenuItem *)
 
 void MainMenu::finishHomebrewPermissionFix(std::optional<KestrinError> error)
 {
-    asyncExecution([error] {
-                       if (error)
-                           throw *error;
-                   },
-                   {AsyncBehaviour::setsBusyUI, AsyncBehaviour::reloadsPhpInstallation, AsyncBehaviour::updatesMenuBarContents,
-                    AsyncBehaviour::broadcastServicesUpdate},
-                   [] {
-                       showInformation(text("alert.fix_homebrew_permissions_done.title"),
-                                       text("alert.fix_homebrew_permissions_done.subtitle"),
-                                       text("alert.fix_homebrew_permissions_done.desc"));
-                   },
-                   // The texts say what the user can do whatever the error was.
-                   [](const KestrinError &) {
-                       ErrorAlert::show(HomebrewPermissionError(HomebrewPermissionError::Kind::administratorScriptFailed));
-                   });
+    asyncExecution(
+        [error] {
+            if (error)
+                throw *error;
+        },
+        {AsyncBehaviour::setsBusyUI, AsyncBehaviour::reloadsPhpInstallation, AsyncBehaviour::updatesMenuBarContents,
+         AsyncBehaviour::broadcastServicesUpdate},
+        [] {
+            showInformation(text("alert.fix_homebrew_permissions_done.title"),
+                            text("alert.fix_homebrew_permissions_done.subtitle"),
+                            text("alert.fix_homebrew_permissions_done.desc"));
+        },
+        // The texts say what the user can do whatever the error was.
+        [](const KestrinError &) {
+            ErrorAlert::show(HomebrewPermissionError(HomebrewPermissionError::Kind::administratorScriptFailed));
+        });
 }
 
 void MainMenu::restartPhpFpm(MenuItem *)
@@ -118,12 +121,13 @@ void MainMenu::restartValetServices(MenuItem *)
     Async::detach([] {
         const auto failed = BrewServices::restartValetServices();
         if (failed.isEmpty())
-            LocalNotification::send(text("notification.services_restarted"), text("notification.services_restarted_desc"),
-                                    PreferenceName::notifyAboutServices);
+            LocalNotification::send(text("notification.services_restarted"),
+                                    text("notification.services_restarted_desc"), PreferenceName::notifyAboutServices);
         else
             // A failure is told whatever the preference: the user believes the services run.
-            LocalNotification::send(text("notification.services_restart_failed"),
-                                    text("notification.services_restart_failed_desc").arg(failed.join(QStringLiteral(", "))));
+            LocalNotification::send(
+                text("notification.services_restart_failed"),
+                text("notification.services_restart_failed_desc").arg(failed.join(QStringLiteral(", "))));
     });
 }
 
@@ -135,8 +139,9 @@ void MainMenu::stopValetServices(MenuItem *)
             LocalNotification::send(text("notification.services_stopped"), text("notification.services_stopped_desc"),
                                     PreferenceName::notifyAboutServices);
         else
-            LocalNotification::send(text("notification.services_stop_failed"),
-                                    text("notification.services_stop_failed_desc").arg(failed.join(QStringLiteral(", "))));
+            LocalNotification::send(
+                text("notification.services_stop_failed"),
+                text("notification.services_stop_failed_desc").arg(failed.join(QStringLiteral(", "))));
     });
 }
 
@@ -256,7 +261,8 @@ void MainMenu::rollbackPreset(MenuItem *)
                              onGuiThreadWhileAlive([](MainMenu &menu) { menu.rebuild(); });
                          });
                      })
-        .withSecondary(text("alert.revert_description.cancel"), [](QZAlertVC &alert) { alert.close(QZAlertVC::SecondButton); })
+        .withSecondary(text("alert.revert_description.cancel"),
+                       [](QZAlertVC &alert) { alert.close(QZAlertVC::SecondButton); })
         .show();
 }
 

@@ -20,19 +20,21 @@ void MainMenu::fixMyValet(MenuItem *)
         QZAlert()
             .withInformation(localized(QStringLiteral("alert.php_formula_missing.title")),
                              localized(QStringLiteral("alert.php_formula_missing.info")), QString())
-            .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+            .withPrimary(localized(QStringLiteral("generic.ok")),
+                         [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
             .show();
         return;
     }
 
-    const bool confirmed = QZAlert()
-                               .withInformation(localized(QStringLiteral("alert.fix_my_valet.title")),
-                                                localized(QStringLiteral("alert.fix_my_valet.info")).arg(alias), QString())
-                               .withPrimary(localized(QStringLiteral("alert.fix_my_valet.ok")),
-                                            [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
-                               .withSecondary(localized(QStringLiteral("alert.fix_my_valet.cancel")),
-                                              [](QZAlertVC &alert) { alert.close(QZAlertVC::SecondButton); })
-                               .didSelectPrimary();
+    const bool confirmed =
+        QZAlert()
+            .withInformation(localized(QStringLiteral("alert.fix_my_valet.title")),
+                             localized(QStringLiteral("alert.fix_my_valet.info")).arg(alias), QString())
+            .withPrimary(localized(QStringLiteral("alert.fix_my_valet.ok")),
+                         [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+            .withSecondary(localized(QStringLiteral("alert.fix_my_valet.cancel")),
+                           [](QZAlertVC &alert) { alert.close(QZAlertVC::SecondButton); })
+            .didSelectPrimary();
     if (!confirmed) {
         Log::info(QStringLiteral("The user has chosen to abort Fix My Valet"));
         return;
@@ -57,7 +59,8 @@ void MainMenu::fixMyValet(MenuItem *)
                 Log::error(QString::fromUtf8(error.what()));
                 problems.append(QString::fromUtf8(error.what()));
             }
-            onGuiThreadWhileAlive([previous, alias, problems](MainMenu &menu) { menu.presentFixMyValetDone(previous, alias, problems); });
+            onGuiThreadWhileAlive(
+                [previous, alias, problems](MainMenu &menu) { menu.presentFixMyValetDone(previous, alias, problems); });
         },
         SwitchQueue::Kind::other);
 }
@@ -71,17 +74,20 @@ void MainMenu::presentFixMyValetDone(const std::optional<QString> &previous, con
                               localized(QStringLiteral("alert.fix_my_valet_done.subtitle")),
                               localized(QStringLiteral("alert.fix_my_valet_done.desc")));
     else
-        alert.withInformation(localized(QStringLiteral("alert.fix_my_valet_failed.title")), problems.join(QLatin1Char('\n')),
+        alert.withInformation(localized(QStringLiteral("alert.fix_my_valet_failed.title")),
+                              problems.join(QLatin1Char('\n')),
                               localized(QStringLiteral("alert.fix_my_valet_failed.desc")));
     if (!previous || *previous == alias) {
-        alert.withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
+        alert.withPrimary(localized(QStringLiteral("generic.ok")),
+                          [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
     } else {
         const QString version = *previous;
-        alert.withPrimary(localized(QStringLiteral("alert.fix_my_valet_done.switch_back")).arg(version),
-                          [this, version](QZAlertVC &vc) {
-                              vc.close(QZAlertVC::FirstButton);
-                              switchToPhpVersion(version);
-                          })
+        alert
+            .withPrimary(localized(QStringLiteral("alert.fix_my_valet_done.switch_back")).arg(version),
+                         [this, version](QZAlertVC &vc) {
+                             vc.close(QZAlertVC::FirstButton);
+                             switchToPhpVersion(version);
+                         })
             .withSecondary(localized(QStringLiteral("alert.fix_my_valet_done.stay")).arg(alias),
                            [](QZAlertVC &vc) { vc.close(QZAlertVC::SecondButton); })
             .withTertiary(QString(), [](QZAlertVC &) { Workspace::shared().open(Constants::faqPageUrl()); });

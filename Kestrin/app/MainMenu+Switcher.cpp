@@ -57,8 +57,9 @@ void MainMenu::switchToAnyPhpVersion(const QString &version, SwitchQueue::Silenc
 void MainMenu::presentSwitchUnavailableAlert(const QString &version)
 {
     QZAlert alert;
-    alert.withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
-                          localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
+    alert
+        .withInformation(localized(QStringLiteral("alert.php_switch_unavailable.title")),
+                         localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(version), QString())
         .withPrimary(localized(QStringLiteral("alert.php_switch_unavailable.ok")),
                      [](QZAlertVC &window) { window.close(QZAlertVC::FirstButton); });
     // The version may come from outside the program: it is shown, never rendered.
@@ -97,7 +98,8 @@ void MainMenu::runSwitch(const QString &version)
         m_switches.setFailedServices(switcher.failedServices());
         m_switches.setFailedSocketLink(switcher.failedSocketLink());
     } catch (const std::exception &error) {
-        Log::error(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
+        Log::error(QStringLiteral("The switch to PHP ") + version + QStringLiteral(" failed: ")
+                   + QString::fromUtf8(error.what()));
     }
     App::handlePhpConfigWatcher(false);
 
@@ -158,7 +160,8 @@ void MainMenu::switcherDidCompleteSwitch(const QString &version, bool tookEffect
 
 void MainMenu::notifyAboutVersionChange(const QString &version)
 {
-    notifyAboutVersionChange(version, m_switches.isSilent() ? SwitchQueue::Silence::silent : SwitchQueue::Silence::notifies,
+    notifyAboutVersionChange(version,
+                             m_switches.isSilent() ? SwitchQueue::Silence::silent : SwitchQueue::Silence::notifies,
                              m_switches.failedServices());
 }
 
@@ -169,9 +172,9 @@ void MainMenu::notifyAboutVersionChange(const QString &version, SwitchQueue::Sil
         return;
     // A linked version whose services did not start does not serve sites: the text says so.
     const QString body = failedServices.isEmpty()
-                             ? localized(QStringLiteral("notification.version_changed_desc")).arg(version)
-                             : localized(QStringLiteral("notification.version_changed_services_failed_desc"))
-                                   .arg(version, failedServices.join(QStringLiteral(", ")));
+        ? localized(QStringLiteral("notification.version_changed_desc")).arg(version)
+        : localized(QStringLiteral("notification.version_changed_services_failed_desc"))
+              .arg(version, failedServices.join(QStringLiteral(", ")));
     LocalNotification::send(localized(QStringLiteral("notification.version_changed_title")).arg(version), body,
                             PreferenceName::notifyAboutVersionChange);
     if (!PhpEnvironments::shared().currentInstall())
@@ -261,17 +264,19 @@ void MainMenu::reportSwitchWithoutEffect(const QString &version)
     QZAlert()
         .withInformation(localized(QStringLiteral("alert.php_switch_without_effect.title")).arg(version),
                          localized(QStringLiteral("alert.php_switch_without_effect.info")).arg(version), QString())
-        .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+        .withPrimary(localized(QStringLiteral("generic.ok")),
+                     [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
         .show();
 }
 
 void MainMenu::reportSocketLinkFailure(const QString &version, const SocketLinkFailure &failure)
 {
     QZAlert alert;
-    alert.withInformation(localized(QStringLiteral("alert.php_switch_socket_failed.title")).arg(version),
-                          localized(QStringLiteral("alert.php_switch_socket_failed.info"))
-                              .arg(version, failure.link, failure.socket, failure.reason),
-                          localized(QStringLiteral("alert.php_switch_socket_failed.desc")))
+    alert
+        .withInformation(localized(QStringLiteral("alert.php_switch_socket_failed.title")).arg(version),
+                         localized(QStringLiteral("alert.php_switch_socket_failed.info"))
+                             .arg(version, failure.link, failure.socket, failure.reason),
+                         localized(QStringLiteral("alert.php_switch_socket_failed.desc")))
         .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
     // The shell's words are shown, never rendered.
     alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);

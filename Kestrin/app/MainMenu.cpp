@@ -47,7 +47,8 @@ void MainMenu::showInformation(const QString &title, const QString &subtitle, co
 {
     QZAlert()
         .withInformation(title, subtitle, description)
-        .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+        .withPrimary(localized(QStringLiteral("generic.ok")),
+                     [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
         .show();
 }
 
@@ -58,8 +59,9 @@ namespace {
 void showWriteFailure(const QString &key, const QStringList &files)
 {
     QZAlert alert;
-    alert.withInformation(localized(key + QStringLiteral(".title")), files.join(QLatin1Char('\n')),
-                          localized(key + QStringLiteral(".desc")))
+    alert
+        .withInformation(localized(key + QStringLiteral(".title")), files.join(QLatin1Char('\n')),
+                         localized(key + QStringLiteral(".desc")))
         .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
     alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);
     alert.show();
@@ -70,7 +72,8 @@ void showWriteFailure(const QString &key, const QStringList &files)
 MainMenu::MainMenu()
 {
     m_statusItem.setVisible(true);
-    connect(&PhpEnvironments::shared(), &PhpEnvironments::isBusyChanged, this, [this] { updatePhpVersionInStatusBar(); });
+    connect(&PhpEnvironments::shared(), &PhpEnvironments::isBusyChanged, this,
+            [this] { updatePhpVersionInStatusBar(); });
     // The revert entry and the PHP Doctor's count follow their models once the menu is shown;
     // the start-up builds the first menu when it clears the busy flag.
     const auto rebuildShownMenu = [this] {
@@ -82,18 +85,24 @@ MainMenu::MainMenu()
     // Homebrew commands change the installations under the menu.
     auto &commands = BrewCommandEvents::shared();
     connect(&commands, &BrewCommandEvents::linkedInstallationChanged, this, [this] { refreshActiveInstallation(); });
-    connect(&commands, &BrewCommandEvents::relinkRequested, this,
-            [this](const QString &version) { switchToAnyPhpVersionAndWait(version, SwitchQueue::Silence::silent); }, Qt::DirectConnection);
-    connect(&commands, &BrewCommandEvents::menuOutdated, this, [this] { rebuild(); }, Qt::QueuedConnection);
+    connect(
+        &commands, &BrewCommandEvents::relinkRequested, this,
+        [this](const QString &version) { switchToAnyPhpVersionAndWait(version, SwitchQueue::Silence::silent); },
+        Qt::DirectConnection);
+    connect(
+        &commands, &BrewCommandEvents::menuOutdated, this, [this] { rebuild(); }, Qt::QueuedConnection);
     // The menu shows an extension's line as its file now has it (queued: toggles run on workers).
-    connect(&PhpExtensionEvents::shared(), &PhpExtensionEvents::toggled, this, [this] { rebuild(); }, Qt::QueuedConnection);
+    connect(
+        &PhpExtensionEvents::shared(), &PhpExtensionEvents::toggled, this, [this] { rebuild(); }, Qt::QueuedConnection);
     // Writes that keep the old file on a full disk are told once each, however many fail.
-    connect(&PhpHelperEvents::shared(), &PhpHelperEvents::scriptsNotWritten, this, [](const QStringList &scripts) {
-        showWriteFailure(QStringLiteral("alert.helpers_not_written"), scripts);
-    }, Qt::QueuedConnection);
-    connect(&PreferencesEvents::shared(), &PreferencesEvents::writeFailed, this, [](const QString &file) {
-        showWriteFailure(QStringLiteral("alert.settings_not_written"), {file});
-    }, Qt::QueuedConnection);
+    connect(
+        &PhpHelperEvents::shared(), &PhpHelperEvents::scriptsNotWritten, this,
+        [](const QStringList &scripts) { showWriteFailure(QStringLiteral("alert.helpers_not_written"), scripts); },
+        Qt::QueuedConnection);
+    connect(
+        &PreferencesEvents::shared(), &PreferencesEvents::writeFailed, this,
+        [](const QString &file) { showWriteFailure(QStringLiteral("alert.settings_not_written"), {file}); },
+        Qt::QueuedConnection);
     // The global shortcut rests while the menu is open; with Valet the service status is read afresh.
     connect(&m_statusItem, &StatusItem::menuWillOpen, this, [] {
         if (auto *hotKey = App::shared().shortcutHotkey())
@@ -176,11 +185,11 @@ void MainMenu::setStatusBarImage(const QString &version)
     const auto iconType = Preferences::shared().cachedPreferences().value(PreferenceName::iconTypeToDisplay);
     const bool textOnly = iconType && iconType->toString() == QLatin1String("none");
     // A tray's square slot has no room for the wide form: the version alone, as large as fits.
-    m_statusItem.setImage(textOnly ? MenuBarImageGenerator::textToImage(version)
-                                   : MenuBarImageGenerator::textWithIconToImage(version),
-                          true,
-                          StatusItem::isSquareTrayIcon() ? MenuBarImageGenerator::trayIcon(version, m_statusItem.panelTextColour())
-                                                         : QIcon());
+    m_statusItem.setImage(
+        textOnly ? MenuBarImageGenerator::textToImage(version) : MenuBarImageGenerator::textWithIconToImage(version),
+        true,
+        StatusItem::isSquareTrayIcon() ? MenuBarImageGenerator::trayIcon(version, m_statusItem.panelTextColour())
+                                       : QIcon());
 }
 
 void MainMenu::showBusyIcon()
@@ -191,8 +200,9 @@ void MainMenu::showBusyIcon()
 void MainMenu::showTemplateImage(const QImage &image)
 {
     m_statusItem.setImage(image, true,
-                          StatusItem::isSquareTrayIcon() ? MenuBarImageGenerator::trayIcon(image, m_statusItem.panelTextColour())
-                                                         : QIcon());
+                          StatusItem::isSquareTrayIcon()
+                              ? MenuBarImageGenerator::trayIcon(image, m_statusItem.panelTextColour())
+                              : QIcon());
 }
 
 void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehaviour> &behaviours,
@@ -204,8 +214,8 @@ void MainMenu::asyncExecution(std::function<void()> work, const QList<AsyncBehav
         PhpEnvironments::shared().setBusy(true);
 
     // The work and the reads after it run on a worker; the interface thread only shows the outcome.
-    Async::detach([context = QPointer<QObject>(this), this, work = std::move(work), behaviours, setsBusy, success = std::move(success),
-                   failure = std::move(failure)] {
+    Async::detach([context = QPointer<QObject>(this), this, work = std::move(work), behaviours, setsBusy,
+                   success = std::move(success), failure = std::move(failure)] {
         auto &environments = PhpEnvironments::shared();
         ScopeGuard notBusy([&] {
             if (setsBusy)
@@ -266,9 +276,12 @@ void MainMenu::updatePhpVersionInStatusBar(MenuItem *)
 
 void MainMenu::reloadKestrinMenuInBackground(MenuItem *)
 {
-    asyncExecution([] { Log::performance(QStringLiteral("Reloading information about the PHP installation (in the background)...")); },
-                   {AsyncBehaviour::setsBusyUI, AsyncBehaviour::reloadsPhpInstallation, AsyncBehaviour::broadcastServicesUpdate,
-                    AsyncBehaviour::updatesMenuBarContents});
+    asyncExecution(
+        [] {
+            Log::performance(QStringLiteral("Reloading information about the PHP installation (in the background)..."));
+        },
+        {AsyncBehaviour::setsBusyUI, AsyncBehaviour::reloadsPhpInstallation, AsyncBehaviour::broadcastServicesUpdate,
+         AsyncBehaviour::updatesMenuBarContents});
 }
 
 void MainMenu::refreshIcon(MenuItem *)
@@ -283,7 +296,8 @@ void MainMenu::showIncompatiblePhpVersionsAlert(MenuItem *)
         for (const auto &version : PhpEnvironments::shared().incompatiblePhpVersions())
             lines.append(QStringLiteral("• PHP ") + version.text());
         showInformation(localized(QStringLiteral("startup.unsupported_versions_explanation.title")),
-                        localized(QStringLiteral("startup.unsupported_versions_explanation.subtitle")).arg(lines.join(QLatin1Char('\n'))),
+                        localized(QStringLiteral("startup.unsupported_versions_explanation.subtitle"))
+                            .arg(lines.join(QLatin1Char('\n'))),
                         localized(QStringLiteral("startup.unsupported_versions_explanation.desc")));
     });
 }

@@ -57,9 +57,9 @@ public:
     // clear the busy flag; then calls `success`, or `failure` with the error the work threw
     // (which is also logged), on the GUI thread. With setsBusyUI the busy flag is set now and
     // cleared after the work, also when it fails. Returns at once.
-    void asyncExecution(std::function<void()> work, const QList<AsyncBehaviour> &behaviours,
-                        std::function<void()> success = [] {},
-                        std::function<void(const KestrinError &)> failure = [](const KestrinError &) {});
+    void asyncExecution(
+        std::function<void()> work, const QList<AsyncBehaviour> &behaviours, std::function<void()> success = [] {},
+        std::function<void(const KestrinError &)> failure = [](const KestrinError &) {});
 
     // Starts the start-up and returns at once: the busy icon, then, on a worker, the checks of a
     // new Startup and, when they pass, a StartupSequence; when one fails, the cannot-start
@@ -120,7 +120,8 @@ public:
     // of Valet's PHP-FPM pool.
     void notifyAboutVersionChange(const QString &version);
     // The same for a switch that has ended, with the marks its turn had.
-    void notifyAboutVersionChange(const QString &version, SwitchQueue::Silence silence, const QStringList &failedServices);
+    void notifyAboutVersionChange(const QString &version, SwitchQueue::Silence silence,
+                                  const QStringList &failedServices);
     // Valet's configuration and sites read again, through the domain list when it was opened
     // (its rows follow). Blocks: call it from a worker.
     static void reloadDomainListData();
@@ -218,7 +219,8 @@ private:
     // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
     void finishHomebrewPermissionFix(std::optional<KestrinError> error);
     // `problems` says, one line each, what did not succeed; none for the plain done alert.
-    void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias, const QStringList &problems);
+    void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias,
+                               const QStringList &problems);
     // Writes the Xdebug modes with `mode` toggled, or "off" when there is none.
     void editXdebugMode(const std::optional<QString> &mode);
     // An alert with these texts and one button that closes it. GUI thread.

@@ -33,9 +33,10 @@ void MainMenu::startup()
 void MainMenu::presentCannotStartAlert()
 {
     QZAlert alert;
-    alert.withInformation(localized(QStringLiteral("alert.cannot_start.title")),
-                          localized(QStringLiteral("alert.cannot_start.subtitle")),
-                          localized(QStringLiteral("alert.cannot_start.description")))
+    alert
+        .withInformation(localized(QStringLiteral("alert.cannot_start.title")),
+                         localized(QStringLiteral("alert.cannot_start.subtitle")),
+                         localized(QStringLiteral("alert.cannot_start.description")))
         .withPrimary(localized(QStringLiteral("alert.cannot_start.retry")),
                      [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); })
         .withSecondary(localized(QStringLiteral("alert.cannot_start.close")), [this](QZAlertVC &vc) {

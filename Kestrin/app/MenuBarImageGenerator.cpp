@@ -205,7 +205,8 @@ QIcon MenuBarImageGenerator::trayIcon(const QImage &templateImage, const std::op
         } else {
             drawPlate(painter, size);
             const qreal margin = size * 0.15;
-            drawImageFitted(painter, templateImage, QRectF(margin, margin, size - 2 * margin, size - 2 * margin), plateInk(), 0);
+            drawImageFitted(painter, templateImage, QRectF(margin, margin, size - 2 * margin, size - 2 * margin),
+                            plateInk(), 0);
         }
         painter.end();
         icon.addPixmap(QPixmap::fromImage(image));

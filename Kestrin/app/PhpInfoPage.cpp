@@ -48,7 +48,7 @@ QUrl PhpInfoPage::render()
     }
 
     const QString line = Paths::binPath() + QStringLiteral("/php-cgi -q ") + shellQuote(script) + QStringLiteral(" > ")
-                         + shellQuote(page);
+        + shellQuote(page);
     const auto output = ActiveShell::shared().pipe(line);
     if (!output.succeeded())
         throw KestrinError(QStringLiteral("php-cgi could not render the phpinfo page (exit status %1): %2")

@@ -28,9 +28,15 @@ namespace {
 
 const QString divider = QStringLiteral("==================================");
 
-bool isFile(const QString &path) { return ActiveFileSystem::shared().fileExists(path); }
+bool isFile(const QString &path)
+{
+    return ActiveFileSystem::shared().fileExists(path);
+}
 
-ShellOutput run(const QString &command) { return ActiveShell::shared().pipe(command); }
+ShellOutput run(const QString &command)
+{
+    return ActiveShell::shared().pipe(command);
+}
 
 // Whether the sudoers file names `program`, which Valet's entries let run without a password.
 bool sudoersNames(const QString &file, const QString &program)
@@ -160,93 +166,91 @@ Startup::Startup(ExitProcess exitProcess)
             [] { return true; },
             {
                 homebrewMissing,
-                errorCheck(
-                    readingAhead([opt] {
-                        return !run(QStringLiteral("ls ") + shellQuote(opt) + QStringLiteral(" | grep php"))
-                                    .out.contains(QLatin1String("php"));
-                    }),
-                    QStringLiteral("`ls ") + opt + QStringLiteral(" | grep php` returned php result"),
-                    QStringLiteral("php_opt"), opt),
+                errorCheck(readingAhead([opt] {
+                               return !run(QStringLiteral("ls ") + shellQuote(opt) + QStringLiteral(" | grep php"))
+                                           .out.contains(QLatin1String("php"));
+                           }),
+                           QStringLiteral("`ls ") + opt + QStringLiteral(" | grep php` returned php result"),
+                           QStringLiteral("php_opt"), opt),
             },
         },
         EnvironmentCheckGroup{
             QStringLiteral("valet"),
             [] { return Valet::shared().installed(); },
             {
-                errorCheck(readingAhead([php] { return !isFile(php); }), QStringLiteral("`") + php + QStringLiteral("` exists"),
-                           QStringLiteral("php_binary"), std::nullopt, php),
-                errorCheck(
-                    readingAhead([php] {
-                        return Platform::reportsMissingLibrary(run(shellQuote(php) + QStringLiteral(" -v")).err);
-                    }),
-                    QStringLiteral("no `dyld` issue (`Library not loaded`) detected"), QStringLiteral("dyld_library"),
-                    opt),
+                errorCheck(readingAhead([php] { return !isFile(php); }),
+                           QStringLiteral("`") + php + QStringLiteral("` exists"), QStringLiteral("php_binary"),
+                           std::nullopt, php),
+                errorCheck(readingAhead([php] {
+                               return Platform::reportsMissingLibrary(run(shellQuote(php) + QStringLiteral(" -v")).err);
+                           }),
+                           QStringLiteral("no `dyld` issue (`Library not loaded`) detected"),
+                           QStringLiteral("dyld_library"), opt),
                 errorCheck(readingAhead([] { return !valetExecutable(); }), QStringLiteral("`valet` binary exists"),
                            QStringLiteral("valet_executable"), std::nullopt, valet),
-                errorCheck(readingAhead([brew] { return !sudoersNames(QStringLiteral("/private/etc/sudoers.d/brew"), brew); }),
-                           QStringLiteral("`/private/etc/sudoers.d/brew` contains brew"),
-                           QStringLiteral("sudoers_brew")),
-                errorCheck(readingAhead([valet] { return !sudoersNames(QStringLiteral("/private/etc/sudoers.d/valet"), valet); }),
+                errorCheck(
+                    readingAhead([brew] { return !sudoersNames(QStringLiteral("/private/etc/sudoers.d/brew"), brew); }),
+                    QStringLiteral("`/private/etc/sudoers.d/brew` contains brew"), QStringLiteral("sudoers_brew")),
+                errorCheck(readingAhead([valet] {
+                               return !sudoersNames(QStringLiteral("/private/etc/sudoers.d/valet"), valet);
+                           }),
                            QStringLiteral("`/private/etc/sudoers.d/valet` contains valet"),
                            QStringLiteral("sudoers_valet")),
-                errorCheck(
-                    readingAhead([] { return !ActiveFileSystem::shared().directoryExists(QStringLiteral("~/.config/valet")); }),
-                    QStringLiteral("`.config/valet` not empty (Valet installed)"),
-                    QStringLiteral("valet_not_installed")),
-                errorCheck(
-                    atItsTurn([] {
-                        Paths::detectComposerBinary();
-                        // The file as it is now: a configuration kept from an earlier attempt does not count.
-                        return !Valet::shared().loadConfiguration();
-                    }),
-                    QStringLiteral("`config.json` was valid"), QStringLiteral("valet_json_invalid")),
+                errorCheck(readingAhead([] {
+                               return !ActiveFileSystem::shared().directoryExists(QStringLiteral("~/.config/valet"));
+                           }),
+                           QStringLiteral("`.config/valet` not empty (Valet installed)"),
+                           QStringLiteral("valet_not_installed")),
+                errorCheck(atItsTurn([] {
+                               Paths::detectComposerBinary();
+                               // The file as it is now: a configuration kept from an earlier attempt does not count.
+                               return !Valet::shared().loadConfiguration();
+                           }),
+                           QStringLiteral("`config.json` was valid"), QStringLiteral("valet_json_invalid")),
                 // At its turn: it runs sudo, which waits until the sudoers files are known to name brew.
-                errorCheck(
-                    atItsTurn([] {
-                        bool cannotLoad = false;
-                        Async::together({
-                            [] { BrewDiagnostics::loadInstalledTaps(); },
-                            [&cannotLoad] { cannotLoad = BrewDiagnostics::cannotLoadService(QStringLiteral("dnsmasq")); },
-                        });
-                        return cannotLoad;
-                    }),
-                    QStringLiteral("`sudo ") + brew + QStringLiteral(" services info` JSON loaded"),
-                    QStringLiteral("services_json_error")),
-                errorCheck(
-                    readingAhead([] {
-                        const auto output = run(QStringLiteral("which node")).out;
-                        return App::architecture() == QLatin1String("x86_64")
-                            && isFile(QStringLiteral("/usr/local/bin/which"))
-                            && output.contains(QLatin1String("env: node: No such file or directory"));
-                    }),
-                    QStringLiteral("`env: node` issue does not apply"), QStringLiteral("which_alias_issue")),
-                errorCheck(
-                    readingAhead([] {
-                        return Workspace::shared().runningApplicationIdentifiers().contains(
-                            QStringLiteral("de.beyondco.herd"));
-                    }),
-                    QStringLiteral("Herd is not running"), QStringLiteral("herd_running")),
+                errorCheck(atItsTurn([] {
+                               bool cannotLoad = false;
+                               Async::together({
+                                   [] { BrewDiagnostics::loadInstalledTaps(); },
+                                   [&cannotLoad] {
+                                       cannotLoad = BrewDiagnostics::cannotLoadService(QStringLiteral("dnsmasq"));
+                                   },
+                               });
+                               return cannotLoad;
+                           }),
+                           QStringLiteral("`sudo ") + brew + QStringLiteral(" services info` JSON loaded"),
+                           QStringLiteral("services_json_error")),
+                errorCheck(readingAhead([] {
+                               const auto output = run(QStringLiteral("which node")).out;
+                               return App::architecture() == QLatin1String("x86_64")
+                                   && isFile(QStringLiteral("/usr/local/bin/which"))
+                                   && output.contains(QLatin1String("env: node: No such file or directory"));
+                           }),
+                           QStringLiteral("`env: node` issue does not apply"), QStringLiteral("which_alias_issue")),
+                errorCheck(readingAhead([] {
+                               return Workspace::shared().runningApplicationIdentifiers().contains(
+                                   QStringLiteral("de.beyondco.herd"));
+                           }),
+                           QStringLiteral("Herd is not running"), QStringLiteral("herd_running")),
                 errorCheck(readingAhead(hasComposerPlatformIssues), QStringLiteral("no global composer issues"),
                            QStringLiteral("global_composer_platform_issues")),
                 // Read ahead; the version is stored at the check's turn only.
-                errorCheck(
-                    {EnvironmentCheck::Turn::ahead,
-                     [] {
-                         const auto version = Valet::readVersion(valetVersionOutput());
-                         return EnvironmentCheck::Verdict([version] {
-                             if (!version)
-                                 return true;
-                             Valet::shared().setVersion(version);
-                             return false;
-                         });
-                     }},
-                    QStringLiteral("`valet --version` was loaded"), QStringLiteral("valet_version_unknown")),
-                errorCheck(
-                    atItsTurn([] {
-                        const auto version = Valet::shared().version();
-                        return !version || version->major() < 2 || version->major() > 4;
-                    }),
-                    QStringLiteral("valet version is supported"), QStringLiteral("valet_version_not_supported")),
+                errorCheck({EnvironmentCheck::Turn::ahead,
+                            [] {
+                                const auto version = Valet::readVersion(valetVersionOutput());
+                                return EnvironmentCheck::Verdict([version] {
+                                    if (!version)
+                                        return true;
+                                    Valet::shared().setVersion(version);
+                                    return false;
+                                });
+                            }},
+                           QStringLiteral("`valet --version` was loaded"), QStringLiteral("valet_version_unknown")),
+                errorCheck(atItsTurn([] {
+                               const auto version = Valet::shared().version();
+                               return !version || version->major() < 2 || version->major() > 4;
+                           }),
+                           QStringLiteral("valet version is supported"), QStringLiteral("valet_version_not_supported")),
             },
         },
     };

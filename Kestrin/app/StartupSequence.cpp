@@ -35,7 +35,8 @@ void loadValetState(Valet &valet, PhpEnvironments &environments)
     if (!valet.phpFpmConfigurationValid(install ? install->version() : std::nullopt))
         Async::post(presentBrokenPhpFpmAlert);
     const auto config = valet.config();
-    if (config && config->tld != QLatin1String("test") && Preferences::isEnabled(PreferenceName::warnAboutNonStandardTLD))
+    if (config && config->tld != QLatin1String("test")
+        && Preferences::isEnabled(PreferenceName::warnAboutNonStandardTLD))
         Async::post(presentTldWarningAlert);
 }
 
@@ -86,7 +87,8 @@ void StartupSequence::run()
     auto experimental = Constants::experimentalPhpVersions().values();
     std::sort(experimental.begin(), experimental.end());
     Log::info(QStringLiteral("Experimental PHP versions are: ") + describedList(experimental));
-    Log::info(QStringLiteral("The services manager knows about %1 services.").arg(ServicesManager::shared().services().size()));
+    Log::info(QStringLiteral("The services manager knows about %1 services.")
+                  .arg(ServicesManager::shared().services().size()));
 
     registerLaunch();
     PhpGuard().compareToLastGlobalVersion(&MainMenu::switchToAnyPhpVersionOnMainActor);

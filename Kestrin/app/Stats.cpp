@@ -80,9 +80,10 @@ void Stats::presentSponsorPrompt()
     // Seen from the moment it is shown, so that no later switch queues another.
     Preferences::shared().setValue(seenKey, true);
     QZAlert alert;
-    alert.withInformation(localized(QStringLiteral("startup.sponsor_encouragement.title")),
-                          localized(QStringLiteral("startup.sponsor_encouragement.subtitle")),
-                          localized(QStringLiteral("startup.sponsor_encouragement.desc")))
+    alert
+        .withInformation(localized(QStringLiteral("startup.sponsor_encouragement.title")),
+                         localized(QStringLiteral("startup.sponsor_encouragement.subtitle")),
+                         localized(QStringLiteral("startup.sponsor_encouragement.desc")))
         .withPrimary(localized(QStringLiteral("startup.sponsor_encouragement.accept")),
                      [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); })
         .withSecondary(localized(QStringLiteral("startup.sponsor_encouragement.skip")),

@@ -125,7 +125,8 @@ class ScrollingMenuStyle : public QProxyStyle
 public:
     ScrollingMenuStyle() : QProxyStyle(QApplication::style()->name()) { setParent(QApplication::instance()); }
 
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returned) const override
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
     {
         if (hint == QStyle::SH_Menu_Scrollable)
             return 1;
@@ -192,7 +193,8 @@ bool StatusMenu::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         // Plain keys move through the menu and pick items by their first letter.
-        const auto modifiers = press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
+        const auto modifiers =
+            press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
         if (modifiers != Qt::NoModifier) {
             if (auto *item = itemFor(QKeySequence(press->keyCombination()), this)) {
                 hide();
@@ -248,9 +250,9 @@ void StatusMenu::addVersionHeader()
     if (!install) {
         setMinimumWidth(280);
         add(this,
-                           {header(QStringLiteral("⚠️ ") + text("mi_no_php_linked")), separator(),
-                            textItem("mi_fix_php_link", "linkPhpBinary"),
-                            textItem("mi_no_php_linked_explain", "displayUnlinkedInfo")});
+            {header(QStringLiteral("⚠️ ") + text("mi_no_php_linked")), separator(),
+             textItem("mi_fix_php_link", "linkPhpBinary"),
+             textItem("mi_no_php_linked_explain", "displayUnlinkedInfo")});
     } else if (install->hasErrorState() || !install->version()) {
         // A linked PHP whose version could not be read is as broken as one that complains.
         for (const char *key : {"mi_php_broken_1", "mi_php_broken_2", "mi_php_broken_3", "mi_php_broken_4"})
@@ -277,7 +279,8 @@ void StatusMenu::addVersionSwitcher()
     }
 
     const auto install = environments.currentInstall();
-    const auto linkedVersion = install && install->version() ? std::optional<QString>(install->version()->shortText()) : std::nullopt;
+    const auto linkedVersion =
+        install && install->version() ? std::optional<QString>(install->version()->shortText()) : std::nullopt;
     const auto installations = environments.cachedPhpInstallations();
     const bool fullVersions = shows(PreferenceName::fullPhpVersionDynamicIcon);
     QList<QAction *> items;
@@ -289,7 +292,8 @@ void StatusMenu::addVersionSwitcher()
             + PhpEnvironments::formulaFor(version) + QLatin1Char(')');
         // Qt's shortcuts are one key each, so a tenth version and beyond go without.
         const QKeySequence key = i < 9 ? command(Qt::Key(Qt::Key_1 + i)) : QKeySequence();
-        auto *item = new PhpMenuItem(title, linkedVersion == version.text() ? QByteArray() : QByteArrayLiteral("switchToPhpVersion"), key);
+        auto *item = new PhpMenuItem(
+            title, linkedVersion == version.text() ? QByteArray() : QByteArrayLiteral("switchToPhpVersion"), key);
         item->setEnabled(!item->actionName().isEmpty());
         item->version = version.text();
         items.append(item);
@@ -298,8 +302,9 @@ void StatusMenu::addVersionSwitcher()
     if (!incompatible.isEmpty()) {
         addSeparator();
         add(this,
-                           {textItem(QStringLiteral("⚠️ ") + localizedCount(QStringLiteral("mi_php_unsupported"), incompatible.size()),
-                                     "showIncompatiblePhpVersionsAlert")});
+            {textItem(QStringLiteral("⚠️ ")
+                          + localizedCount(QStringLiteral("mi_php_unsupported"), incompatible.size()),
+                      "showIncompatiblePhpVersionsAlert")});
     }
     addSeparator();
     addSeparator();
@@ -333,28 +338,28 @@ void StatusMenu::addServices()
 void StatusMenu::addValetSection()
 {
     add(this,
-                       {header("mi_valet"), textItem("mi_valet_config", "openValetConfigFolder", command(Qt::Key_V)),
-                        textItem("mi_domain_list", "openDomainList", command(Qt::Key_L)), separator(), separator()});
+        {header("mi_valet"), textItem("mi_valet_config", "openValetConfigFolder", command(Qt::Key_V)),
+         textItem("mi_domain_list", "openDomainList", command(Qt::Key_L)), separator(), separator()});
 }
 
 void StatusMenu::addConfigurationSection()
 {
     add(this,
-                       {header("mi_configuration"),
-                        textItem("mi_php_version_manager", "openPhpVersionManager", command(Qt::Key_M)),
-                        textItem("mi_php_ext_manager", "openPhpExtensionManager", command(Qt::Key_E)),
-                        textItem("mi_php_config", "openActiveConfigFolder", command(Qt::Key_C)),
-                        textItem("mi_kestrin_config", "openKestrinConfigurationFile", command(Qt::Key_Y)),
-                        textItem("mi_phpinfo", "openPhpInfo", command(Qt::Key_I)), separator()});
+        {header("mi_configuration"), textItem("mi_php_version_manager", "openPhpVersionManager", command(Qt::Key_M)),
+         textItem("mi_php_ext_manager", "openPhpExtensionManager", command(Qt::Key_E)),
+         textItem("mi_php_config", "openActiveConfigFolder", command(Qt::Key_C)),
+         textItem("mi_kestrin_config", "openKestrinConfigurationFile", command(Qt::Key_Y)),
+         textItem("mi_phpinfo", "openPhpInfo", command(Qt::Key_I)), separator()});
 }
 
 void StatusMenu::addComposerSection()
 {
     add(this,
-                       {header("mi_composer"), textItem("mi_global_composer", "openGlobalComposerFolder", command(Qt::Key_G)),
-                        textItem("mi_update_global_composer", busy() ? QByteArray() : QByteArrayLiteral("updateGlobalComposerDependencies"),
-                                 QKeySequence(Qt::SHIFT | Qt::Key_G)),
-                        separator()});
+        {header("mi_composer"), textItem("mi_global_composer", "openGlobalComposerFolder", command(Qt::Key_G)),
+         textItem("mi_update_global_composer",
+                  busy() ? QByteArray() : QByteArrayLiteral("updateGlobalComposerDependencies"),
+                  QKeySequence(Qt::SHIFT | Qt::Key_G)),
+         separator()});
 }
 
 void StatusMenu::addLimits()
@@ -368,9 +373,8 @@ void StatusMenu::addLimits()
     if (!limits)
         return;
     auto *item = new QWidgetAction(this);
-    auto *view = new StatsView(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize, [] {
-        Async::post([] { MainMenu::shared().openConfigGUI(); });
-    });
+    auto *view = new StatsView(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize,
+                               [] { Async::post([] { MainMenu::shared().openConfigGUI(); }); });
     // At least 55 high, and taller where the font or the warning needs it.
     view->setMinimumHeight(55);
     item->setDefaultWidget(view);
@@ -384,7 +388,8 @@ void StatusMenu::addLimits()
             gear->clearFocus();
     });
     connect(item, &QAction::triggered, this, [] { Async::post([] { MainMenu::shared().openConfigGUI(); }); });
-    item->setText(QStringLiteral("[StatsView %1 | %2 | %3]").arg(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize));
+    item->setText(QStringLiteral("[StatsView %1 | %2 | %3]")
+                      .arg(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize));
     addAction(item);
     m_standIns.insert(item, limitsStandIns(limits->memory_limit, limits->post_max_size, limits->upload_max_filesize));
     addSeparator();
@@ -402,7 +407,8 @@ void StatusMenu::addExtensions()
     for (qsizetype n = 1; n <= extensions.size(); ++n) {
         const auto &extension = extensions.at(n - 1);
         const QKeySequence key = n <= 8 ? QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)) : QKeySequence();
-        auto *item = new ExtensionMenuItem(extension->name() + QStringLiteral(" (") + extension->iniFileName() + QLatin1Char(')'),
+        auto *item = new ExtensionMenuItem(extension->name() + QStringLiteral(" (") + extension->iniFileName()
+                                               + QLatin1Char(')'),
                                            QByteArrayLiteral("toggleExtension"), key);
         item->setCheckable(true);
         item->setChecked(extension->enabled());
@@ -433,8 +439,8 @@ void StatusMenu::addPhpDoctor()
     if (!shows(PreferenceName::showPhpDoctorSuggestions) || warnings < 1)
         return;
     add(this,
-                       {header("mi_php_doctor"), textItem(localizedCount(QStringLiteral("mi_recommendations_count"), warnings)),
-                        textItem("mi_view_recommendations", "openWarnings"), separator()});
+        {header("mi_php_doctor"), textItem(localizedCount(QStringLiteral("mi_recommendations_count"), warnings)),
+         textItem("mi_view_recommendations", "openWarnings"), separator()});
 }
 
 void StatusMenu::addPresets()
@@ -448,7 +454,8 @@ void StatusMenu::addPresets()
         for (const auto &preset : presets)
             items.append(PresetMenuItem::make(preset, sources().presetHtml(preset)));
         items.append({separator(),
-                      textItem("mi_revert_to_prev_config", sources().hasRollbackPreset() ? QByteArrayLiteral("rollbackPreset") : QByteArray()),
+                      textItem("mi_revert_to_prev_config",
+                               sources().hasRollbackPreset() ? QByteArrayLiteral("rollbackPreset") : QByteArray()),
                       separator(), textItem(localizedCount(QStringLiteral("mi_profiles_loaded"), presets.size()))});
     }
     add(this, {MenuItem::submenu(text("mi_presets_title"), {}, std::nullopt, items, &MainMenu::shared())});
@@ -463,17 +470,19 @@ void StatusMenu::addOther()
         fixMyValet->setToolTip(text("mi_fix_my_valet_tooltip"));
         auto *fixPermissions = textItem("mi_fix_brew_permissions", "fixHomebrewPermissions");
         fixPermissions->setToolTip(text("mi_fix_brew_permissions_tooltip"));
-        items.append({separator(), fixMyValet, fixPermissions, separator(), header("mi_services"),
-                      textItem("mi_restart_dnsmasq", "restartDnsMasq", command(Qt::Key_D)),
-                      textItem("mi_restart_php_fpm", "restartPhpFpm", command(Qt::Key_P)),
-                      textItem("mi_restart_nginx", "restartNginx", command(Qt::Key_N)),
-                      textItem("mi_restart_valet_services", "restartValetServices", command(Qt::Key_S)),
-                      textItem("mi_stop_valet_services", "stopValetServices", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
-                      separator()});
+        items.append(
+            {separator(), fixMyValet, fixPermissions, separator(), header("mi_services"),
+             textItem("mi_restart_dnsmasq", "restartDnsMasq", command(Qt::Key_D)),
+             textItem("mi_restart_php_fpm", "restartPhpFpm", command(Qt::Key_P)),
+             textItem("mi_restart_nginx", "restartNginx", command(Qt::Key_N)),
+             textItem("mi_restart_valet_services", "restartValetServices", command(Qt::Key_S)),
+             textItem("mi_stop_valet_services", "stopValetServices", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+             separator()});
     } else {
         items.append(separator());
     }
-    items.append({header("mi_manual_actions"), textItem("mi_php_refresh", "reloadKestrinMenuInForeground", command(Qt::Key_R))});
+    items.append(
+        {header("mi_manual_actions"), textItem("mi_php_refresh", "reloadKestrinMenuInForeground", command(Qt::Key_R))});
 
     auto *other = MenuItem::submenu(text("mi_other"), {}, std::nullopt, items, &MainMenu::shared());
     other->menu()->setToolTipsVisible(true);
@@ -487,7 +496,8 @@ void StatusMenu::addClosing()
                            textItem("mi_check_for_updates", "checkForUpdates")};
     if (!valet)
         items.append({separator(), textItem("mi_lite_mode", "openLiteModeInfo")});
-    items.append({separator(), textItem("mi_about", "openAbout"), textItem("mi_quit", "terminateApp", command(Qt::Key_Q))});
+    items.append(
+        {separator(), textItem("mi_about", "openAbout"), textItem("mi_quit", "terminateApp", command(Qt::Key_Q))});
     add(this, items);
 }
 
@@ -508,7 +518,8 @@ QList<QAction *> StatusMenu::servicesStandIns()
     auto &manager = ServicesManager::shared();
     // Red, the line offers the troubleshooting alert, as the widget's help button does.
     auto *status = new QAction(this);
-    connect(status, &QAction::triggered, status, [] { ServicesView::showTroubleshootingAlert(ServicesManager::shared().hasError()); });
+    connect(status, &QAction::triggered, status,
+            [] { ServicesView::showTroubleshootingAlert(ServicesManager::shared().hasError()); });
     QList<QAction *> items{status};
     QList<QAction *> cells;
     const auto count = manager.services().size();
@@ -569,8 +580,9 @@ QList<QAction *> StatusMenu::limitsStandIns(const QString &memory, const QString
         line->setText(text("warnings.limits_error.title"));
         return {line};
     }
-    line->setText(text("mi_limits_line").arg(text("mi_memory_limit"), memory, text("mi_post_max_size"), post,
-                                             text("mi_upload_max_filesize"), upload));
+    line->setText(text("mi_limits_line")
+                      .arg(text("mi_memory_limit"), memory, text("mi_post_max_size"), post,
+                           text("mi_upload_max_filesize"), upload));
     auto *edit = new QAction(text("mi_limits_edit"), this);
     connect(edit, &QAction::triggered, edit, [] { Async::post([] { MainMenu::shared().openConfigGUI(); }); });
     return {line, edit};

@@ -27,7 +27,10 @@ struct DemoAnswer
         return answer;
     }
 
-    void print(const QString &line, double pause = 0) { chunks.append({pause, line + QLatin1Char('\n'), ShellStream::stdOut}); }
+    void print(const QString &line, double pause = 0)
+    {
+        chunks.append({pause, line + QLatin1Char('\n'), ShellStream::stdOut});
+    }
 
     // The chunks of both, as a shell runs one command after the other.
     void append(const DemoAnswer &next)

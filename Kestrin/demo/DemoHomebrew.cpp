@@ -19,14 +19,21 @@ const QString phpConfigVersion = QStringLiteral("/bin/php-config --version");
 // The pause before each step Homebrew prints, so that a window shows the steps one by one.
 constexpr double stepPause = 0.4;
 
-QString kegPath(const QString &formula) { return Paths::optPath() + QLatin1Char('/') + formula; }
+QString kegPath(const QString &formula)
+{
+    return Paths::optPath() + QLatin1Char('/') + formula;
+}
 
-FileSystemProtocol &disk() { return ActiveFileSystem::shared(); }
+FileSystemProtocol &disk()
+{
+    return ActiveFileSystem::shared();
+}
 
 // The extension tap's file of the formula ("xdebug@8.3").
 QString recipePath(const QString &formula)
 {
-    return Paths::tapPath() + QStringLiteral("/orvandel/homebrew-extensions/Formula/") + formula + QStringLiteral(".rb");
+    return Paths::tapPath() + QStringLiteral("/orvandel/homebrew-extensions/Formula/") + formula
+        + QStringLiteral(".rb");
 }
 
 // The command's operands: its options ("--force") and the redirections left out.
@@ -68,7 +75,8 @@ DemoHomebrew::DemoHomebrew(std::shared_ptr<TestableShell> shell, std::shared_ptr
     : m_shell(std::move(shell)), m_command(std::move(command))
 {
     static const QRegularExpression keg(QStringLiteral("^") + QRegularExpression::escape(Paths::optPath())
-                                        + QStringLiteral("/(?<formula>[^/]+)") + QRegularExpression::escape(phpConfigVersion) + QStringLiteral("$"));
+                                        + QStringLiteral("/(?<formula>[^/]+)")
+                                        + QRegularExpression::escape(phpConfigVersion) + QStringLiteral("$"));
     for (auto it = m_command->commands.cbegin(); it != m_command->commands.cend(); ++it) {
         const auto match = keg.match(it.key());
         if (match.hasMatch())
@@ -76,32 +84,45 @@ DemoHomebrew::DemoHomebrew(std::shared_ptr<TestableShell> shell, std::shared_ptr
     }
     // The linked keg is the one whose version the linked php-config prints; the plain formula
     // first, as Homebrew links it under that name.
-    const QString linkedVersion = m_command->commands.value(Paths::phpConfig() + QStringLiteral(" --version")).trimmed();
+    const QString linkedVersion =
+        m_command->commands.value(Paths::phpConfig() + QStringLiteral(" --version")).trimmed();
     m_linked = m_kegs.value(QStringLiteral("php")) == linkedVersion ? QStringLiteral("php") : m_kegs.key(linkedVersion);
 
     // Homebrew lists the root services only to root.
-    const auto scripted = m_shell->sync(QStringLiteral("sudo ") + Paths::brew() + QStringLiteral(" services info --all --json"));
+    const auto scripted =
+        m_shell->sync(QStringLiteral("sudo ") + Paths::brew() + QStringLiteral(" services info --all --json"));
     m_listing = QJsonDocument::fromJson(scripted.out.toUtf8()).array();
     for (const auto &entry : m_listing) {
         const auto object = entry.toObject();
-        m_services.insert(object.value(QStringLiteral("name")).toString(), object.value(QStringLiteral("running")).toBool());
+        m_services.insert(object.value(QStringLiteral("name")).toString(),
+                          object.value(QStringLiteral("running")).toBool());
     }
 
     // The version Homebrew's plain formula stands for, installed or not.
-    const auto plain = QJsonDocument::fromJson(m_shell->sync(Paths::brew() + QStringLiteral(" info php --json")).out.toUtf8()).array();
-    m_plainVersion = plain.at(0).toObject().value(QStringLiteral("versions")).toObject().value(QStringLiteral("stable")).toString(
-        m_kegs.value(QStringLiteral("php")));
+    const auto plain =
+        QJsonDocument::fromJson(m_shell->sync(Paths::brew() + QStringLiteral(" info php --json")).out.toUtf8()).array();
+    m_plainVersion = plain.at(0)
+                         .toObject()
+                         .value(QStringLiteral("versions"))
+                         .toObject()
+                         .value(QStringLiteral("stable"))
+                         .toString(m_kegs.value(QStringLiteral("php")));
 
     const auto outdated = m_shell->sync(Paths::brew() + QStringLiteral(" update >/dev/null && ") + Paths::brew()
                                         + QStringLiteral(" outdated --json --formulae"));
-    const auto formulae = QJsonDocument::fromJson(outdated.out.toUtf8()).object().value(QStringLiteral("formulae")).toArray();
+    const auto formulae =
+        QJsonDocument::fromJson(outdated.out.toUtf8()).object().value(QStringLiteral("formulae")).toArray();
     for (const auto &entry : formulae) {
         const auto object = entry.toObject();
-        m_outdated.insert(object.value(QStringLiteral("name")).toString(), object.value(QStringLiteral("current_version")).toString());
+        m_outdated.insert(object.value(QStringLiteral("name")).toString(),
+                          object.value(QStringLiteral("current_version")).toString());
     }
 }
 
-QString DemoHomebrew::shortVersion(const QString &version) { return version.section(QLatin1Char('.'), 0, 1); }
+QString DemoHomebrew::shortVersion(const QString &version)
+{
+    return version.section(QLatin1Char('.'), 0, 1);
+}
 
 QString DemoHomebrew::kegName(const QString &formula) const
 {
@@ -168,7 +189,8 @@ std::optional<DemoAnswer> DemoHomebrew::brew(const QStringList &arguments, bool 
 std::optional<DemoAnswer> DemoHomebrew::services(const QStringList &arguments, bool sudo)
 {
     const QString action = arguments.value(0);
-    if (action == QLatin1String("info") && arguments.mid(1) == QStringList{QStringLiteral("--all"), QStringLiteral("--json")}) {
+    if (action == QLatin1String("info")
+        && arguments.mid(1) == QStringList{QStringLiteral("--all"), QStringLiteral("--json")}) {
         // Homebrew lists the root services only to root.
         if (!sudo)
             return std::nullopt;
@@ -178,7 +200,8 @@ std::optional<DemoAnswer> DemoHomebrew::services(const QStringList &arguments, b
         && arguments.size() == 2) {
         // A PHP formula without a keg has no service to run.
         if (arguments[1].startsWith(QLatin1String("php")) && !m_kegs.contains(arguments[1]))
-            return DemoAnswer::failed(QStringLiteral("Error: No available formula with the name \"%1\".").arg(arguments[1]));
+            return DemoAnswer::failed(
+                QStringLiteral("Error: No available formula with the name \"%1\".").arg(arguments[1]));
         m_services.insert(arguments[1], action != QLatin1String("stop"));
         return DemoAnswer::done();
     }
@@ -205,7 +228,8 @@ DemoAnswer DemoHomebrew::install(const QStringList &formulae)
         if (isExtension(formula)) {
             // Its extensions of the tap first, as Homebrew installs a formula's dependencies.
             const auto recipe = disk().getStringFromFile(recipePath(formula));
-            static const QRegularExpression dependency(QStringLiteral(R"re(depends_on "orvandel/extensions/([^"]+)")re"));
+            static const QRegularExpression dependency(
+                QStringLiteral(R"re(depends_on "orvandel/extensions/([^"]+)")re"));
             for (auto matches = dependency.globalMatch(recipe); matches.hasNext();) {
                 const QString needed = matches.next().captured(1);
                 if (!disk().fileExists(kegPath(needed) + QStringLiteral("/INSTALL_RECEIPT.json")))
@@ -217,7 +241,8 @@ DemoAnswer DemoHomebrew::install(const QStringList &formulae)
         }
         static const QRegularExpression php(QStringLiteral(R"(^php(@\d+\.\d+)?$)"));
         if (!php.match(formula).hasMatch())
-            return DemoAnswer::failed(QStringLiteral("Error: No available formula with the name \"%1\".").arg(requested));
+            return DemoAnswer::failed(
+                QStringLiteral("Error: No available formula with the name \"%1\".").arg(requested));
         const QString newest = formula == QLatin1String("php") ? m_plainVersion : formula.mid(4) + QStringLiteral(".0");
         const QString version = m_kegs.contains(formula) ? m_kegs.value(formula) : m_outdated.value(formula, newest);
         pour(answer, formula, version, QStringLiteral("Installing"));
@@ -226,7 +251,8 @@ DemoAnswer DemoHomebrew::install(const QStringList &formulae)
     return answer;
 }
 
-DemoAnswer DemoHomebrew::eachKeg(const QStringList &formulae, const std::function<void(DemoAnswer &, const QString &)> &act) const
+DemoAnswer DemoHomebrew::eachKeg(const QStringList &formulae,
+                                 const std::function<void(DemoAnswer &, const QString &)> &act) const
 {
     DemoAnswer answer;
     for (const auto &requested : formulae) {
@@ -243,7 +269,8 @@ DemoAnswer DemoHomebrew::upgrade(const QStringList &formulae)
 {
     return eachKeg(formulae, [this](DemoAnswer &answer, const QString &formula) {
         if (!m_outdated.contains(formula)) {
-            answer.print(QStringLiteral("Warning: ") + formula + QLatin1Char(' ') + m_kegs.value(formula) + QStringLiteral(" already installed"));
+            answer.print(QStringLiteral("Warning: ") + formula + QLatin1Char(' ') + m_kegs.value(formula)
+                         + QStringLiteral(" already installed"));
             return;
         }
         const QString version = m_outdated.take(formula);
@@ -268,17 +295,19 @@ DemoAnswer DemoHomebrew::remove(const QStringList &formulae)
         const QString formula = kegName(requested);
         if (isExtension(formula) && disk().fileExists(kegPath(formula) + QStringLiteral("/INSTALL_RECEIPT.json"))) {
             // The ini file stays, as Homebrew leaves the configuration: the program takes it away.
-            answer.print(QStringLiteral("Uninstalling ") + Paths::cellarPath() + QLatin1Char('/') + formula + QStringLiteral("/1.0.0... (9 files, 412.5KB)"),
+            answer.print(QStringLiteral("Uninstalling ") + Paths::cellarPath() + QLatin1Char('/') + formula
+                             + QStringLiteral("/1.0.0... (9 files, 412.5KB)"),
                          stepPause);
             disk().remove(kegPath(formula));
             disk().remove(Paths::cellarPath() + QLatin1Char('/') + formula);
             continue;
         }
         if (!m_kegs.contains(formula))
-            return DemoAnswer::failed(QStringLiteral("Error: No such keg: ") + Paths::cellarPath() + QLatin1Char('/') + formula);
+            return DemoAnswer::failed(QStringLiteral("Error: No such keg: ") + Paths::cellarPath() + QLatin1Char('/')
+                                      + formula);
         const QString version = m_kegs.value(formula);
-        answer.print(QStringLiteral("Uninstalling ") + Paths::cellarPath() + QLatin1Char('/') + formula + QLatin1Char('/') + version
-                         + QStringLiteral("... (512 files, 82.4MB)"),
+        answer.print(QStringLiteral("Uninstalling ") + Paths::cellarPath() + QLatin1Char('/') + formula
+                         + QLatin1Char('/') + version + QStringLiteral("... (512 files, 82.4MB)"),
                      stepPause);
         QStringList gone{formula};
         if (formula == QLatin1String("php"))
@@ -315,7 +344,7 @@ DemoAnswer DemoHomebrew::tap(const QStringList &arguments)
     if (name.count(QLatin1Char('/')) != 1)
         return DemoAnswer::failed(QStringLiteral("Error: Invalid tap name: ") + name);
     const QString path = folder + QLatin1Char('/') + name.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/homebrew-")
-                         + name.section(QLatin1Char('/'), 1) + QStringLiteral("/Formula");
+        + name.section(QLatin1Char('/'), 1) + QStringLiteral("/Formula");
     DemoAnswer answer;
     if (disk().directoryExists(path))
         return answer;
@@ -348,20 +377,24 @@ void DemoHomebrew::putKeg(const QString &formula, const QString &version)
     const QString etc = Paths::etcPath() + QStringLiteral("/php/") + shortText;
     if (disk().anyExists(etc + QStringLiteral("/php.ini")))
         return;
-    QString ini = QStringLiteral("[PHP]\nengine = On\nmemory_limit = 128M\npost_max_size = 8M\nupload_max_filesize = 2M\n");
+    QString ini =
+        QStringLiteral("[PHP]\nengine = On\nmemory_limit = 128M\npost_max_size = 8M\nupload_max_filesize = 2M\n");
     for (const auto &other : DemoFileSystem::entriesOf(Paths::etcPath() + QStringLiteral("/php"))) {
         if (disk().fileExists(Paths::etcPath() + QStringLiteral("/php/") + other + QStringLiteral("/php.ini"))) {
-            ini = disk().getStringFromFile(Paths::etcPath() + QStringLiteral("/php/") + other + QStringLiteral("/php.ini"));
+            ini = disk().getStringFromFile(Paths::etcPath() + QStringLiteral("/php/") + other
+                                           + QStringLiteral("/php.ini"));
             break;
         }
     }
     disk().createDirectory(etc + QStringLiteral("/conf.d"), true);
     disk().writeAtomicallyToFile(etc + QStringLiteral("/php.ini"), ini);
     disk().writeAtomicallyToFile(etc + QStringLiteral("/conf.d/ext-opcache.ini"),
-                                 QStringLiteral("[opcache]\nzend_extension=\"") + kegPath(formula) + QStringLiteral("/lib/php/opcache.so\"\n"));
+                                 QStringLiteral("[opcache]\nzend_extension=\"") + kegPath(formula)
+                                     + QStringLiteral("/lib/php/opcache.so\"\n"));
     disk().writeAtomicallyToFile(etc + QStringLiteral("/php-fpm.conf"),
-                                 QStringLiteral("[global]\nerror_log = ") + QFileInfo(Paths::binPath()).path() + QStringLiteral("/var/log/php-fpm.log\ninclude=")
-                                     + etc + QStringLiteral("/php-fpm.d/*.conf\n"));
+                                 QStringLiteral("[global]\nerror_log = ") + QFileInfo(Paths::binPath()).path()
+                                     + QStringLiteral("/var/log/php-fpm.log\ninclude=") + etc
+                                     + QStringLiteral("/php-fpm.d/*.conf\n"));
 }
 
 void DemoHomebrew::putExtension(const QString &formula)
@@ -374,10 +407,13 @@ void DemoHomebrew::putExtension(const QString &formula)
     disk().createSymbolicLink(keg, kegPath(formula));
     disk().writeAtomicallyToFile(kegPath(formula) + QStringLiteral("/INSTALL_RECEIPT.json"), QStringLiteral("{}\n"));
     // The tap's formulae load their extension from an ini file of their own.
-    const QString ini = Paths::etcPath() + QStringLiteral("/php/") + version + QStringLiteral("/conf.d/20-") + name + QStringLiteral(".ini");
-    const QString directive = name == QLatin1String("xdebug") ? QStringLiteral("zend_extension") : QStringLiteral("extension");
-    disk().writeAtomicallyToFile(ini, QLatin1Char('[') + name + QStringLiteral("]\n") + directive + QStringLiteral("=\"") + kegPath(formula) + QLatin1Char('/')
-                 + name + QStringLiteral(".so\"\n"));
+    const QString ini = Paths::etcPath() + QStringLiteral("/php/") + version + QStringLiteral("/conf.d/20-") + name
+        + QStringLiteral(".ini");
+    const QString directive =
+        name == QLatin1String("xdebug") ? QStringLiteral("zend_extension") : QStringLiteral("extension");
+    disk().writeAtomicallyToFile(ini,
+                                 QLatin1Char('[') + name + QStringLiteral("]\n") + directive + QStringLiteral("=\"")
+                                     + kegPath(formula) + QLatin1Char('/') + name + QStringLiteral(".so\"\n"));
 }
 
 QString DemoHomebrew::listingText() const
@@ -385,7 +421,9 @@ QString DemoHomebrew::listingText() const
     QJsonArray result;
     QMap<QString, bool> unlisted = m_services;
     // A removed version's service is no longer listed.
-    const auto removed = [this](const QString &name) { return name.startsWith(QLatin1String("php")) && !m_kegs.contains(name); };
+    const auto removed = [this](const QString &name) {
+        return name.startsWith(QLatin1String("php")) && !m_kegs.contains(name);
+    };
     for (const auto &entry : m_listing) {
         auto object = entry.toObject();
         const QString name = object.value(QStringLiteral("name")).toString();
@@ -422,7 +460,8 @@ QString DemoHomebrew::outdatedText() const
 QString DemoHomebrew::phpInfoText() const
 {
     // The document's description, with what is installed of the plain formula now.
-    auto packages = QJsonDocument::fromJson(m_shell->sync(Paths::brew() + QStringLiteral(" info php --json")).out.toUtf8()).array();
+    auto packages =
+        QJsonDocument::fromJson(m_shell->sync(Paths::brew() + QStringLiteral(" info php --json")).out.toUtf8()).array();
     auto package = packages.at(0).toObject();
     const QString version = m_kegs.value(QStringLiteral("php"));
     auto installed = package.value(QStringLiteral("installed")).toArray();
@@ -456,7 +495,8 @@ QStringList DemoHomebrew::iniFiles(const QString &formula) const
     // The loaded php.ini, then the scanned folder's files in order.
     const QString etc = Paths::etcPath() + QStringLiteral("/php/") + shortVersion(m_kegs.value(formula));
     QStringList files{etc + QStringLiteral("/php.ini")};
-    QStringList scanned = DemoFileSystem::entriesOf(etc + QStringLiteral("/conf.d")).filter(QRegularExpression(QStringLiteral("\\.ini$")));
+    QStringList scanned = DemoFileSystem::entriesOf(etc + QStringLiteral("/conf.d"))
+                              .filter(QRegularExpression(QStringLiteral("\\.ini$")));
     scanned.sort();
     for (const auto &name : scanned)
         files.append(etc + QStringLiteral("/conf.d/") + name);
@@ -466,7 +506,8 @@ QStringList DemoHomebrew::iniFiles(const QString &formula) const
 QString DemoHomebrew::iniValue(const QString &formula, const QString &key) const
 {
     // As PHP reads its files: the last line that sets the key wins.
-    const QRegularExpression setting(QStringLiteral("^\\s*") + QRegularExpression::escape(key) + QStringLiteral("\\s*=\\s*\"?([^\"\\r]*?)\"?\\s*$"),
+    const QRegularExpression setting(QStringLiteral("^\\s*") + QRegularExpression::escape(key)
+                                         + QStringLiteral("\\s*=\\s*\"?([^\"\\r]*?)\"?\\s*$"),
                                      QRegularExpression::MultilineOption);
     QString value;
     for (const auto &file : iniFiles(formula)) {
@@ -491,7 +532,8 @@ std::optional<DemoAnswer> DemoHomebrew::php(const QStringList &words, const QStr
         if (m_linked.isEmpty())
             return DemoAnswer::failed(program + QStringLiteral(": No such file or directory"), 127);
         formula = m_linked;
-    } else if (program.startsWith(Paths::optPath() + QLatin1Char('/')) && QFileInfo(program).fileName() == QLatin1String("php")) {
+    } else if (program.startsWith(Paths::optPath() + QLatin1Char('/'))
+               && QFileInfo(program).fileName() == QLatin1String("php")) {
         formula = program.mid(Paths::optPath().size() + 1).section(QLatin1Char('/'), 0, 0);
     } else {
         return std::nullopt;
@@ -505,7 +547,7 @@ std::optional<DemoAnswer> DemoHomebrew::php(const QStringList &words, const QStr
         return DemoAnswer::done(versionText(m_kegs.value(formula)));
     // Any other line: the keg's own scripted answer, else the document's line as it stands.
     const QString kegLine = kegPath(formula) + QStringLiteral("/bin/") + QFileInfo(program).fileName()
-                            + line.mid(line.indexOf(program) + program.size()).remove(QRegularExpression(QStringLiteral("^'")));
+        + line.mid(line.indexOf(program) + program.size()).remove(QRegularExpression(QStringLiteral("^'")));
     if (m_shell->expectations.contains(kegLine)) {
         const auto output = m_shell->sync(kegLine);
         DemoAnswer answer = DemoAnswer::done(output.out);
@@ -566,7 +608,8 @@ QString DemoHomebrew::execute(const QString &path, const QStringList &arguments,
         // "php -r echo ini_get('key');": the value the machine's ini files set.
         static const QRegularExpression iniGet(QStringLiteral(R"(^echo ini_get\('([a-z_.]+)'\);$)"));
         const auto asked = iniGet.match(arguments.value(1));
-        if (keg.endsWith(QLatin1String("/php")) && arguments.size() == 2 && arguments[0] == QLatin1String("-r") && asked.hasMatch())
+        if (keg.endsWith(QLatin1String("/php")) && arguments.size() == 2 && arguments[0] == QLatin1String("-r")
+            && asked.hasMatch())
             return iniValue(formula, asked.captured(1));
     }
     const QString key = keg + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));

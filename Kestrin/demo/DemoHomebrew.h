@@ -49,7 +49,8 @@ private:
     bool isExtension(const QString &formula) const;
 
     // Runs `act` for each formula's keg in order.
-    DemoAnswer eachKeg(const QStringList &formulae, const std::function<void(DemoAnswer &, const QString &formula)> &act) const;
+    DemoAnswer eachKeg(const QStringList &formulae,
+                       const std::function<void(DemoAnswer &, const QString &formula)> &act) const;
     DemoAnswer install(const QStringList &formulae);
     DemoAnswer upgrade(const QStringList &formulae);
     DemoAnswer reinstall(const QStringList &formulae);

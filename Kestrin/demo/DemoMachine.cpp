@@ -37,8 +37,7 @@ struct DemoMachine::State
 
     State(const std::shared_ptr<TestableShell> &scriptedShell, std::shared_ptr<TestableCommand> scriptedCommand)
         : shell(scriptedShell), homebrew(scriptedShell, std::move(scriptedCommand))
-    {
-    }
+    {}
 
     // The answer for a line whose commands depend on the machine's state, run one after the
     // other as far as they succeed; none for a line without such a command.
@@ -64,7 +63,8 @@ struct DemoMachine::State
                 words.removeAll(QStringLiteral("--"));
                 directory = QDir::cleanPath(FileSystemProtocol::expandTilde(words.value(1), Paths::homePath()));
                 if (!ActiveFileSystem::shared().directoryExists(directory))
-                    next = DemoAnswer::failed(QStringLiteral("cd: ") + words.value(1) + QStringLiteral(": No such file or directory"));
+                    next = DemoAnswer::failed(QStringLiteral("cd: ") + words.value(1)
+                                              + QStringLiteral(": No such file or directory"));
                 else
                     next = DemoAnswer::done();
             } else if ((next = run(words, sudo, directory, line))) {
@@ -113,7 +113,8 @@ struct DemoMachine::State
             return std::nullopt;
         const QString folder = words[3];
         if (!ActiveFileSystem::shared().anyExists(folder))
-            return DemoAnswer::failed(QStringLiteral("chown: ") + folder + QStringLiteral(": No such file or directory"));
+            return DemoAnswer::failed(QStringLiteral("chown: ") + folder
+                                      + QStringLiteral(": No such file or directory"));
         owners.insert(folder, words[2].section(QLatin1Char(':'), 0, 0));
         return DemoAnswer::done();
     }
@@ -133,11 +134,13 @@ struct DemoMachine::State
     {
         if (!address.endsWith(QLatin1String(".rb")))
             return std::nullopt;
-        const QString version = QString::fromLatin1(KestrinBuild::version) + QLatin1Char('_') + QString::fromLatin1(KestrinBuild::buildNumber);
-        return DemoAnswer::done(QStringLiteral("cask 'kestrin' do\n  version '%1'\n  sha256 '%2'\n\n"
-                                               "  url 'https://github.com/maelstrand/kestrin/releases/download/v%1/Kestrin.zip'\n"
-                                               "  name 'Kestrin'\nend\n")
-                                    .arg(version, QString(64, QLatin1Char('0'))));
+        const QString version = QString::fromLatin1(KestrinBuild::version) + QLatin1Char('_')
+            + QString::fromLatin1(KestrinBuild::buildNumber);
+        return DemoAnswer::done(
+            QStringLiteral("cask 'kestrin' do\n  version '%1'\n  sha256 '%2'\n\n"
+                           "  url 'https://github.com/maelstrand/kestrin/releases/download/v%1/Kestrin.zip'\n"
+                           "  name 'Kestrin'\nend\n")
+                .arg(version, QString(64, QLatin1Char('0'))));
     }
 
     QString execute(const QString &path, const QStringList &arguments, CommandProtocol::Newlines newlines,
@@ -255,7 +258,8 @@ DemoMachine::DemoMachine(const TestableConfiguration &document)
     // Valet writes the folders it serves as full paths; the document's are relative to its home.
     const QString valetConfiguration = m_settingsFolder.filePath(QStringLiteral(".config/valet/config.json"));
     if (auto file = files.value(valetConfiguration); file && file->content)
-        file->content = file->content->replace(QStringLiteral("\"~/"), QLatin1Char('"') + m_settingsFolder.path() + QLatin1Char('/'));
+        file->content = file->content->replace(QStringLiteral("\"~/"),
+                                               QLatin1Char('"') + m_settingsFolder.path() + QLatin1Char('/'));
     m_files = std::make_shared<DemoFileSystem>(files, installed.homeDirectory);
     ActiveFileSystem::set(m_files);
     // The home is a real folder as well, so that a folder dialog, a file manager or a terminal

@@ -37,9 +37,9 @@ public:
     static TestableConfiguration bundledDocument();
 
     // Installs the machine's shell, file system, command runner, administrator runner and
-    // workspace, and points the settings store and the XDG folders at its temporary folder. Call it before anything reads the machine or the settings. A
-    // changed document (a site less, no Valet) gives a variant of the machine that follows its
-    // commands the same way.
+    // workspace, and points the settings store and the XDG folders at its temporary folder. Call it before anything
+    // reads the machine or the settings. A changed document (a site less, no Valet) gives a variant of the machine that
+    // follows its commands the same way.
     DemoMachine();
     explicit DemoMachine(const TestableConfiguration &document);
     // Puts the real machine's runners and the environment back.

@@ -14,14 +14,21 @@
 
 namespace {
 
-FileSystemProtocol &disk() { return ActiveFileSystem::shared(); }
+FileSystemProtocol &disk()
+{
+    return ActiveFileSystem::shared();
+}
 
-QString expanded(const QString &path) { return FileSystemProtocol::expandTilde(path, Paths::homePath()); }
+QString expanded(const QString &path)
+{
+    return FileSystemProtocol::expandTilde(path, Paths::homePath());
+}
 
 QJsonObject configuration()
 {
     try {
-        return QJsonDocument::fromJson(disk().getStringFromFile(QStringLiteral("~/.config/valet/config.json")).toUtf8()).object();
+        return QJsonDocument::fromJson(disk().getStringFromFile(QStringLiteral("~/.config/valet/config.json")).toUtf8())
+            .object();
     } catch (const KestrinError &) {
         return {};
     }
@@ -35,7 +42,8 @@ QString loopback()
 // The server block that sends plain requests on to the secure one.
 QString redirectBlock(const QString &domain)
 {
-    return QStringLiteral("server {\n    listen %1:80;\n    server_name %2 www.%2 *.%2;\n    return 301 https://$host$request_uri;\n}\n\n")
+    return QStringLiteral("server {\n    listen %1:80;\n    server_name %2 www.%2 *.%2;\n    return 301 "
+                          "https://$host$request_uri;\n}\n\n")
         .arg(loopback(), domain);
 }
 
@@ -44,7 +52,8 @@ QString listenLines(const QString &domain, bool secure, const QString &certifica
     QString lines = QStringLiteral("    listen %1:%2;\n    server_name %3 www.%3 *.%3;\n")
                         .arg(loopback(), secure ? QStringLiteral("443 ssl") : QStringLiteral("80"), domain);
     if (secure)
-        lines += QStringLiteral("    ssl_certificate \"%1.crt\";\n    ssl_certificate_key \"%1.key\";\n").arg(certificates);
+        lines +=
+            QStringLiteral("    ssl_certificate \"%1.crt\";\n    ssl_certificate_key \"%1.key\";\n").arg(certificates);
     return lines;
 }
 
@@ -57,9 +66,15 @@ QString siteOption(const QStringList &arguments)
 
 } // namespace
 
-QString DemoValet::folder() { return expanded(QStringLiteral("~/.config/valet")); }
+QString DemoValet::folder()
+{
+    return expanded(QStringLiteral("~/.config/valet"));
+}
 
-QString DemoValet::tld() { return configuration().value(QStringLiteral("tld")).toString(QStringLiteral("test")); }
+QString DemoValet::tld()
+{
+    return configuration().value(QStringLiteral("tld")).toString(QStringLiteral("test"));
+}
 
 QString DemoValet::domainOf(const QString &name)
 {
@@ -68,14 +83,20 @@ QString DemoValet::domainOf(const QString &name)
     return name.endsWith(suffix) ? name : name + suffix;
 }
 
-QString DemoValet::nginxFile(const QString &name) { return folder() + QStringLiteral("/Nginx/") + domainOf(name); }
+QString DemoValet::nginxFile(const QString &name)
+{
+    return folder() + QStringLiteral("/Nginx/") + domainOf(name);
+}
 
 QString DemoValet::certificate(const QString &name, const QString &suffix)
 {
     return folder() + QStringLiteral("/Certificates/") + domainOf(name) + suffix;
 }
 
-bool DemoValet::secured(const QString &name) { return disk().fileExists(certificate(name, QStringLiteral(".key"))); }
+bool DemoValet::secured(const QString &name)
+{
+    return disk().fileExists(certificate(name, QStringLiteral(".key")));
+}
 
 std::optional<QString> DemoValet::isolatedFormula(const QString &name)
 {
@@ -128,22 +149,25 @@ void DemoValet::writeSiteFile(const QString &name, bool secure, const std::optio
         return;
     }
     const QString domain = domainOf(name);
-    const QString socket = isolation ? QStringLiteral("valet") + QString(*isolation).remove(QRegularExpression(QStringLiteral("\\D")))
-                                     : QStringLiteral("valet");
+    const QString socket = isolation
+        ? QStringLiteral("valet") + QString(*isolation).remove(QRegularExpression(QStringLiteral("\\D")))
+        : QStringLiteral("valet");
     QString text = isolation ? QStringLiteral("# ISOLATED_PHP_VERSION=") + *isolation + QLatin1Char('\n') : QString();
     if (secure)
         text += redirectBlock(domain);
     text += QStringLiteral("server {\n") + listenLines(domain, secure, certificate(name, QString()))
-            + QStringLiteral("    root /;\n\n    location ~ [^/]\\.php(/|$) {\n        fastcgi_pass \"unix:%1/%2.sock\";\n"
-                             "        include fastcgi_params;\n    }\n}\n")
-                  .arg(folder(), socket);
+        + QStringLiteral("    root /;\n\n    location ~ [^/]\\.php(/|$) {\n        fastcgi_pass \"unix:%1/%2.sock\";\n"
+                         "        include fastcgi_params;\n    }\n}\n")
+              .arg(folder(), socket);
     disk().writeAtomicallyToFile(file, text);
 }
 
 void DemoValet::writeCertificate(const QString &name)
 {
-    disk().writeAtomicallyToFile(certificate(name, QStringLiteral(".crt")), QStringLiteral("-----BEGIN CERTIFICATE-----\n"));
-    disk().writeAtomicallyToFile(certificate(name, QStringLiteral(".key")), QStringLiteral("-----BEGIN PRIVATE KEY-----\n"));
+    disk().writeAtomicallyToFile(certificate(name, QStringLiteral(".crt")),
+                                 QStringLiteral("-----BEGIN CERTIFICATE-----\n"));
+    disk().writeAtomicallyToFile(certificate(name, QStringLiteral(".key")),
+                                 QStringLiteral("-----BEGIN PRIVATE KEY-----\n"));
 }
 
 void DemoValet::removeCertificate(const QString &name)
@@ -188,8 +212,9 @@ DemoAnswer DemoValet::secure(const QStringList &arguments, const QString &direct
         removeCertificate(*found);
     writeSiteFile(*found, on, isolatedFormula(*found));
     const QString domain = domainOf(*found);
-    return DemoAnswer::done(on ? QStringLiteral("The [%1] site has been secured with a fresh TLS certificate.\n").arg(domain)
-                               : QStringLiteral("The [%1] site will now serve traffic over HTTP.\n").arg(domain));
+    return DemoAnswer::done(
+        on ? QStringLiteral("The [%1] site has been secured with a fresh TLS certificate.\n").arg(domain)
+           : QStringLiteral("The [%1] site will now serve traffic over HTTP.\n").arg(domain));
 }
 
 DemoAnswer DemoValet::isolate(const QStringList &arguments, const QString &directory)
@@ -214,7 +239,8 @@ DemoAnswer DemoValet::unisolate(const QStringList &arguments, const QString &dir
     if (!found)
         return unknownSite(name);
     writeSiteFile(*found, secured(*found), std::nullopt);
-    return DemoAnswer::done(QStringLiteral("The site [%1] is now using the default PHP version.\n").arg(domainOf(*found)));
+    return DemoAnswer::done(
+        QStringLiteral("The site [%1] is now using the default PHP version.\n").arg(domainOf(*found)));
 }
 
 DemoAnswer DemoValet::link(const QStringList &arguments, const QString &directory)
@@ -236,8 +262,9 @@ DemoAnswer DemoValet::links()
             continue;
         const bool secure = secured(link);
         answer.print(QStringLiteral("| %1 | %2 | %3://%4 | %5 |")
-                         .arg(link, secure ? QStringLiteral("X") : QString(), secure ? QStringLiteral("https") : QStringLiteral("http"),
-                              domainOf(link), disk().getDestinationOfSymlink(sites + QLatin1Char('/') + link)));
+                         .arg(link, secure ? QStringLiteral("X") : QString(),
+                              secure ? QStringLiteral("https") : QStringLiteral("http"), domainOf(link),
+                              disk().getDestinationOfSymlink(sites + QLatin1Char('/') + link)));
     }
     return answer;
 }
@@ -262,7 +289,8 @@ DemoAnswer DemoValet::park(const QString &directory)
     if (!paths.contains(directory))
         paths.append(directory);
     object.insert(QStringLiteral("paths"), paths);
-    disk().writeAtomicallyToFile(folder() + QStringLiteral("/config.json"), QString::fromUtf8(QJsonDocument(object).toJson()));
+    disk().writeAtomicallyToFile(folder() + QStringLiteral("/config.json"),
+                                 QString::fromUtf8(QJsonDocument(object).toJson()));
     return DemoAnswer::done(QStringLiteral("This directory has been added to Valet's paths.\n"));
 }
 
@@ -279,8 +307,9 @@ DemoAnswer DemoValet::proxy(const QStringList &arguments)
     else
         removeCertificate(name);
     const QString text = (secure ? redirectBlock(domain) : QString()) + QStringLiteral("server {\n")
-                         + listenLines(domain, secure, certificate(name, QString()))
-                         + QStringLiteral("\n    location / {\n        proxy_pass %1;\n        proxy_set_header Host $host;\n    }\n}\n").arg(target);
+        + listenLines(domain, secure, certificate(name, QString()))
+        + QStringLiteral("\n    location / {\n        proxy_pass %1;\n        proxy_set_header Host $host;\n    }\n}\n")
+              .arg(target);
     disk().writeAtomicallyToFile(nginxFile(name), text);
     return DemoAnswer::done(QStringLiteral("Valet will now proxy [%1://%2] traffic to [%3].\n")
                                 .arg(secure ? QStringLiteral("https") : QStringLiteral("http"), domain, target));

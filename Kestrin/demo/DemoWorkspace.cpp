@@ -20,7 +20,8 @@ bool DemoWorkspace::onDisk(const QString &path)
             .withInformation(localized(QStringLiteral("demo.made_up_only.title")),
                              localized(QStringLiteral("demo.made_up_only.subtitle")).arg(path),
                              localized(QStringLiteral("demo.made_up_only.description")))
-            .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+            .withPrimary(localized(QStringLiteral("generic.ok")),
+                         [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
             .show();
     });
     return false;

@@ -116,15 +116,18 @@ void AddProxyVC::updatePreview()
 {
     const auto name = inputDomainName->text();
     const auto subject = inputProxySubject->text();
-    buttonSecure->setText(localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, DomainListVC::valetTld()));
+    buttonSecure->setText(
+        localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, DomainListVC::valetTld()));
     if (subject.isEmpty() || name.isEmpty()) {
         previewText->setText(localized(QStringLiteral("domain_list.add.empty_fields")));
         return;
     }
-    const auto key = subject.startsWith(QStringLiteral("https://")) ? QStringLiteral("domain_list.add.proxy_https_warning")
-                                                                    : QStringLiteral("domain_list.add.proxy_available");
-    previewText->setText(localized(key).arg(subject, buttonSecure->isChecked() ? QStringLiteral("https") : QStringLiteral("http"),
-                                            name, DomainListVC::valetTld()));
+    const auto key = subject.startsWith(QStringLiteral("https://"))
+        ? QStringLiteral("domain_list.add.proxy_https_warning")
+        : QStringLiteral("domain_list.add.proxy_available");
+    previewText->setText(
+        localized(key).arg(subject, buttonSecure->isChecked() ? QStringLiteral("https") : QStringLiteral("http"), name,
+                           DomainListVC::valetTld()));
 }
 
 void AddProxyVC::createProxy()
@@ -144,7 +147,9 @@ void AddProxyVC::createProxy()
             try {
                 ValetInteractor::shared().proxy(name, subject, secure);
             } catch (const ValetInteractionError &error) {
-                Async::post([error] { DomainListVC::presentInteractionError(error, &DomainListVC::presentCommandFailedAlert); });
+                Async::post([error] {
+                    DomainListVC::presentInteractionError(error, &DomainListVC::presentCommandFailedAlert);
+                });
             }
         },
         [] {

@@ -111,11 +111,13 @@ void AddSiteVC::inputDidChange()
 void AddSiteVC::updatePreview()
 {
     const auto name = inputDomainName->text();
-    buttonSecure->setText(localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, DomainListVC::valetTld()));
-    previewText->setText(name.isEmpty() ? localized(QStringLiteral("domain_list.add.empty_fields"))
-                                        : localized(QStringLiteral("domain_list.add.folder_available"))
-                                              .arg(buttonSecure->isChecked() ? QStringLiteral("https") : QStringLiteral("http"),
-                                                   name, DomainListVC::valetTld()));
+    buttonSecure->setText(
+        localized(QStringLiteral("domain_list.add.secure_after_creation")).arg(name, DomainListVC::valetTld()));
+    previewText->setText(name.isEmpty()
+                             ? localized(QStringLiteral("domain_list.add.empty_fields"))
+                             : localized(QStringLiteral("domain_list.add.folder_available"))
+                                   .arg(buttonSecure->isChecked() ? QStringLiteral("https") : QStringLiteral("http"),
+                                        name, DomainListVC::valetTld()));
 }
 
 void AddSiteVC::createLink()
@@ -129,7 +131,8 @@ void AddSiteVC::createLink()
         Alert::confirm(this, localized(QStringLiteral("domain_list.alert.folder_missing.title")),
                        localized(QStringLiteral("domain_list.alert.folder_missing.desc")),
                        localized(QStringLiteral("domain_list.alert.folder_missing.cancel")), false,
-                       localized(QStringLiteral("domain_list.alert.folder_missing.return")), Alert::Style::Warning, [self] {
+                       localized(QStringLiteral("domain_list.alert.folder_missing.return")), Alert::Style::Warning,
+                       [self] {
                            if (self)
                                self->done(0);
                        });
@@ -143,7 +146,9 @@ void AddSiteVC::createLink()
             try {
                 ValetInteractor::shared().link(path, name);
             } catch (const ValetInteractionError &error) {
-                Async::post([error] { DomainListVC::presentInteractionError(error, &DomainListVC::presentCommandFailedAlert); });
+                Async::post([error] {
+                    DomainListVC::presentInteractionError(error, &DomainListVC::presentCommandFailedAlert);
+                });
             }
         },
         [self, name, secure] {
@@ -154,6 +159,7 @@ void AddSiteVC::createLink()
                 return;
             controller->clearSearchField();
             auto *list = controller->contentViewController();
-            list->waitAndRun(&DomainListVC::reloadValetSites, [list, name, secure] { list->selectDomain(name, secure); });
+            list->waitAndRun(&DomainListVC::reloadValetSites,
+                             [list, name, secure] { list->selectDomain(name, secure); });
         });
 }

@@ -101,7 +101,8 @@ std::shared_ptr<ValetListable> DomainListCellProtocol::rowAt(const QModelIndex &
     return model ? model->row(index.row()) : nullptr;
 }
 
-void DomainListCellProtocol::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void DomainListCellProtocol::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
 {
     // The row's look without content: alternating base, selection, focus.
     QStyleOptionViewItem background(option);
@@ -133,8 +134,9 @@ void DomainListCellProtocol::drawImage(QPainter *painter, const QStyleOptionView
     // A disabled table greys its images as a disabled label would.
     if (!option.state.testFlag(QStyle::State_Enabled))
         pixmap = styleOf(option)->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
-    painter->drawPixmap(QPoint(within.left() + (within.width() - imageSize) / 2, within.top() + (within.height() - imageSize) / 2),
-                        pixmap);
+    painter->drawPixmap(
+        QPoint(within.left() + (within.width() - imageSize) / 2, within.top() + (within.height() - imageSize) / 2),
+        pixmap);
 }
 
 QFont DomainListCellProtocol::smallFont(const QFont &font)
@@ -160,13 +162,16 @@ void DomainListCellProtocol::drawLines(QPainter *painter, const QStyleOptionView
     const QRect bottom(area.left(), top.bottom() + 1, area.width(), area.bottom() - top.bottom());
     painter->setFont(first);
     painter->setPen(textColor(option));
-    painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter, firstMetrics.elidedText(text, Qt::ElideRight, top.width()));
+    painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
+                      firstMetrics.elidedText(text, Qt::ElideRight, top.width()));
     painter->setFont(second);
     painter->setPen(detailColor(option));
-    painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, secondMetrics.elidedText(detail, Qt::ElideRight, bottom.width()));
+    painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
+                      secondMetrics.elidedText(detail, Qt::ElideRight, bottom.width()));
 }
 
-void DomainListImageCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
+void DomainListImageCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const DomainListCell &cell) const
 {
     drawImage(painter, option, cell.image, cell.tint, option.rect);
 }
@@ -190,9 +195,9 @@ DomainListCell DomainListTLSCell::populateCell(const ValetProxy &proxy) const
 
 QString DomainListTLSCell::lockState(bool secured)
 {
-    return localized(secured ? QStringLiteral("domain_list.cells.secured") : QStringLiteral("domain_list.cells.not_secured"));
+    return localized(secured ? QStringLiteral("domain_list.cells.secured")
+                             : QStringLiteral("domain_list.cells.not_secured"));
 }
-
 
 // ---- The name ----
 
@@ -203,7 +208,13 @@ QString DomainListNameCell::getCellIdentifier(const ValetListable &row) const
 
 DomainListCell DomainListNameCell::populateCell(const ValetSite &site) const
 {
-    return {{}, site.name + QLatin1Char('.') + site.tld, site.absolutePathRelative, {}, {}, {}, favoriteMark(site.favorited)};
+    return {{},
+            site.name + QLatin1Char('.') + site.tld,
+            site.absolutePathRelative,
+            {},
+            {},
+            {},
+            favoriteMark(site.favorited)};
 }
 
 DomainListCell DomainListNameCell::populateCell(const ValetProxy &proxy) const
@@ -216,7 +227,8 @@ QString DomainListNameCell::favoriteMark(bool favorited)
     return favorited ? localized(QStringLiteral("domain_list.cells.favorite")) : QString();
 }
 
-void DomainListNameCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
+void DomainListNameCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const DomainListCell &cell) const
 {
     auto area = option.rect.adjusted(spacing, 2, -spacing, -2);
     // The favourite's look: a star in the status colour before the name.
@@ -251,7 +263,8 @@ DomainListCell DomainListPhpCell::populateCell(const ValetSite &site) const
     cell.tint = site.isCompatibleWithPreferredPhpVersion ? green() : red();
     if (site.isolatedPhpVersion) {
         cell.image = QStringLiteral("Isolated");
-        cell.toolTip = localized(QStringLiteral("domain_list.tooltips.isolated")).arg(site.isolatedPhpVersion->versionNumber().shortText());
+        cell.toolTip = localized(QStringLiteral("domain_list.tooltips.isolated"))
+                           .arg(site.isolatedPhpVersion->versionNumber().shortText());
     } else if (site.preferredPhpVersion != QStringLiteral("???") && site.isCompatibleWithPreferredPhpVersion) {
         cell.image = QStringLiteral("Checkmark");
         cell.toolTip = localized(QStringLiteral("domain_list.tooltips.checkmark")).arg(site.preferredPhpVersion);
@@ -278,13 +291,15 @@ QList<VersionNumber> DomainListPhpCell::validPhpVersions(const ValetSite &site)
     const auto install = PhpEnvironments::shared().currentInstall();
     if (site.isolatedPhpVersion || !install || !install->version())
         return {};
-    const auto available = PhpVersionNumberCollection::make(PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions()));
+    const auto available =
+        PhpVersionNumberCollection::make(PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions()));
     QList<VersionNumber> valid;
     for (const auto &piece : site.preferredPhpVersion.split(QLatin1Char('|'), Qt::SkipEmptyParts))
         valid += available.matching(piece.trimmed(), false);
     const auto linked = *install->version();
-    valid.erase(std::remove_if(valid.begin(), valid.end(),
-                               [&](const VersionNumber &v) { return v.major() == linked.major() && v.minor() == linked.minor(); }),
+    valid.erase(std::remove_if(
+                    valid.begin(), valid.end(),
+                    [&](const VersionNumber &v) { return v.major() == linked.major() && v.minor() == linked.minor(); }),
                 valid.end());
     return valid;
 }
@@ -334,10 +349,12 @@ QRect DomainListPhpCell::imageRect(const QStyleOptionViewItem &option, const Dom
     const auto button = buttonRect(option, cell);
     if (button.isEmpty() || cell.image.isEmpty())
         return {};
-    return QRect(button.right() + 1 + spacing, option.rect.top() + (option.rect.height() - imageSize) / 2, imageSize, imageSize);
+    return QRect(button.right() + 1 + spacing, option.rect.top() + (option.rect.height() - imageSize) / 2, imageSize,
+                 imageSize);
 }
 
-void DomainListPhpCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
+void DomainListPhpCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const DomainListCell &cell) const
 {
     if (cell.text.isEmpty())
         return;
@@ -435,7 +452,8 @@ QString DomainListKindCell::getCellIdentifier(const ValetListable &) const
 DomainListCell DomainListKindCell::populateCell(const ValetSite &site) const
 {
     QString image = site.aliasPath ? QStringLiteral("IconLinked") : QStringLiteral("IconParked");
-    QString kind = site.aliasPath ? QStringLiteral("domain_list.cells.linked") : QStringLiteral("domain_list.cells.parked");
+    QString kind =
+        site.aliasPath ? QStringLiteral("domain_list.cells.linked") : QStringLiteral("domain_list.cells.parked");
     if (const auto config = Valet::shared().config(); config && config->defaultSite == site.absolutePath) {
         image = QStringLiteral("IconDefault");
         kind = QStringLiteral("domain_list.cells.default");
@@ -459,11 +477,13 @@ QString DomainListTypeCell::getCellIdentifier(const ValetListable &) const
 DomainListCell DomainListTypeCell::populateCell(const ValetSite &site) const
 {
     QString driver = site.driver.value_or(localized(QStringLiteral("driver.not_detected")));
-    if (site.driver == QStringLiteral("Laravel") && site.notableComposerDependencies.contains(QStringLiteral("laravel/framework")))
-        driver = QStringLiteral("Laravel (") + site.notableComposerDependencies.value(QStringLiteral("laravel/framework"))
-                 + QLatin1Char(')');
-    const auto version = site.preferredPhpVersion == QStringLiteral("???") ? QStringLiteral("PHP")
-                                                                          : QStringLiteral("PHP ") + site.preferredPhpVersion;
+    if (site.driver == QStringLiteral("Laravel")
+        && site.notableComposerDependencies.contains(QStringLiteral("laravel/framework")))
+        driver = QStringLiteral("Laravel (")
+            + site.notableComposerDependencies.value(QStringLiteral("laravel/framework")) + QLatin1Char(')');
+    const auto version = site.preferredPhpVersion == QStringLiteral("???")
+        ? QStringLiteral("PHP")
+        : QStringLiteral("PHP ") + site.preferredPhpVersion;
     return {{}, driver, version, {}, {}, {}, {}};
 }
 
@@ -472,7 +492,8 @@ DomainListCell DomainListTypeCell::populateCell(const ValetProxy &) const
     return {{}, QStringLiteral("Proxy"), QStringLiteral("Active"), {}, {}, {}, {}};
 }
 
-void DomainListTypeCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const DomainListCell &cell) const
+void DomainListTypeCell::drawCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const DomainListCell &cell) const
 {
     drawLines(painter, option, option.rect.adjusted(spacing, 2, -spacing, -2), option.font, cell.text, cell.detail);
 }

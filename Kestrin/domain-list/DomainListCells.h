@@ -64,8 +64,8 @@ protected:
     static void drawImage(QPainter *painter, const QStyleOptionViewItem &option, const QString &image,
                           const QColor &tint, const QRect &within);
     // Two lines, one above the other, each in half of `area`.
-    static void drawLines(QPainter *painter, const QStyleOptionViewItem &option, const QRect &area,
-                          const QFont &first, const QString &text, const QString &detail);
+    static void drawLines(QPainter *painter, const QStyleOptionViewItem &option, const QRect &area, const QFont &first,
+                          const QString &text, const QString &detail);
     // The font of second lines: smaller than the table's.
     static QFont smallFont(const QFont &font);
     // The colour of text on the row: the highlight's on a selected row.

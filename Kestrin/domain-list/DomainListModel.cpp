@@ -4,8 +4,7 @@
 
 DomainListModel::DomainListModel(QStringList columnIdentifiers, QObject *parent)
     : QAbstractTableModel(parent), m_identifiers(std::move(columnIdentifiers)), m_titles(m_identifiers)
-{
-}
+{}
 
 void DomainListModel::setCells(const QList<DomainListCellProtocol *> &cells)
 {
@@ -66,7 +65,8 @@ QVariant DomainListModel::headerData(int section, Qt::Orientation orientation, i
 
 bool DomainListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size() || (role != Qt::EditRole && role != Qt::DisplayRole))
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size()
+        || (role != Qt::EditRole && role != Qt::DisplayRole))
         return false;
     m_titles[section] = value.toString();
     emit headerDataChanged(orientation, section, section);

@@ -62,7 +62,9 @@ void DomainListSearch::sort(QList<DomainRow> &rows, const SortDescriptor &descri
         return [text](const DomainRow &a, const DomainRow &b) { return textBefore(((*a).*text)(), ((*b).*text)()); };
     };
     if (descriptor.key == QStringLiteral("Secure"))
-        before = [](const DomainRow &a, const DomainRow &b) { return a->getListableSecured() && !b->getListableSecured(); };
+        before = [](const DomainRow &a, const DomainRow &b) {
+            return a->getListableSecured() && !b->getListableSecured();
+        };
     else if (descriptor.key == QStringLiteral("Domain"))
         before = byText(&ValetListable::getListableName);
     else if (descriptor.key == QStringLiteral("PHP"))

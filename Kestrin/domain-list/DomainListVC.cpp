@@ -103,11 +103,14 @@ const QList<DomainListVC::Column> &DomainListVC::columns()
 {
     // The lock column goes by "TLS" for its title and its cells alike.
     static const QList<Column> table{
-        {QStringLiteral("TLS"), QStringLiteral("domain_list.columns.secure"), QStringLiteral("Secure"), &makeCell<DomainListTLSCell>},
+        {QStringLiteral("TLS"), QStringLiteral("domain_list.columns.secure"), QStringLiteral("Secure"),
+         &makeCell<DomainListTLSCell>},
         {QStringLiteral("DOMAIN"), QStringLiteral("domain_list.columns.domain"), QStringLiteral("Domain"),
          &makeCell<DomainListNameCell>},
-        {QStringLiteral("ENVIRONMENT"), QStringLiteral("domain_list.columns.php"), QStringLiteral("PHP"), &makeCell<DomainListPhpCell>},
-        {QStringLiteral("KIND"), QStringLiteral("domain_list.columns.kind"), QStringLiteral("Kind"), &makeCell<DomainListKindCell>},
+        {QStringLiteral("ENVIRONMENT"), QStringLiteral("domain_list.columns.php"), QStringLiteral("PHP"),
+         &makeCell<DomainListPhpCell>},
+        {QStringLiteral("KIND"), QStringLiteral("domain_list.columns.kind"), QStringLiteral("Kind"),
+         &makeCell<DomainListKindCell>},
         {QStringLiteral("TYPE"), QStringLiteral("domain_list.columns.project_type"), QStringLiteral("Type"),
          &makeCell<DomainListTypeCell>},
     };
@@ -216,11 +219,12 @@ void DomainListVC::viewDidLoad()
 
 void DomainListVC::setUpNoResultsView()
 {
-    m_noDomains = new UnavailableContentView(text("domain_list.domains_empty.title"), text("domain_list.domains_empty.desc"),
-                                             QStringLiteral("globe"), text("domain_list.domains_empty.button"), [] {
-                                                 if (auto &controller = App::shared().domainListWindowController)
-                                                     controller->showSelectionWindow();
-                                             });
+    m_noDomains =
+        new UnavailableContentView(text("domain_list.domains_empty.title"), text("domain_list.domains_empty.desc"),
+                                   QStringLiteral("globe"), text("domain_list.domains_empty.button"), [] {
+                                       if (auto &controller = App::shared().domainListWindowController)
+                                           controller->showSelectionWindow();
+                                   });
     m_noDomains->setObjectName(QStringLiteral("unavailableContentView"));
     // A search that finds nothing is no reason to add a site: the search field is the way on.
     m_noMatches = new UnavailableContentView(QString(), text("domain_list.search_empty.desc"), QStringLiteral("globe"));
@@ -332,7 +336,8 @@ void DomainListVC::sortDescriptorsDidChange(int column, Qt::SortOrder order)
     if (column < 0 || column >= columns().size())
         return;
     const SortDescriptor descriptor{columns().at(column).sortKey, order == Qt::AscendingOrder};
-    Log::info(QStringLiteral("Applying sort descriptor for column: ") + descriptor.key.value_or(QStringLiteral("Unknown")));
+    Log::info(QStringLiteral("Applying sort descriptor for column: ")
+              + descriptor.key.value_or(QStringLiteral("Unknown")));
     applySortDescriptor(descriptor);
     searchedFor(lastSearchedFor);
 }
@@ -382,7 +387,8 @@ std::optional<DomainListCell> DomainListVC::viewFor(const QString &columnIdentif
 
 DomainRow DomainListVC::selectedItem() const
 {
-    const auto selection = tableView->selectionModel() ? tableView->selectionModel()->selectedRows() : QModelIndexList();
+    const auto selection =
+        tableView->selectionModel() ? tableView->selectionModel()->selectedRows() : QModelIndexList();
     if (selection.isEmpty())
         return nullptr;
     const int row = selection.first().row();
@@ -477,8 +483,8 @@ void DomainListVC::updateContextMenu()
     tableView->setMenu(menu.get());
     if (actionsMenuItem) {
         const auto tld = site ? site->tld : proxy->tld;
-        actionsMenuItem->setText(text("mm_actions") + QStringLiteral(" (") + selected->getListableName() + QLatin1Char('.') + tld
-                                 + QLatin1Char(')'));
+        actionsMenuItem->setText(text("mm_actions") + QStringLiteral(" (") + selected->getListableName()
+                                 + QLatin1Char('.') + tld + QLatin1Char(')'));
         actionsMenuItem->setMenu(menu.get());
         actionsMenuItem->setEnabled(true);
     }
@@ -538,8 +544,9 @@ std::unique_ptr<QMenu> DomainListVC::contextMenu(const ValetSite &site)
         }
         items << MenuItem::submenu(text("domain_list.isolate"), {}, std::nullopt, versions, this);
         if (site.isolatedPhpVersion)
-            items << new MenuItem(text("domain_list.use_in_terminal").arg(site.isolatedPhpVersion->versionNumber().text()),
-                                  "useInTerminal");
+            items << new MenuItem(
+                text("domain_list.use_in_terminal").arg(site.isolatedPhpVersion->versionNumber().text()),
+                "useInTerminal");
         separator();
     } else {
         items << HeaderView::menuItem(text("domain_list.site_isolation"), menu.get());
@@ -585,12 +592,13 @@ std::unique_ptr<QMenu> DomainListVC::contextMenu(const ValetProxy &proxy)
     auto menu = std::make_unique<QMenu>();
     auto *line = new QAction(menu.get());
     line->setSeparator(true);
-    MenuItem::addItems(menu.get(),
-                       {item("domain_list.open_in_browser", "openInBrowser", this, shifted(Qt::Key_B)), line,
-                        item(proxy.favorited ? "domain_list.unfavorite" : "domain_list.favorite", "toggleFavorite", this),
-                        item(proxy.secured ? "domain_list.unsecure" : "domain_list.secure", "toggleSecure", this),
-                        item("domain_list.unproxy", "removeProxy", this)},
-                       this);
+    MenuItem::addItems(
+        menu.get(),
+        {item("domain_list.open_in_browser", "openInBrowser", this, shifted(Qt::Key_B)), line,
+         item(proxy.favorited ? "domain_list.unfavorite" : "domain_list.favorite", "toggleFavorite", this),
+         item(proxy.secured ? "domain_list.unsecure" : "domain_list.secure", "toggleSecure", this),
+         item("domain_list.unproxy", "removeProxy", this)},
+        this);
     return menu;
 }
 
@@ -604,8 +612,8 @@ void DomainListVC::openInBrowser(MenuItem *)
     const auto url = selected->getListableUrl();
     if (!url) {
         QZAlert()
-            .withInformation(text("domain_list.alert.invalid_folder_name"), text("domain_list.alert.invalid_folder_name_desc"),
-                             QString())
+            .withInformation(text("domain_list.alert.invalid_folder_name"),
+                             text("domain_list.alert.invalid_folder_name_desc"), QString())
             .withPrimary(text("generic.ok"), ok)
             .show();
         return;
@@ -741,7 +749,9 @@ void DomainListVC::isolateSiteViaMenuItem(MenuItem *sender)
     auto *entry = qobject_cast<PhpMenuItem *>(sender);
     if (!site || !entry)
         return;
-    waitAndRun([list = QPointer<DomainListVC>(this), site, version = entry->version] { isolateSite(list, site, version); }, {});
+    waitAndRun(
+        [list = QPointer<DomainListVC>(this), site, version = entry->version] { isolateSite(list, site, version); },
+        {});
 }
 
 void DomainListVC::removeIsolatedSiteViaMenuItem(MenuItem *)
@@ -779,8 +789,8 @@ void DomainListVC::confirmThenRemove(const QString &message, const QString &info
                                      std::function<void()> command)
 {
     QPointer<DomainListVC> self(this);
-    Alert::confirm(m_view->window(), message, informative, button, false, QStringLiteral("Cancel"), Alert::Style::Critical,
-                   [self, command = std::move(command)] {
+    Alert::confirm(m_view->window(), message, informative, button, false, QStringLiteral("Cancel"),
+                   Alert::Style::Critical, [self, command = std::move(command)] {
                        if (!self)
                            return;
                        self->waitAndRun(
@@ -819,11 +829,12 @@ void DomainListVC::removeProxy(MenuItem *)
 
 void DomainListVC::postSecureStatusNotification(const QString &name, bool secured)
 {
-    LocalNotification::send(text("domain_list.alerts_status_changed.title"),
-                            text("domain_list.alerts_status_changed.desc")
-                                .arg(name + QLatin1Char('.') + valetTld(),
-                                     text(secured ? "domain_list.alerts_status_secure" : "domain_list.alerts_status_unsecure")),
-                            PreferenceName::notifyAboutSecureToggle);
+    LocalNotification::send(
+        text("domain_list.alerts_status_changed.title"),
+        text("domain_list.alerts_status_changed.desc")
+            .arg(name + QLatin1Char('.') + valetTld(),
+                 text(secured ? "domain_list.alerts_status_secure" : "domain_list.alerts_status_unsecure")),
+        PreferenceName::notifyAboutSecureToggle);
 }
 
 void DomainListVC::presentStatusNotChangedAlert(const QString &command)
@@ -838,7 +849,8 @@ void DomainListVC::presentStatusNotChangedAlert(const QString &command)
 void DomainListVC::presentIsolationFailedAlert(const QString &command)
 {
     QZAlert()
-        .withInformation(text("domain_list.alerts_isolation_failed.title"), text("domain_list.alerts_isolation_failed.subtitle"),
+        .withInformation(text("domain_list.alerts_isolation_failed.title"),
+                         text("domain_list.alerts_isolation_failed.subtitle"),
                          text("domain_list.alerts_isolation_failed.desc").arg(command))
         .withPrimary(text("generic.ok"), ok)
         .show();
@@ -849,7 +861,8 @@ void DomainListVC::presentIsolatedPhpTerminalAlert(qint64 major, qint64 minor)
     const auto dotted = QStringLiteral("%1.%2").arg(major).arg(minor);
     QZAlert()
         .withInformation(text("domain_list.alerts_isolated_php_terminal.title").arg(dotted),
-                         text("domain_list.alerts_isolated_php_terminal.subtitle").arg(QStringLiteral("%1%2").arg(major).arg(minor), dotted),
+                         text("domain_list.alerts_isolated_php_terminal.subtitle")
+                             .arg(QStringLiteral("%1%2").arg(major).arg(minor), dotted),
                          text("domain_list.alerts_isolated_php_terminal.desc"))
         .withPrimary(text("generic.ok"), ok)
         .show();
@@ -858,8 +871,8 @@ void DomainListVC::presentIsolatedPhpTerminalAlert(qint64 major, qint64 minor)
 void DomainListVC::presentCommandFailedAlert(const QString &command)
 {
     QZAlert()
-        .withInformation(text("domain_list.alerts_command_failed.title"), text("domain_list.alerts_command_failed.desc").arg(command),
-                         QString())
+        .withInformation(text("domain_list.alerts_command_failed.title"),
+                         text("domain_list.alerts_command_failed.desc").arg(command), QString())
         .withPrimary(text("generic.ok"), ok)
         .show();
 }

@@ -147,7 +147,8 @@ public:
     // Isolates a copy of the site and publishes it; then the row of `list` (taken on the GUI
     // thread), or the whole list when the selection moved on, if it is still there. Blocks: the
     // work half of a waitAndRun, which never reaches the list from its worker.
-    static void isolateSite(const QPointer<DomainListVC> &list, const std::shared_ptr<ValetSite> &site, const QString &version);
+    static void isolateSite(const QPointer<DomainListVC> &list, const std::shared_ptr<ValetSite> &site,
+                            const QString &version);
     static void removeIsolation(const QPointer<DomainListVC> &list, const std::shared_ptr<ValetSite> &site);
     void reloadSelectedRow();
 

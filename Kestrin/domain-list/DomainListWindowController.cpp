@@ -109,11 +109,13 @@ void DomainListWindowController::windowDidLoad()
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto *add = toolbar->addAction(window->style()->standardIcon(QStyle::SP_FileDialogNewFolder),
-                                   localized(QStringLiteral("domain_list.toolbar.add")), this, [this] { pressedAddLink(); });
+    auto *add =
+        toolbar->addAction(window->style()->standardIcon(QStyle::SP_FileDialogNewFolder),
+                           localized(QStringLiteral("domain_list.toolbar.add")), this, [this] { pressedAddLink(); });
     add->setObjectName(QStringLiteral("pressedAddLink"));
-    auto *reload = toolbar->addAction(window->style()->standardIcon(QStyle::SP_BrowserReload),
-                                      localized(QStringLiteral("domain_list.toolbar.reload")), this, [this] { pressedReload(); });
+    auto *reload =
+        toolbar->addAction(window->style()->standardIcon(QStyle::SP_BrowserReload),
+                           localized(QStringLiteral("domain_list.toolbar.reload")), this, [this] { pressedReload(); });
     reload->setObjectName(QStringLiteral("pressedReload"));
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -131,10 +133,12 @@ void DomainListWindowController::windowDidLoad()
     // The program's menu on Linux lives in the window: the add, reload and find commands, and
     // the actions of the selected row.
     auto *menu = window->menuBar()->addMenu(localized(QStringLiteral("domain_list.menu")));
-    menu->addAction(localized(QStringLiteral("domain_list.menu.add")), QKeySequence::New, this, [] { addSiteLinkPressed(); });
+    menu->addAction(localized(QStringLiteral("domain_list.menu.add")), QKeySequence::New, this,
+                    [] { addSiteLinkPressed(); });
     menu->addAction(localized(QStringLiteral("domain_list.menu.reload")), QKeySequence::Refresh, this,
                     [] { reloadDomainListPressed(); });
-    menu->addAction(localized(QStringLiteral("domain_list.menu.find")), QKeySequence::Find, this, [] { focusSearchField(); });
+    menu->addAction(localized(QStringLiteral("domain_list.menu.find")), QKeySequence::Find, this,
+                    [] { focusSearchField(); });
     menu->addSeparator();
     auto *actions = menu->addAction(localized(QStringLiteral("mm_actions")));
     actions->setEnabled(false);

@@ -50,7 +50,9 @@ QString shortVersionOrUnknown(const std::shared_ptr<ActivePhpInstallation> &inst
 
 VersionPopoverView::VersionPopoverView(std::shared_ptr<ValetSite> site, QList<VersionNumber> validPhpVersions,
                                        bool prefersIsolationSuggestions, QWidget *parent)
-    : QFrame(parent, Qt::Popup), site(std::move(site)), validPhpVersions(std::move(validPhpVersions)),
+    : QFrame(parent, Qt::Popup),
+      site(std::move(site)),
+      validPhpVersions(std::move(validPhpVersions)),
       prefersIsolationSuggestions(prefersIsolationSuggestions)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -93,12 +95,14 @@ VersionPopoverView::VersionPopoverView(std::shared_ptr<ValetSite> site, QList<Ve
                                           Palette::color(QStringLiteral("IconColorRed")), this);
         layout->addWidget(m_status);
     } else {
-        layout->addWidget(new DisclaimerView(QStringLiteral("info.circle.fill"), localized(QStringLiteral("alert.php_suggestions")),
-                                             Palette::appColor(), this));
+        layout->addWidget(new DisclaimerView(QStringLiteral("info.circle.fill"),
+                                             localized(QStringLiteral("alert.php_suggestions")), Palette::appColor(),
+                                             this));
         m_grid = new QGridLayout;
         m_grid->setContentsMargins(0, 5, 0, 0);
         m_grid->setSpacing(5);
-        const auto key = prefersIsolationSuggestions ? QStringLiteral("site_link.isolate_php") : QStringLiteral("site_link.switch_to_php");
+        const auto key = prefersIsolationSuggestions ? QStringLiteral("site_link.isolate_php")
+                                                     : QStringLiteral("site_link.switch_to_php");
         for (int i = 0; i < this->validPhpVersions.size(); ++i) {
             const auto version = this->validPhpVersions.at(i);
             auto *button = new QPushButton(localized(key).arg(version.shortText()), this);
@@ -129,8 +133,9 @@ QString VersionPopoverView::description() const
         text = localized(QStringLiteral("alert.composer_php_isolated.desc"))
                    .arg(site->isolatedPhpVersion->versionNumber().shortText(),
                         shortVersionOrUnknown(PhpEnvironments::shared().currentInstall()))
-               + QStringLiteral("\n\n");
-    return text + localized(QStringLiteral("alert.composer_php_requirement.type.") + rawValue(site->preferredPhpVersionSource));
+            + QStringLiteral("\n\n");
+    return text
+        + localized(QStringLiteral("alert.composer_php_requirement.type.") + rawValue(site->preferredPhpVersionSource));
 }
 
 int VersionPopoverView::columnOf(QPushButton *button) const
@@ -155,7 +160,8 @@ void VersionPopoverView::pressed(const VersionNumber &version)
     if (prefersIsolationSuggestions) {
         if (auto &controller = App::shared().domainListWindowController) {
             auto *list = controller->contentViewController();
-            list->waitAndRun([list = QPointer<DomainListVC>(list), site = site, text] { DomainListVC::isolateSite(list, site, text); },
+            list->waitAndRun([list = QPointer<DomainListVC>(list), site = site,
+                              text] { DomainListVC::isolateSite(list, site, text); },
                              [] {});
         }
     } else {

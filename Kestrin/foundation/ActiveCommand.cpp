@@ -11,6 +11,15 @@ ActiveHolder<CommandProtocol> &holder()
 }
 }
 
-CommandProtocol &ActiveCommand::shared() { return holder().get(); }
-void ActiveCommand::set(std::shared_ptr<CommandProtocol> command) { holder().set(std::move(command)); }
-void ActiveCommand::reset() { holder().set(nullptr); }
+CommandProtocol &ActiveCommand::shared()
+{
+    return holder().get();
+}
+void ActiveCommand::set(std::shared_ptr<CommandProtocol> command)
+{
+    holder().set(std::move(command));
+}
+void ActiveCommand::reset()
+{
+    holder().set(nullptr);
+}

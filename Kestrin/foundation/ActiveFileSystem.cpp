@@ -11,6 +11,15 @@ ActiveHolder<FileSystemProtocol> &holder()
 }
 }
 
-FileSystemProtocol &ActiveFileSystem::shared() { return holder().get(); }
-void ActiveFileSystem::set(std::shared_ptr<FileSystemProtocol> fileSystem) { holder().set(std::move(fileSystem)); }
-void ActiveFileSystem::reset() { holder().set(nullptr); }
+FileSystemProtocol &ActiveFileSystem::shared()
+{
+    return holder().get();
+}
+void ActiveFileSystem::set(std::shared_ptr<FileSystemProtocol> fileSystem)
+{
+    holder().set(std::move(fileSystem));
+}
+void ActiveFileSystem::reset()
+{
+    holder().set(nullptr);
+}

@@ -11,6 +11,15 @@ ActiveHolder<ShellProtocol> &holder()
 }
 }
 
-ShellProtocol &ActiveShell::shared() { return holder().get(); }
-void ActiveShell::set(std::shared_ptr<ShellProtocol> shell) { holder().set(std::move(shell)); }
-void ActiveShell::reset() { holder().set(nullptr); }
+ShellProtocol &ActiveShell::shared()
+{
+    return holder().get();
+}
+void ActiveShell::set(std::shared_ptr<ShellProtocol> shell)
+{
+    holder().set(std::move(shell));
+}
+void ActiveShell::reset()
+{
+    holder().set(nullptr);
+}

@@ -69,8 +69,8 @@ void fitWidthToText(QMessageBox &box, const QString &text)
 } // namespace
 
 void Alert::confirm(QWidget *onWindow, const QString &messageText, const QString &informativeText,
-                    const QString &buttonTitle, bool buttonIsDestructive, const QString &secondButtonTitle,
-                    Style style, std::function<void()> onFirstButtonPressed)
+                    const QString &buttonTitle, bool buttonIsDestructive, const QString &secondButtonTitle, Style style,
+                    std::function<void()> onFirstButtonPressed)
 {
     if (!Async::isMainThread())
         qFatal("You should always present alerts on the main thread!");

@@ -115,7 +115,8 @@ void Async::detach(std::function<void()> work)
 void Async::detachOnOwnThread(std::function<void()> work)
 {
     ++runningOwnThreads;
-    std::thread([work = guarded(std::move(work), [] {}, {}, std::nullopt)] {
+    std::thread([work = guarded(
+                     std::move(work), [] {}, {}, std::nullopt)] {
         work();
         --runningOwnThreads;
     }).detach();

@@ -33,7 +33,8 @@ public:
     // `failed` are dropped when `context` is gone by the time they would run (an error is then
     // logged), so they may use it freely. The work itself must not reach `context`.
     template <std::invocable Work, typename Done>
-    static void run(const QPointer<QObject> &context, Work work, Done done, std::function<void(const KestrinError &)> failed = {})
+    static void run(const QPointer<QObject> &context, Work work, Done done,
+                    std::function<void(const KestrinError &)> failed = {})
     {
         workers().start(guarded(std::move(work), std::move(done), std::move(failed), context));
     }
@@ -67,8 +68,7 @@ public:
 
     // Ends the waiting work of a worker whose GUI thread is gone: not an error, nothing logs it.
     struct ProgramEnding
-    {
-    };
+    {};
 
     static bool isMainThread();
 
@@ -95,16 +95,20 @@ private:
 
     // `work`, then its result to `done` or its error to `failed`, both on the GUI thread.
     template <typename Work, typename Done>
-    static std::function<void()> guarded(Work work, Done done, std::function<void(const KestrinError &)> failed, Context context)
+    static std::function<void()> guarded(Work work, Done done, std::function<void(const KestrinError &)> failed,
+                                         Context context)
     {
-        return [work = std::move(work), done = std::move(done), failed = std::move(failed), context = std::move(context)]() mutable {
+        return [work = std::move(work), done = std::move(done), failed = std::move(failed),
+                context = std::move(context)]() mutable {
             try {
                 if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
                     work();
                     deliver(context, std::move(done));
                 } else {
                     auto result = work();
-                    deliver(context, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+                    deliver(context, [done = std::move(done), result = std::move(result)]() mutable {
+                        done(std::move(result));
+                    });
                 }
             } catch (const ProgramEnding &) {
             } catch (const KestrinError &error) {

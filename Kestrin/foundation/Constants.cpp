@@ -38,15 +38,18 @@ const QSet<QString> &detectablePhpVersions()
 const QMap<qint64, QSet<QString>> &valetPhpVersionSupport()
 {
     static const QMap<qint64, QSet<QString>> support = {
-        {2, {QStringLiteral("5.6"), QStringLiteral("7.0"), QStringLiteral("7.1"), QStringLiteral("7.2"),
-             QStringLiteral("7.3"), QStringLiteral("7.4"), QStringLiteral("8.0"), QStringLiteral("8.1"),
-             QStringLiteral("8.2")}},
-        {3, {QStringLiteral("7.0"), QStringLiteral("7.1"), QStringLiteral("7.2"), QStringLiteral("7.3"),
-             QStringLiteral("7.4"), QStringLiteral("8.0"), QStringLiteral("8.1"), QStringLiteral("8.2"),
-             QStringLiteral("8.3"), QStringLiteral("8.4")}},
-        {4, {QStringLiteral("7.1"), QStringLiteral("7.2"), QStringLiteral("7.3"), QStringLiteral("7.4"),
-             QStringLiteral("8.0"), QStringLiteral("8.1"), QStringLiteral("8.2"), QStringLiteral("8.3"),
-             QStringLiteral("8.4")}},
+        {2,
+         {QStringLiteral("5.6"), QStringLiteral("7.0"), QStringLiteral("7.1"), QStringLiteral("7.2"),
+          QStringLiteral("7.3"), QStringLiteral("7.4"), QStringLiteral("8.0"), QStringLiteral("8.1"),
+          QStringLiteral("8.2")}},
+        {3,
+         {QStringLiteral("7.0"), QStringLiteral("7.1"), QStringLiteral("7.2"), QStringLiteral("7.3"),
+          QStringLiteral("7.4"), QStringLiteral("8.0"), QStringLiteral("8.1"), QStringLiteral("8.2"),
+          QStringLiteral("8.3"), QStringLiteral("8.4")}},
+        {4,
+         {QStringLiteral("7.1"), QStringLiteral("7.2"), QStringLiteral("7.3"), QStringLiteral("7.4"),
+          QStringLiteral("8.0"), QStringLiteral("8.1"), QStringLiteral("8.2"), QStringLiteral("8.3"),
+          QStringLiteral("8.4")}},
     };
     return support;
 }

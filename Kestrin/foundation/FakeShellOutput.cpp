@@ -12,6 +12,7 @@ FakeShellOutput FakeShellOutput::fromJson(const QJsonValue &value)
 
 QJsonObject FakeShellOutput::toJson() const
 {
-    return {{QStringLiteral("delay"), delay}, {QStringLiteral("output"), output},
+    return {{QStringLiteral("delay"), delay},
+            {QStringLiteral("output"), output},
             {QStringLiteral("stream"), ShellStreams::toJson(stream)}};
 }

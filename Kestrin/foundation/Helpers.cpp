@@ -37,7 +37,8 @@ QString shellQuote(const QString &value)
 
 ShellOutput brew(const QString &arguments, Privileges privileges)
 {
-    const QString line = (privileges == Privileges::administrator ? QStringLiteral("sudo ") : QString()) + Paths::brew() + QLatin1Char(' ') + arguments;
+    const QString line = (privileges == Privileges::administrator ? QStringLiteral("sudo ") : QString()) + Paths::brew()
+        + QLatin1Char(' ') + arguments;
     return ActiveShell::shared().pipe(line);
 }
 
@@ -46,10 +47,11 @@ void sed(const QString &file, const QString &search, const QString &replacement)
     // Whole lines only, so that turning off "extension=x.so" leaves "zend_extension=x.so" alone;
     // every character a basic regular expression or its replacement would read specially is escaped.
     const QString expression = QStringLiteral("s/^") + backslashed(search, u"\\.*[]^$/") + QStringLiteral("$/")
-                               + backslashed(replacement, u"\\&/") + QStringLiteral("/g");
+        + backslashed(replacement, u"\\&/") + QStringLiteral("/g");
     const QString gsed = Paths::binPath() + QStringLiteral("/gsed");
     const QString program = ActiveFileSystem::shared().fileExists(gsed)
-                                ? gsed + QStringLiteral(" -i --follow-symlinks")
-                                : QStringLiteral("sed ") + Platform::sedInPlaceFlag();
-    ActiveShell::shared().quiet(program + QLatin1Char(' ') + shellQuote(expression) + QLatin1Char(' ') + shellQuote(file));
+        ? gsed + QStringLiteral(" -i --follow-symlinks")
+        : QStringLiteral("sed ") + Platform::sedInPlaceFlag();
+    ActiveShell::shared().quiet(program + QLatin1Char(' ') + shellQuote(expression) + QLatin1Char(' ')
+                                + shellQuote(file));
 }

@@ -47,8 +47,7 @@ std::optional<QString> optionalString(const QJsonObject &object, const QString &
 std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &name);
 
 // Every element of an array, in order, through `decode` (called with the element's value).
-template <typename Decode>
-auto decodeArray(const QJsonValue &value, const QString &what, Decode decode)
+template <typename Decode> auto decodeArray(const QJsonValue &value, const QString &what, Decode decode)
 {
     QList<std::invoke_result_t<Decode, const QJsonValue &>> elements;
     for (const auto &element : asArray(value, what))

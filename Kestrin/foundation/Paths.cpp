@@ -96,20 +96,53 @@ Paths::Paths(const QString &architecture)
     Log::info(QStringLiteral("The user's shell is `") + preferredShell + QStringLiteral("`."));
 }
 
-Paths &Paths::shared() { return holder().get(); }
+Paths &Paths::shared()
+{
+    return holder().get();
+}
 
-void Paths::reset() { holder().set(nullptr); }
+void Paths::reset()
+{
+    holder().set(nullptr);
+}
 
-QString Paths::prefix() { return HomebrewDirs::rawValue(shared().baseDir); }
+QString Paths::prefix()
+{
+    return HomebrewDirs::rawValue(shared().baseDir);
+}
 
-QString Paths::binPath() { return prefix() + QStringLiteral("/bin"); }
-QString Paths::optPath() { return prefix() + QStringLiteral("/opt"); }
-QString Paths::etcPath() { return prefix() + QStringLiteral("/etc"); }
-QString Paths::cellarPath() { return prefix() + QStringLiteral("/Cellar"); }
-QString Paths::brew() { return binPath() + QStringLiteral("/brew"); }
-QString Paths::php() { return binPath() + QStringLiteral("/php"); }
-QString Paths::phpConfig() { return binPath() + QStringLiteral("/php-config"); }
-QString Paths::valet() { return binPath() + QStringLiteral("/valet"); }
+QString Paths::binPath()
+{
+    return prefix() + QStringLiteral("/bin");
+}
+QString Paths::optPath()
+{
+    return prefix() + QStringLiteral("/opt");
+}
+QString Paths::etcPath()
+{
+    return prefix() + QStringLiteral("/etc");
+}
+QString Paths::cellarPath()
+{
+    return prefix() + QStringLiteral("/Cellar");
+}
+QString Paths::brew()
+{
+    return binPath() + QStringLiteral("/brew");
+}
+QString Paths::php()
+{
+    return binPath() + QStringLiteral("/php");
+}
+QString Paths::phpConfig()
+{
+    return binPath() + QStringLiteral("/php-config");
+}
+QString Paths::valet()
+{
+    return binPath() + QStringLiteral("/valet");
+}
 
 QString Paths::tapPath()
 {

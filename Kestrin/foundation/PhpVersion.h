@@ -19,8 +19,7 @@ public:
     const QString &text() const { return m_text; }
 
     // The texts of `versions`, in their order, for the places that show or compare text.
-    template <typename Versions>
-    static QStringList texts(const Versions &versions)
+    template <typename Versions> static QStringList texts(const Versions &versions)
     {
         QStringList texts;
         for (const PhpVersion &version : versions)
@@ -38,4 +37,7 @@ private:
     QString m_text;
 };
 
-inline size_t qHash(const PhpVersion &version, size_t seed = 0) { return qHash(version.text(), seed); }
+inline size_t qHash(const PhpVersion &version, size_t seed = 0)
+{
+    return qHash(version.text(), seed);
+}

@@ -66,7 +66,8 @@ QString exportsText(const QMap<QString, QString> &variables)
     QStringList lines;
     for (auto it = variables.begin(); it != variables.end(); ++it) {
         if (!variableName.match(it.key()).hasMatch()) {
-            Log::warning(QStringLiteral("The export \"%1\" was skipped: it is not a valid variable name.").arg(it.key()));
+            Log::warning(
+                QStringLiteral("The export \"%1\" was skipped: it is not a valid variable name.").arg(it.key()));
             continue;
         }
         lines.append(QStringLiteral("export ") + it.key() + QLatin1Char('=') + it.value());
@@ -350,7 +351,8 @@ void Preferences::parseCustomPreferences(const QString &path)
         QStringList quoted;
         for (const auto &service : *parsed.services)
             quoted.append(QLatin1Char('"') + service + QLatin1Char('"'));
-        Log::info(QStringLiteral("There are custom services: [") + quoted.join(QStringLiteral(", ")) + QLatin1Char(']'));
+        Log::info(QStringLiteral("There are custom services: [") + quoted.join(QStringLiteral(", "))
+                  + QLatin1Char(']'));
     }
 
     if (parsed.environmentVariables && !parsed.environmentVariables->isEmpty()) {

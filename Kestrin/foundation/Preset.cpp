@@ -58,14 +58,15 @@ QJsonObject Preset::toJson() const
 QString Preset::menuItemHtml() const
 {
     const QString extensionCount =
-        localized(extensions.size() == 1 ? QStringLiteral("preset.extension") : QStringLiteral("preset.extensions")).arg(extensions.size());
-    const QString preferenceCount =
-        localized(configuration.size() == 1 ? QStringLiteral("preset.preference") : QStringLiteral("preset.preferences"))
-            .arg(configuration.size());
+        localized(extensions.size() == 1 ? QStringLiteral("preset.extension") : QStringLiteral("preset.extensions"))
+            .arg(extensions.size());
+    const QString preferenceCount = localized(configuration.size() == 1 ? QStringLiteral("preset.preference")
+                                                                        : QStringLiteral("preset.preferences"))
+                                        .arg(configuration.size());
 
     // The name is the user's text: what it spells out is shown, never read as markup.
     QString html = QStringLiteral("<span style=\"font-family: '-apple-system'; font-size: 12px;\"><b>")
-                   + htmlToPlainText(name).toHtmlEscaped() + QStringLiteral("</b><br/><i style=\"font-size: 11px;\">");
+        + htmlToPlainText(name).toHtmlEscaped() + QStringLiteral("</b><br/><i style=\"font-size: 11px;\">");
     if (version)
         html += QStringLiteral("Switches to PHP ") + version->toHtmlEscaped() + QStringLiteral("<br/>");
     return html + extensionCount + QStringLiteral(", ") + preferenceCount + QStringLiteral("</i></span>");
@@ -81,9 +82,9 @@ QString Preset::revertDescription() const
         description += localized(QStringLiteral("alert.preset_description.applying_extensions"));
         for (auto it = extensions.begin(); it != extensions.end(); ++it)
             description += QStringLiteral("• ") + it.key() + QStringLiteral(": ")
-                           + localized(it.value() ? QStringLiteral("alert.preset_description.enabled")
-                                                  : QStringLiteral("alert.preset_description.disabled"))
-                           + QLatin1Char('\n');
+                + localized(it.value() ? QStringLiteral("alert.preset_description.enabled")
+                                       : QStringLiteral("alert.preset_description.disabled"))
+                + QLatin1Char('\n');
     }
 
     if (!configuration.isEmpty()) {
@@ -92,8 +93,8 @@ QString Preset::revertDescription() const
         description += localized(QStringLiteral("alert.preset_description.applying_config"));
         for (auto it = configuration.begin(); it != configuration.end(); ++it)
             description += QStringLiteral("• ") + it.key() + QLatin1Char('=')
-                           + (it.value() ? *it.value() : localized(QStringLiteral("alert.preset_description.empty")))
-                           + QStringLiteral(" \n");
+                + (it.value() ? *it.value() : localized(QStringLiteral("alert.preset_description.empty")))
+                + QStringLiteral(" \n");
     }
     return description;
 }

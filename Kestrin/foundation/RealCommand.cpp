@@ -10,7 +10,8 @@ QString RealCommand::execute(const QString &path, const QStringList &arguments, 
     QProcess process;
     process.setProgram(path);
     process.setArguments(arguments);
-    process.setProcessChannelMode(standardError == StandardError::included ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(standardError == StandardError::included ? QProcess::MergedChannels
+                                                                           : QProcess::ForwardedErrorChannel);
     const QString text = QString::fromUtf8(ProcessRun::run(process).out);
     if (newlines == Newlines::keep)
         return text;

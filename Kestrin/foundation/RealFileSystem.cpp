@@ -13,7 +13,10 @@
 
 namespace {
 
-QString expanded(const QString &path) { return FileSystemProtocol::expandTilde(path, Paths::homePath()); }
+QString expanded(const QString &path)
+{
+    return FileSystemProtocol::expandTilde(path, Paths::homePath());
+}
 
 [[noreturn]] void fail(const QString &what, const QString &path, const QString &reason = {})
 {
@@ -24,7 +27,10 @@ QString expanded(const QString &path) { return FileSystemProtocol::expandTilde(p
 }
 
 // Dangling links count as items here: they can be removed, and they occupy a move's destination.
-bool itemExists(const QFileInfo &info) { return info.exists() || info.isSymLink(); }
+bool itemExists(const QFileInfo &info)
+{
+    return info.exists() || info.isSymLink();
+}
 
 } // namespace
 
@@ -89,7 +95,8 @@ QString RealFileSystem::getDestinationOfSymlink(const QString &path)
     const auto link = expanded(path);
     // QFileInfo only gives the resolved target; the stored text may be relative.
     std::error_code error;
-    const auto target = std::filesystem::read_symlink(std::filesystem::path(QFile::encodeName(link).toStdString()), error);
+    const auto target =
+        std::filesystem::read_symlink(std::filesystem::path(QFile::encodeName(link).toStdString()), error);
     if (error)
         fail(QStringLiteral("The symbolic link \"%1\" could not be read."), link,
              QString::fromStdString(error.message()));
@@ -152,9 +159,15 @@ bool RealFileSystem::isExecutableFile(const QString &path)
     return info.isExecutable() && info.isReadable();
 }
 
-bool RealFileSystem::isWriteableFile(const QString &path) { return QFileInfo(expanded(path)).isWritable(); }
+bool RealFileSystem::isWriteableFile(const QString &path)
+{
+    return QFileInfo(expanded(path)).isWritable();
+}
 
-bool RealFileSystem::anyExists(const QString &path) { return QFileInfo::exists(expanded(path)); }
+bool RealFileSystem::anyExists(const QString &path)
+{
+    return QFileInfo::exists(expanded(path));
+}
 
 bool RealFileSystem::fileExists(const QString &path)
 {
@@ -162,9 +175,15 @@ bool RealFileSystem::fileExists(const QString &path)
     return info.exists() && !info.isDir();
 }
 
-bool RealFileSystem::directoryExists(const QString &path) { return QFileInfo(expanded(path)).isDir(); }
+bool RealFileSystem::directoryExists(const QString &path)
+{
+    return QFileInfo(expanded(path)).isDir();
+}
 
-bool RealFileSystem::isSymlink(const QString &path) { return QFileInfo(path).isSymLink(); }
+bool RealFileSystem::isSymlink(const QString &path)
+{
+    return QFileInfo(path).isSymLink();
+}
 
 bool RealFileSystem::isDirectory(const QString &path)
 {

@@ -22,8 +22,9 @@ ShellOutput outputOf(const ProcessRun::Result &result)
 // The user's export statements with their names and without their values, which may be secrets.
 QString maskedExports(const QString &exports)
 {
-    static const QRegularExpression statement(QStringLiteral("(export [A-Za-z_][A-Za-z0-9_]*=).*?(?=&&export [A-Za-z_]|$)"),
-                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression statement(
+        QStringLiteral("(export [A-Za-z_][A-Za-z0-9_]*=).*?(?=&&export [A-Za-z_]|$)"),
+        QRegularExpression::DotMatchesEverythingOption);
     return QString(exports).replace(statement, QStringLiteral("\\1***"));
 }
 
@@ -33,8 +34,7 @@ RealShell::RealShell() : RealShell(Platform::commandShell(), readPathFromLoginSh
 
 RealShell::RealShell(QString launchPath, QString path, QString exports)
     : m_launchPath(std::move(launchPath)), m_path(std::move(path)), m_exports(std::move(exports))
-{
-}
+{}
 
 QString RealShell::launchPath() const
 {
@@ -157,8 +157,9 @@ QString RealShell::readPathFromLoginShell(const QString &shell, double timeout)
     if (result.exitCode == 0 && !path.trimmed().isEmpty())
         return path;
     Log::warning(QStringLiteral("The search path of the login shell %1 could not be read (%2); using %3 instead.")
-                     .arg(shell, result.timedOut ? QStringLiteral("it did not answer in time")
-                                                 : QStringLiteral("exit status %1").arg(result.exitCode),
+                     .arg(shell,
+                          result.timedOut ? QStringLiteral("it did not answer in time")
+                                          : QStringLiteral("exit status %1").arg(result.exitCode),
                           Platform::defaultPath()));
     return Platform::defaultPath() + QLatin1Char('\n');
 }

@@ -63,7 +63,8 @@ TestableConfiguration TestableConfiguration::fromJson(const QByteArray &json)
             throw DecodingError(QStringLiteral("Expected a string for \"%1\".").arg(it.key()));
         configuration.commandOutput.insert(it.key(), it.value().toString());
     }
-    configuration.preferenceOverrides = overridesFromJson(JsonCoding::require(root, QStringLiteral("preferenceOverrides")));
+    configuration.preferenceOverrides =
+        overridesFromJson(JsonCoding::require(root, QStringLiteral("preferenceOverrides")));
     return configuration;
 }
 

@@ -23,7 +23,10 @@ QString describe(TestableFileSystemError::Kind kind)
     return {};
 }
 
-QString expanded(const QString &path) { return FileSystemProtocol::expandTilde(path, Paths::homePath()); }
+QString expanded(const QString &path)
+{
+    return FileSystemProtocol::expandTilde(path, Paths::homePath());
+}
 
 // Keys are compared on folder boundaries, so "/x/8.1" does not take "/x/8.10" with it.
 bool isAtOrBelow(const QString &key, const QString &path)
@@ -34,14 +37,17 @@ bool isAtOrBelow(const QString &key, const QString &path)
     return key.startsWith(folder);
 }
 
-std::shared_ptr<FakeFile> newFolder() { return std::make_shared<FakeFile>(FakeFileType::directory); }
+std::shared_ptr<FakeFile> newFolder()
+{
+    return std::make_shared<FakeFile>(FakeFileType::directory);
+}
 
 } // namespace
 
 std::shared_ptr<FakeFile> FakeFile::fromJson(const QJsonObject &object)
 {
-    const auto type = FakeFileType(JsonCoding::decodeCase(JsonCoding::require(object, QStringLiteral("type")),
-                                                          fakeFileTypeNames));
+    const auto type =
+        FakeFileType(JsonCoding::decodeCase(JsonCoding::require(object, QStringLiteral("type")), fakeFileTypeNames));
     const auto content = JsonCoding::optionalString(object, QStringLiteral("content"));
     const bool readOnly = JsonCoding::requireBool(object, QStringLiteral("readOnly"));
     return std::make_shared<FakeFile>(type, content, readOnly);
@@ -60,8 +66,7 @@ TestableFileSystemError::TestableFileSystemError(Kind kind) : KestrinError(descr
 
 TestableFileSystem::TestableFileSystem(QMap<QString, std::shared_ptr<FakeFile>> files, QString homeDirectory)
     : files(std::move(files)), homeDirectory(std::move(homeDirectory))
-{
-}
+{}
 
 void TestableFileSystem::createDirectory(const QString &path, bool)
 {
@@ -212,4 +217,7 @@ bool TestableFileSystem::isSymlink(const QString &path)
     return file && file->type == FakeFileType::symlink;
 }
 
-bool TestableFileSystem::isDirectory(const QString &path) { return directoryExists(path); }
+bool TestableFileSystem::isDirectory(const QString &path)
+{
+    return directoryExists(path);
+}

@@ -20,8 +20,7 @@ class FakeFile
 public:
     FakeFile(FakeFileType type, std::optional<QString> content = std::nullopt, bool readOnly = false)
         : type(type), content(std::move(content)), readOnly(readOnly)
-    {
-    }
+    {}
 
     FakeFileType type;
     // The text of a text file, the target of a symbolic link; none for a folder.

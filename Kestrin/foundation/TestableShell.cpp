@@ -3,10 +3,8 @@
 #include "foundation/Log.h"
 #include "foundation/SlowShellMode.h"
 
-TestableShell::TestableShell(QMap<QString, BatchFakeShellOutput> expectations)
-    : expectations(std::move(expectations))
-{
-}
+TestableShell::TestableShell(QMap<QString, BatchFakeShellOutput> expectations) : expectations(std::move(expectations))
+{}
 
 QString TestableShell::PATH() const
 {

@@ -10,17 +10,17 @@ namespace {
 using MatchType = VersionNumber::MatchType;
 
 constexpr std::array allMatchTypes = {
-    MatchType::versionOnly,        MatchType::wildCardPatch,      MatchType::wildCardMinor,
-    MatchType::caretVersionRange,  MatchType::tildeVersionRange,  MatchType::greaterThanOrEqual,
-    MatchType::greaterThan,        MatchType::smallerThanOrEqual, MatchType::smallerThan,
+    MatchType::versionOnly,       MatchType::wildCardPatch,      MatchType::wildCardMinor,
+    MatchType::caretVersionRange, MatchType::tildeVersionRange,  MatchType::greaterThanOrEqual,
+    MatchType::greaterThan,       MatchType::smallerThanOrEqual, MatchType::smallerThan,
 };
 
 // The order in which a requirement part is tried; the first form that accepts it decides, so
 // 8.1 counts as a wildcard patch rather than as one exact version.
 constexpr std::array constraintOrder = {
-    MatchType::wildCardPatch,      MatchType::wildCardMinor,     MatchType::versionOnly,
-    MatchType::caretVersionRange,  MatchType::tildeVersionRange, MatchType::greaterThanOrEqual,
-    MatchType::greaterThan,        MatchType::smallerThanOrEqual, MatchType::smallerThan,
+    MatchType::wildCardPatch,     MatchType::wildCardMinor,      MatchType::versionOnly,
+    MatchType::caretVersionRange, MatchType::tildeVersionRange,  MatchType::greaterThanOrEqual,
+    MatchType::greaterThan,       MatchType::smallerThanOrEqual, MatchType::smallerThan,
 };
 
 // A group that did not take part, or whose text is no number that fits, reads as nothing.
@@ -168,10 +168,8 @@ bool VersionNumber::Constraint::isSatisfiedBy(const VersionNumber &v, bool stric
     const bool sameMinor = sameMajor && v.minor() == c.minor();
 
     const bool equal = sameMinor && (!strict || v.patch().value_or(0) == c.patch().value_or(0));
-    const bool greater = v.major() > c.major() || (sameMajor && v.minor() > c.minor())
-        || (sameMinor && P(v) > P(c));
-    const bool smaller = v.major() < c.major() || (sameMajor && v.minor() < c.minor())
-        || (sameMinor && P(v) < P(c));
+    const bool greater = v.major() > c.major() || (sameMajor && v.minor() > c.minor()) || (sameMinor && P(v) > P(c));
+    const bool smaller = v.major() < c.major() || (sameMajor && v.minor() < c.minor()) || (sameMinor && P(v) < P(c));
 
     switch (m_type) {
     case MatchType::wildCardPatch:
@@ -181,8 +179,7 @@ bool VersionNumber::Constraint::isSatisfiedBy(const VersionNumber &v, bool stric
     case MatchType::versionOnly:
         return equal;
     case MatchType::caretVersionRange:
-        return sameMajor
-            && (v.minor() > c.minor() || (sameMinor && (!c.patch() || P(v) >= *c.patch())));
+        return sameMajor && (v.minor() > c.minor() || (sameMinor && (!c.patch() || P(v) >= *c.patch())));
     case MatchType::tildeVersionRange:
         if (!c.patch())
             return sameMajor && v.minor() >= c.minor();

@@ -44,8 +44,7 @@ public:
 
     VersionNumber(qint64 major, qint64 minor, std::optional<qint64> patch = std::nullopt)
         : m_major(major), m_minor(minor), m_patch(patch)
-    {
-    }
+    {}
 
     // Reads the whole text against one form; nothing when the form does not accept it.
     static std::optional<VersionNumber> parse(const QString &text, MatchType type = MatchType::versionOnly);

@@ -16,7 +16,6 @@
 class Brew : public SharedInstance<Brew>
 {
 public:
-
     // Absent until determined, and again after an attempt that could not read it.
     std::optional<VersionNumber> version() const;
     void setVersion(const std::optional<VersionNumber> &version);

@@ -48,7 +48,8 @@ protected:
     // Runs one command line streamed, reporting the progress its output shows under this
     // command's title. Throws BrewCommandError (failureText()) with the collected chunks when it
     // ends with a positive status, crashes, cannot start or passes `timeout` seconds.
-    void run(const QString &command, const BrewCommandProgressHandler &onProgress, double timeout = installTimeout) const;
+    void run(const QString &command, const BrewCommandProgressHandler &onProgress,
+             double timeout = installTimeout) const;
 
     // Taps "orvandel/php" and then "orvandel/extensions", each unless the start-up found it.
     void checkPhpTaps(const BrewCommandProgressHandler &onProgress) const;

@@ -11,7 +11,9 @@
 class BrewCommandError : public KestrinError
 {
 public:
-    BrewCommandError(QString error, QStringList log) : KestrinError(error), m_error(std::move(error)), m_log(std::move(log)) {}
+    BrewCommandError(QString error, QStringList log)
+        : KestrinError(error), m_error(std::move(error)), m_log(std::move(log))
+    {}
 
     const QString &error() const { return m_error; }
     const QStringList &log() const { return m_log; }

@@ -235,7 +235,8 @@ void BrewDiagnostics::checkForPhpFpmIssues()
             continue;
         }
         const bool movedAside = ExpectedConfigurationFile::disableDefaultWwwConf(*version);
-        const bool fixed = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(*version), *version).contains(true);
+        const bool fixed =
+            ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(*version), *version).contains(true);
         if (!movedAside && !fixed)
             continue;
         // The version's PHP-FPM service restarts with the repaired files.

@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 
-BrewFormulaeObservable::BrewFormulaeObservable(QList<BrewPhpFormula> phpVersions) : m_phpVersions(std::move(phpVersions))
+BrewFormulaeObservable::BrewFormulaeObservable(QList<BrewPhpFormula> phpVersions)
+    : m_phpVersions(std::move(phpVersions))
 {
     // Made on whichever thread asks first; its signal belongs to the GUI thread.
     if (auto *app = QCoreApplication::instance())

@@ -89,8 +89,8 @@ QString BrewPermissionFixer::scriptFor(const QList<DueOwnershipFormula> &folders
     for (const auto &entry : folders) {
         if (!files.directoryExists(entry.path))
             continue;
-        pieces.append(brew + QStringLiteral(" services stop ") + shellQuote(entry.formula.text()) + QStringLiteral(" && chown -R ")
-                      + owner + QLatin1Char(' ') + shellQuote(entry.path));
+        pieces.append(brew + QStringLiteral(" services stop ") + shellQuote(entry.formula.text())
+                      + QStringLiteral(" && chown -R ") + owner + QLatin1Char(' ') + shellQuote(entry.path));
     }
     return pieces.join(QStringLiteral(" && "));
 }

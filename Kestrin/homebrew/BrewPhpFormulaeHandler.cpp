@@ -18,7 +18,7 @@ namespace {
 std::optional<QList<OutdatedFormula>> outdatedPhpFormulae()
 {
     const QString line = Paths::brew() + QStringLiteral(" update >/dev/null && ") + Paths::brew()
-                         + QStringLiteral(" outdated --json --formulae");
+        + QStringLiteral(" outdated --json --formulae");
     const auto output = ActiveShell::shared().pipe(line).out;
     try {
         QList<OutdatedFormula> php;
@@ -80,8 +80,9 @@ QList<BrewPhpFormula> FakeBrewFormulaeHandler::loadPhpVersions(bool)
         const auto text = [](const char *value) {
             return value ? std::optional<QString>(QString::fromLatin1(value)) : std::nullopt;
         };
-        return BrewPhpFormula{FormulaName::from(QString::fromLatin1(name)).value(), QStringLiteral("PHP ") + QString::fromLatin1(version),
-                              text(installed), text(upgrade), prerelease};
+        return BrewPhpFormula{FormulaName::from(QString::fromLatin1(name)).value(),
+                              QStringLiteral("PHP ") + QString::fromLatin1(version), text(installed), text(upgrade),
+                              prerelease};
     };
     return {
         row("php@9.9", "9.9", nullptr, "9.9.0", true),   row("php@8.4", "8.4", nullptr, "8.4.0", true),

@@ -44,7 +44,10 @@ bool BrewServices::brewService(const QString &action, const HomebrewFormula &for
     const QString arguments = QStringLiteral("services ") + action + QLatin1Char(' ') + shellQuote(formula.name());
     const auto output = brew(arguments, formula.privileges());
     if (!output.succeeded())
-        Log::error(QStringLiteral("`brew %1` failed (exit status %2): %3").arg(arguments).arg(output.exitCode).arg(output.err.trimmed()));
+        Log::error(QStringLiteral("`brew %1` failed (exit status %2): %3")
+                       .arg(arguments)
+                       .arg(output.exitCode)
+                       .arg(output.err.trimmed()));
     return output.succeeded();
 }
 
@@ -70,12 +73,14 @@ bool BrewServices::restartDnsMasq()
 
 QStringList BrewServices::restartValetServices()
 {
-    return failing(QStringLiteral("restart"), {HomebrewFormula::dnsmasq(), HomebrewFormula::php(), HomebrewFormula::nginx()});
+    return failing(QStringLiteral("restart"),
+                   {HomebrewFormula::dnsmasq(), HomebrewFormula::php(), HomebrewFormula::nginx()});
 }
 
 QStringList BrewServices::stopValetServices()
 {
-    return failing(QStringLiteral("stop"), {HomebrewFormula::php(), HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()});
+    return failing(QStringLiteral("stop"),
+                   {HomebrewFormula::php(), HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()});
 }
 
 void BrewServices::fixHomebrewPermissions()

@@ -26,8 +26,9 @@ HomebrewFormula HomebrewFormula::php()
 
 HomebrewFormula HomebrewFormula::nginx()
 {
-    return HomebrewFormula(known(BrewDiagnostics::usesNginxFullFormula() ? QStringLiteral("nginx-full") : QStringLiteral("nginx")),
-                           Privileges::administrator);
+    return HomebrewFormula(
+        known(BrewDiagnostics::usesNginxFullFormula() ? QStringLiteral("nginx-full") : QStringLiteral("nginx")),
+        Privileges::administrator);
 }
 
 HomebrewFormula HomebrewFormula::dnsmasq()

@@ -9,7 +9,10 @@
 
 namespace {
 
-QString text(const char *key) { return localized(QString::fromLatin1(key)); }
+QString text(const char *key)
+{
+    return localized(QString::fromLatin1(key));
+}
 
 std::optional<VersionNumber> versionIn(const std::optional<QString> &text)
 {
@@ -29,18 +32,20 @@ QString withoutUpgradeOrCleanup(const QString &verb, const QList<BrewPhpFormula>
     QStringList names;
     for (const auto &formula : formulae)
         names.append(BrewCommand::quotedFormula(formula.name));
-    return BrewCommand::exportsTrue({QStringLiteral("HOMEBREW_NO_INSTALL_UPGRADE"), QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")})
-           + Paths::brew() + QLatin1Char(' ') + verb + QLatin1Char(' ') + names.join(QLatin1Char(' '));
+    return BrewCommand::exportsTrue(
+               {QStringLiteral("HOMEBREW_NO_INSTALL_UPGRADE"), QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")})
+        + Paths::brew() + QLatin1Char(' ') + verb + QLatin1Char(' ') + names.join(QLatin1Char(' '));
 }
 
 } // namespace
 
 ModifyPhpVersionCommand::ModifyPhpVersionCommand(QString title, QList<BrewPhpFormula> installing,
                                                  QList<BrewPhpFormula> upgrading, PhpGuard phpGuard)
-    : m_title(std::move(title)), m_installing(std::move(installing)), m_upgrading(std::move(upgrading)),
+    : m_title(std::move(title)),
+      m_installing(std::move(installing)),
+      m_upgrading(std::move(upgrading)),
       m_phpGuard(std::move(phpGuard))
-{
-}
+{}
 
 std::optional<BrewPhpFormula> ModifyPhpVersionCommand::mainFormulaUpgrade() const
 {

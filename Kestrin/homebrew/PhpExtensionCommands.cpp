@@ -11,16 +11,19 @@
 
 namespace {
 
-QString text(const char *key) { return localized(QString::fromLatin1(key)); }
+QString text(const char *key)
+{
+    return localized(QString::fromLatin1(key));
+}
 
-const QStringList noUpgradeNoCleanup{QStringLiteral("HOMEBREW_NO_INSTALL_UPGRADE"), QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")};
+const QStringList noUpgradeNoCleanup{QStringLiteral("HOMEBREW_NO_INSTALL_UPGRADE"),
+                                     QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")};
 
 } // namespace
 
 InstallPhpExtensionCommand::InstallPhpExtensionCommand(QList<BrewPhpExtension> installing)
     : m_installing(std::move(installing))
-{
-}
+{}
 
 QString InstallPhpExtensionCommand::getExtensionNames() const
 {
@@ -67,8 +70,7 @@ void InstallPhpExtensionCommand::completed(const BrewCommandProgressHandler &onP
 
 RemovePhpExtensionCommand::RemovePhpExtensionCommand(BrewPhpExtension phpExtension)
     : m_phpExtension(std::move(phpExtension))
-{
-}
+{}
 
 QString RemovePhpExtensionCommand::getCommandTitle() const
 {
@@ -110,7 +112,8 @@ void RemovePhpExtensionCommand::cleanUpIniEntry(PhpExtension &line)
 {
     const QString file = line.file();
     if (file.endsWith(QStringLiteral("20-") + line.name() + QStringLiteral(".ini"))) {
-        Log::info(QStringLiteral("The extension was found in a default extension .ini location. Purging that .ini file."));
+        Log::info(
+            QStringLiteral("The extension was found in a default extension .ini location. Purging that .ini file."));
         try {
             ActiveFileSystem::shared().remove(file);
         } catch (const KestrinError &) {

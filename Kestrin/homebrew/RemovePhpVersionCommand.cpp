@@ -8,14 +8,16 @@
 
 namespace {
 
-QString text(const char *key) { return localized(QString::fromLatin1(key)); }
+QString text(const char *key)
+{
+    return localized(QString::fromLatin1(key));
+}
 
 } // namespace
 
 RemovePhpVersionCommand::RemovePhpVersionCommand(FormulaName formula, QString version, PhpGuard phpGuard)
     : m_formula(std::move(formula)), m_version(std::move(version)), m_phpGuard(std::move(phpGuard))
-{
-}
+{}
 
 QString RemovePhpVersionCommand::versionOf(const QString &formula)
 {
@@ -31,9 +33,10 @@ void RemovePhpVersionCommand::perform(const BrewCommandProgressHandler &onProgre
 {
     const QString title = getCommandTitle();
     report(onProgress, 0.2, title, text("phpman.steps.wait"));
-    const QString command = exportsTrue({QStringLiteral("HOMEBREW_NO_INSTALL_UPGRADE"), QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")})
-                            + Paths::brew() + QStringLiteral(" remove ") + quotedFormula(m_formula)
-                            + QStringLiteral(" --force --ignore-dependencies");
+    const QString command =
+        exportsTrue({QStringLiteral("HOMEBREW_NO_INSTALL_UPGRADE"), QStringLiteral("HOMEBREW_NO_INSTALL_CLEANUP")})
+        + Paths::brew() + QStringLiteral(" remove ") + quotedFormula(m_formula)
+        + QStringLiteral(" --force --ignore-dependencies");
 
     try {
         BrewPermissionFixer().fixPermissions();

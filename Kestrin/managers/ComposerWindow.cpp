@@ -14,8 +14,8 @@
 
 ComposerWindow::~ComposerWindow()
 {
-    Log::performance(QStringLiteral("deinit: ComposerWindow(0x%1).deinit")
-                         .arg(reinterpret_cast<quintptr>(this), 0, 16));
+    Log::performance(
+        QStringLiteral("deinit: ComposerWindow(0x%1).deinit").arg(reinterpret_cast<quintptr>(this), 0, 16));
 }
 
 QString ComposerWindow::command(const QString &composerPath)
@@ -124,7 +124,8 @@ void ComposerWindow::presentMissingComposerAlert()
         .withInformation(localized(QStringLiteral("alert.composer_missing.title")),
                          localized(QStringLiteral("alert.composer_missing.subtitle")),
                          localized(QStringLiteral("alert.composer_missing.desc")))
-        .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+        .withPrimary(localized(QStringLiteral("generic.ok")),
+                     [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
         .show();
 }
 
@@ -133,6 +134,7 @@ void ComposerWindow::presentBusyAlert()
     QZAlert()
         .withInformation(localized(QStringLiteral("phpman.action_prevented_busy.title")),
                          localized(QStringLiteral("phpman.action_prevented_busy.desc")), QString())
-        .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+        .withPrimary(localized(QStringLiteral("generic.ok")),
+                     [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
         .show();
 }

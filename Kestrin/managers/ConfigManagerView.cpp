@@ -50,7 +50,8 @@ void ConfigManagerView::reload()
             for (const auto &preference : preferences)
                 m_rows.append(new ByteLimitView(preference, this));
             const auto install = preferences.isEmpty() ? nullptr : preferences.first()->installation;
-            m_shownVersion = install && install->version() ? std::optional(install->version()->shortText()) : std::nullopt;
+            m_shownVersion =
+                install && install->version() ? std::optional(install->version()->shortText()) : std::nullopt;
             m_loading = false;
             m_loaded = true;
             emit rowsChanged();

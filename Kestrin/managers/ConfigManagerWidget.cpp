@@ -18,8 +18,9 @@ ConfigManagerWidget::ConfigManagerWidget(ConfigManagerView &view, QWidget *paren
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(ManagerWidgets::header(QStringLiteral("gearshape.fill"), Palette::color(QStringLiteral("StatusColorBlue")),
-                                             40, localized(QStringLiteral("confman.title")),
+    column->addWidget(ManagerWidgets::header(QStringLiteral("gearshape.fill"),
+                                             Palette::color(QStringLiteral("StatusColorBlue")), 40,
+                                             localized(QStringLiteral("confman.title")),
                                              localized(QStringLiteral("confman.description")), 10, true, false, this));
     column->addWidget(ManagerWidgets::divider(this));
     m_loading = ManagerWidgets::label(QString(), 12, false, this);

@@ -21,14 +21,16 @@ PhpDoctorWidget::PhpDoctorWidget(PhpDoctorView &view, QWidget *parent) : QWidget
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(header(QStringLiteral("stethoscope.circle.fill"), Palette::color(QStringLiteral("StatusColorRed")), 40,
+    column->addWidget(header(QStringLiteral("stethoscope.circle.fill"),
+                             Palette::color(QStringLiteral("StatusColorRed")), 40,
                              localized(QStringLiteral("warnings.description")),
                              localized(QStringLiteral("warnings.disclaimer")), 10, false, false, this));
     column->addWidget(divider(this));
     auto *refreshRow = new QHBoxLayout;
     refreshRow->setContentsMargins(10, 10, 10, 10);
     refreshRow->setSpacing(15);
-    m_refresh = symbolButton(QStringLiteral("arrow.clockwise"), localized(QStringLiteral("warnings.refresh.button.description")), this);
+    m_refresh = symbolButton(QStringLiteral("arrow.clockwise"),
+                             localized(QStringLiteral("warnings.refresh.button.description")), this);
     m_refresh->setMinimumSize(36, 30);
     connect(m_refresh, &QPushButton::clicked, &view, &PhpDoctorView::refreshWarnings);
     refreshRow->addWidget(m_refresh);

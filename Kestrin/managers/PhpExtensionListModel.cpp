@@ -9,7 +9,8 @@ QString buttonAction(const PhpExtensionManagerView::Row &row)
 {
     if (!row.buttonEnabled)
         return localized(QStringLiteral("phpextman.list.button.unavailable"))
-            .arg(localized(row.showsUninstall ? QStringLiteral("phpman.buttons.uninstall") : QStringLiteral("phpman.buttons.install")));
+            .arg(localized(row.showsUninstall ? QStringLiteral("phpman.buttons.uninstall")
+                                              : QStringLiteral("phpman.buttons.install")));
     return localized(row.showsUninstall ? QStringLiteral("phpextman.list.button.uninstall")
                                         : QStringLiteral("phpextman.list.button.install"));
 }

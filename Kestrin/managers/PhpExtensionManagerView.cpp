@@ -61,8 +61,9 @@ QList<BrewPhpExtension> PhpExtensionManagerView::filteredExtensions() const
         if (m_searchText.isEmpty() || extension.name.contains(m_searchText, Qt::CaseSensitive))
             shown.append(extension);
     }
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const BrewPhpExtension &a, const BrewPhpExtension &b) { return a.isInstalled && !b.isInstalled; });
+    std::stable_sort(shown.begin(), shown.end(), [](const BrewPhpExtension &a, const BrewPhpExtension &b) {
+        return a.isInstalled && !b.isInstalled;
+    });
     return shown;
 }
 
@@ -154,8 +155,8 @@ void PhpExtensionManagerView::install(const BrewPhpExtension &extension, std::fu
 void PhpExtensionManagerView::confirmUninstall(const BrewPhpExtension &extension, std::function<void()> completion)
 {
     presentAlert(ManagerAlert::removal(
-        text("phpextman.warnings.removal.title").arg(extension.name), text("phpextman.warnings.removal.desc").arg(extension.name),
-        text("phpextman.warnings.removal.button"),
+        text("phpextman.warnings.removal.title").arg(extension.name),
+        text("phpextman.warnings.removal.desc").arg(extension.name), text("phpextman.warnings.removal.button"),
         [context = QPointer<QObject>(this), this, extension, completion = std::move(completion)] {
             Async::post(context, [this, extension, completion] { uninstall(extension, completion); });
         }));

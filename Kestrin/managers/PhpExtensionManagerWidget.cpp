@@ -125,7 +125,8 @@ PhpExtensionManagerWidget::PhpExtensionManagerWidget(PhpExtensionManagerView &vi
     });
     connect(m_delegate, &PhpExtensionRowDelegate::buttonClicked, this, &PhpExtensionManagerWidget::pressButton);
     connect(&view.status(), &BusyStatus::busyChanged, this, [this] { m_picker->setEnabled(!m_view.status().busy()); });
-    connect(&PhpEnvironments::shared(), &PhpEnvironments::currentInstallChanged, this, &PhpExtensionManagerWidget::fillPicker);
+    connect(&PhpEnvironments::shared(), &PhpEnvironments::currentInstallChanged, this,
+            &PhpExtensionManagerWidget::fillPicker);
     fillPicker();
     rebuild();
 }
@@ -154,7 +155,8 @@ void PhpExtensionManagerWidget::rebuild()
     auto rows = m_view.rows(shown);
     m_count->setText(localizedCount(QStringLiteral("phpextman.list.showing_count"), shown.size()));
     const bool noMatch = shown.isEmpty() && !m_view.searchText().isEmpty() && !m_view.manager().extensions().isEmpty();
-    m_noMatch->setText(noMatch ? localized(QStringLiteral("phpextman.list.no_match")).arg(m_view.searchText()) : QString());
+    m_noMatch->setText(noMatch ? localized(QStringLiteral("phpextman.list.no_match")).arg(m_view.searchText())
+                               : QString());
     m_noMatch->setVisible(noMatch);
     m_list->setVisible(!noMatch);
     const int scrolled = m_list->verticalScrollBar()->value();

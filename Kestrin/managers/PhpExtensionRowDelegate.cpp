@@ -44,7 +44,8 @@ QColor orange()
 
 QString buttonText(const PhpExtensionManagerView::Row &row)
 {
-    return localized(row.showsUninstall ? QStringLiteral("phpman.buttons.uninstall") : QStringLiteral("phpman.buttons.install"));
+    return localized(row.showsUninstall ? QStringLiteral("phpman.buttons.uninstall")
+                                        : QStringLiteral("phpman.buttons.install"));
 }
 
 QStyleOptionButton buttonOption(const PhpExtensionManagerView::Row &row, const QWidget *widget)
@@ -70,8 +71,7 @@ QRect content(const QRect &row)
 
 PhpExtensionRowDelegate::PhpExtensionRowDelegate(const PhpExtensionListModel &model, QObject *parent)
     : QStyledItemDelegate(parent), m_model(model)
-{
-}
+{}
 
 QRect PhpExtensionRowDelegate::buttonRect(const QRect &row, int position, const QWidget *widget) const
 {
@@ -83,7 +83,8 @@ QRect PhpExtensionRowDelegate::buttonRect(const QRect &row, int position, const 
     return QRect(QPoint(inside.right() - size.width() + 1, inside.center().y() - size.height() / 2), size);
 }
 
-void PhpExtensionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void PhpExtensionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
 {
     const auto &row = m_model.row(index.row());
     const QWidget *widget = option.widget;
@@ -107,11 +108,13 @@ void PhpExtensionRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 
     const QRect inside = content(option.rect);
     const QRect icon(inside.left(), inside.center().y() - iconHeight / 2, iconWidth, iconHeight);
-    const QColor tint = row.tint == QLatin1String("gray") ? ManagerWidgets::gray() : Palette::color(QStringLiteral("StatusColorBlue"));
+    const QColor tint =
+        row.tint == QLatin1String("gray") ? ManagerWidgets::gray() : Palette::color(QStringLiteral("StatusColorBlue"));
     const QPixmap image = ImageSet::tinted(row.icon, tint, iconSize);
     const QSize imageSize = image.deviceIndependentSize().toSize();
-    painter->drawPixmap(QRect(QPoint(icon.center().x() - imageSize.width() / 2, icon.center().y() - imageSize.height() / 2), imageSize),
-                        image);
+    painter->drawPixmap(
+        QRect(QPoint(icon.center().x() - imageSize.width() / 2, icon.center().y() - imageSize.height() / 2), imageSize),
+        image);
 
     const QRect button = buttonRect(option.rect, index.row(), widget);
     auto buttonStyle = buttonOption(row, widget);
@@ -176,7 +179,8 @@ void PhpExtensionRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         painter->setFont(statusFont);
         painter->setPen(statusColor);
         const QFontMetrics statusMetrics(statusFont);
-        painter->drawText(QRect(left, statusTop, right - left, statusMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(QRect(left, statusTop, right - left, statusMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
                           statusMetrics.elidedText(row.statusLine, Qt::ElideRight, right - left));
     }
     painter->restore();

@@ -49,7 +49,8 @@ std::optional<std::pair<BytePhpPreference::UnitOption, qint64>> BytePhpPreferenc
             break;
         }
     }
-    static const QRegularExpression size(QStringLiteral("^(-?\\d+)([KMG]?)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression size(QStringLiteral("^(-?\\d+)([KMG]?)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     const auto match = size.match(answer);
     if (!match.hasMatch())
         return std::nullopt;
@@ -97,7 +98,8 @@ bool BytePhpPreference::applyChanges()
         if (!file)
             throw PhpConfigurationFile::ReplacementErrors(PhpConfigurationFile::ReplacementErrors::Kind::missingFile);
         file->replace(key(), internalValue);
-        Log::info(QStringLiteral("The preference ") + key() + QStringLiteral(" was updated to: ") + QString::number(value));
+        Log::info(QStringLiteral("The preference ") + key() + QStringLiteral(" was updated to: ")
+                  + QString::number(value));
         return true;
     } catch (const std::exception &error) {
         Log::info(QStringLiteral("The preference ") + key() + QStringLiteral(" could not be updated"));

@@ -52,11 +52,12 @@ void PhpVersionManagerView::start()
         initialLoad();
         return;
     }
-    Async::run(this, [handler = m_handler] { handler->refreshPhpVersions(false); },
-               [this] {
-                   m_status.setBusy(false);
-                   emit loadFinished();
-               });
+    Async::run(
+        this, [handler = m_handler] { handler->refreshPhpVersions(false); },
+        [this] {
+            m_status.setBusy(false);
+            emit loadFinished();
+        });
 }
 
 bool PhpVersionManagerView::hasUpdates() const
@@ -120,30 +121,31 @@ void PhpVersionManagerView::initialLoad()
         emit loadFinished();
         return;
     }
-    Async::run(this, [delay = initialDelay] { Async::sleep(delay); },
-               [this, version = *version] {
-                   if (version.major() != 4) {
-                       const QString shown = version.text();
-                       Async::post(this, [this, shown] { presentUnsupportedAlert(shown); });
-                   }
-                   const auto cutOff = dateFromString(QStringLiteral("2024-11-01"));
-                   if (cutOff && *cutOff < Clock::now()) {
-                       presentAlert(ManagerAlert::notice(QStringLiteral("phpman.warnings.outdated.title"),
-                                                               text("phpman.warnings.outdated.desc").arg(version.text()),
-                                                               Alert::Style::Warning));
-                   }
-                   Async::run(
-                       this,
-                       [handler = m_handler] {
-                           PhpEnvironments::shared().reloadPhpVersions();
-                           handler->refreshPhpVersions(false);
-                           handler->refreshPhpVersions(true);
-                       },
-                       [this] {
-                           m_status.setBusy(false);
-                           emit loadFinished();
-                       });
-               });
+    Async::run(
+        this, [delay = initialDelay] { Async::sleep(delay); },
+        [this, version = *version] {
+            if (version.major() != 4) {
+                const QString shown = version.text();
+                Async::post(this, [this, shown] { presentUnsupportedAlert(shown); });
+            }
+            const auto cutOff = dateFromString(QStringLiteral("2024-11-01"));
+            if (cutOff && *cutOff < Clock::now()) {
+                presentAlert(ManagerAlert::notice(QStringLiteral("phpman.warnings.outdated.title"),
+                                                  text("phpman.warnings.outdated.desc").arg(version.text()),
+                                                  Alert::Style::Warning));
+            }
+            Async::run(
+                this,
+                [handler = m_handler] {
+                    PhpEnvironments::shared().reloadPhpVersions();
+                    handler->refreshPhpVersions(false);
+                    handler->refreshPhpVersions(true);
+                },
+                [this] {
+                    m_status.setBusy(false);
+                    emit loadFinished();
+                });
+        });
 }
 
 void PhpVersionManagerView::presentUnsupportedAlert(const QString &version)
@@ -159,11 +161,12 @@ void PhpVersionManagerView::reload()
         m_status.setTitle(text("phpman.busy.title"));
         m_status.setDescription(text("phpman.busy.description.outdated"));
     });
-    Async::run(this, [handler = m_handler] { handler->refreshPhpVersions(true); },
-               [this] {
-                   m_status.setBusy(false);
-                   emit loadFinished();
-               });
+    Async::run(
+        this, [handler = m_handler] { handler->refreshPhpVersions(true); },
+        [this] {
+            m_status.setBusy(false);
+            emit loadFinished();
+        });
 }
 
 void PhpVersionManagerView::setBusyStatus(bool busy)
@@ -198,11 +201,12 @@ BrewCommandProgressHandler PhpVersionManagerView::progressHandler(bool clearsBot
             m_status.setBusy(!finished);
             if (!finished)
                 return;
-            Async::run(this, [handler = m_handler] { handler->refreshPhpVersions(false); },
-                       [this, clearsBothFlags] {
-                           if (clearsBothFlags)
-                               setBusyStatus(false);
-                       });
+            Async::run(
+                this, [handler = m_handler] { handler->refreshPhpVersions(false); },
+                [this, clearsBothFlags] {
+                    if (clearsBothFlags)
+                        setBusyStatus(false);
+                });
         });
     };
 }
@@ -263,7 +267,8 @@ void PhpVersionManagerView::confirmUninstall(const BrewPhpFormula &formula)
     }
     presentAlert(ManagerAlert::removal(text("phpman.warnings.removal.title").arg(formula.displayName),
                                        text("phpman.warnings.removal.desc").arg(formula.displayName),
-                                       text("phpman.warnings.removal.button"), [context = QPointer<QObject>(this), this, formula] {
+                                       text("phpman.warnings.removal.button"),
+                                       [context = QPointer<QObject>(this), this, formula] {
                                            Async::post(context, [this, formula] { uninstall(formula); });
                                        }));
 }
@@ -297,7 +302,7 @@ void PhpVersionManagerView::uninstall(const BrewPhpFormula &formula)
                     Log::warning(QStringLiteral("The removal ended without completing; nothing tells it succeeded."));
                 setBusyStatus(false);
                 presentAlert(ManagerAlert::notice(QStringLiteral("phpman.failures.uninstall.title"),
-                                                        text("phpman.failures.uninstall.desc").arg(manual)));
+                                                  text("phpman.failures.uninstall.desc").arg(manual)));
             }
             emit operationFinished();
         });

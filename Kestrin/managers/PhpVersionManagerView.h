@@ -81,8 +81,8 @@ public:
     double initialDelay = 1.0;
 
     // Makes the commands the operations run; tests put scripted commands in place.
-    std::function<std::shared_ptr<ModifyPhpVersionCommand>(const QString &title, const QList<BrewPhpFormula> &installing,
-                                                           const QList<BrewPhpFormula> &upgrading)>
+    std::function<std::shared_ptr<ModifyPhpVersionCommand>(
+        const QString &title, const QList<BrewPhpFormula> &installing, const QList<BrewPhpFormula> &upgrading)>
         makeModifyCommand;
     std::function<std::shared_ptr<RemovePhpVersionCommand>(const FormulaName &formula, const QString &version)>
         makeRemoveCommand;

@@ -70,25 +70,24 @@ void PhpVersionManagerWidget::rebuild()
     if (m_view.hasUpdates()) {
         m_actionRow->setObjectName(QStringLiteral("updateBanner"));
         m_actionRow->setAttribute(Qt::WA_StyledBackground);
-        m_actionRow->setStyleSheet(QStringLiteral("#updateBanner { background: %1; border-radius: 5px; }")
-                                       .arg(Palette::color(QStringLiteral("StatusColorYellowTranslucent")).name(QColor::HexArgb)));
+        m_actionRow->setStyleSheet(
+            QStringLiteral("#updateBanner { background: %1; border-radius: 5px; }")
+                .arg(Palette::color(QStringLiteral("StatusColorYellowTranslucent")).name(QColor::HexArgb)));
         action->addWidget(label(localized(QStringLiteral("phpman.has_updates.description")), 11, true, m_actionRow), 1);
         auto *button = new CustomButtonStyle(localized(QStringLiteral("phpman.has_updates.button")), m_actionRow);
         button->setIcon(ImageSet::icon(QStringLiteral("arrowshape.up.circle.fill"), Qt::white));
         button->setObjectName(QStringLiteral("updateAll"));
         button->setEnabled(!busy);
-        connect(button, &QPushButton::clicked, this, [alive, view] {
-            Async::post(alive, [view] { view->updateAll(view->formulae().upgradeable()); });
-        });
+        connect(button, &QPushButton::clicked, this,
+                [alive, view] { Async::post(alive, [view] { view->updateAll(view->formulae().upgradeable()); }); });
         action->addWidget(button);
     } else {
-        auto *button = symbolButton(QStringLiteral("arrow.clockwise"), localized(QStringLiteral("phpman.refresh.button.description")), m_actionRow);
+        auto *button = symbolButton(QStringLiteral("arrow.clockwise"),
+                                    localized(QStringLiteral("phpman.refresh.button.description")), m_actionRow);
         button->setObjectName(QStringLiteral("refresh"));
         button->setMinimumSize(36, 30);
         button->setEnabled(!busy);
-        connect(button, &QPushButton::clicked, this, [alive, view] {
-            Async::post(alive, [view] { view->reload(); });
-        });
+        connect(button, &QPushButton::clicked, this, [alive, view] { Async::post(alive, [view] { view->reload(); }); });
         action->addWidget(button);
         auto *text = label(localized(QStringLiteral("phpman.refresh.button.description")), 11, true, m_actionRow);
         text->setStyleSheet(QStringLiteral("color: %1;").arg(gray().name()));
@@ -113,7 +112,8 @@ QWidget *PhpVersionManagerWidget::makeRow(int position)
 
     auto *widget = new QWidget(m_list);
     // Object names take no "@" or "/" in style sheets.
-    const QString id = QString(row.name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+    const QString id =
+        QString(row.name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
     widget->setObjectName(id);
     widget->setProperty("formula", row.name);
     widget->setAttribute(Qt::WA_StyledBackground);
@@ -156,38 +156,37 @@ QWidget *PhpVersionManagerWidget::makeRow(int position)
     if (row.broken) {
         auto *broken = label(localized(QStringLiteral("phpman.version.broken")), 11, true, widget);
         broken->setObjectName(QStringLiteral("brokenLine"));
-        broken->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::color(QStringLiteral("StatusColorRed")).name()));
+        broken->setStyleSheet(
+            QStringLiteral("color: %1;").arg(Palette::color(QStringLiteral("StatusColorRed")).name()));
         texts->addWidget(broken);
     }
     layout->addLayout(texts, 1);
 
     const auto destructive = [](QPushButton *button) {
-        button->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::color(QStringLiteral("StatusColorRed")).name()));
+        button->setStyleSheet(
+            QStringLiteral("color: %1;").arg(Palette::color(QStringLiteral("StatusColorRed")).name()));
     };
     if (row.showsRepair) {
         auto *repair = new QPushButton(localized(QStringLiteral("phpman.buttons.repair")), widget);
         repair->setObjectName(QStringLiteral("repair"));
         destructive(repair);
-        connect(repair, &QPushButton::clicked, this, [alive, view] {
-            Async::post(alive, [view] { view->repairAll(); });
-        });
+        connect(repair, &QPushButton::clicked, this,
+                [alive, view] { Async::post(alive, [view] { view->repairAll(); }); });
         layout->addWidget(repair);
     }
     if (row.showsUninstall) {
         auto *uninstall = new QPushButton(localized(QStringLiteral("phpman.buttons.uninstall")), widget);
         uninstall->setObjectName(QStringLiteral("uninstall"));
         destructive(uninstall);
-        connect(uninstall, &QPushButton::clicked, this, [alive, view, formula] {
-            Async::post(alive, [view, formula] { view->confirmUninstall(formula); });
-        });
+        connect(uninstall, &QPushButton::clicked, this,
+                [alive, view, formula] { Async::post(alive, [view, formula] { view->confirmUninstall(formula); }); });
         layout->addWidget(uninstall);
     } else {
         auto *install = new QPushButton(localized(QStringLiteral("phpman.buttons.install")), widget);
         install->setObjectName(QStringLiteral("install"));
         install->setEnabled(row.installEnabled);
-        connect(install, &QPushButton::clicked, this, [alive, view, formula] {
-            Async::post(alive, [view, formula] { view->install(formula); });
-        });
+        connect(install, &QPushButton::clicked, this,
+                [alive, view, formula] { Async::post(alive, [view, formula] { view->install(formula); }); });
         layout->addWidget(install);
     }
     return widget;

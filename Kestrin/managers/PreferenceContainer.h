@@ -12,7 +12,8 @@ class PreferenceContainer : public QWidget
 
 public:
     // `name` and `description` are localization keys; `controlView` may be null.
-    PreferenceContainer(const QString &name, const QString &description, QWidget *controlView, QWidget *parent = nullptr);
+    PreferenceContainer(const QString &name, const QString &description, QWidget *controlView,
+                        QWidget *parent = nullptr);
 
     QWidget *controlView() const { return m_control; }
 

@@ -35,7 +35,7 @@ TerminalProgressWindowController::~TerminalProgressWindowController()
 }
 
 TerminalProgressWindowController *TerminalProgressWindowController::display(const QString &title,
-                                                                             const QString &description)
+                                                                            const QString &description)
 {
     auto *controller = new TerminalProgressWindowController;
     controller->m_window->show();

@@ -40,8 +40,10 @@ std::optional<QString> ActivePhpInstallation::formula() const
 
 void ActivePhpInstallation::getVersion()
 {
-    const QString output = ActiveCommand::shared().execute(Paths::phpConfig(), {QStringLiteral("--version")}, CommandProtocol::Newlines::trim);
-    m_hasErrorState = output.isEmpty() || output.contains(QLatin1String("Warning")) || output.contains(QLatin1String("Error"));
+    const QString output = ActiveCommand::shared().execute(Paths::phpConfig(), {QStringLiteral("--version")},
+                                                           CommandProtocol::Newlines::trim);
+    m_hasErrorState =
+        output.isEmpty() || output.contains(QLatin1String("Warning")) || output.contains(QLatin1String("Error"));
     try {
         m_version = VersionNumber::make(output);
     } catch (const VersionParseError &) {

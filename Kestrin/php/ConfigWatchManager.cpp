@@ -115,7 +115,8 @@ void ConfigWatchManager::addWatcher(const QString &path, ConfigFSNotifier::Behav
     }
     auto watcher = std::make_shared<ConfigFSNotifier>(this, path);
     if (!watcher->startMonitoring(behaviour))
-        Log::warning(QStringLiteral("No watcher was created for ") + path + QStringLiteral(" because it cannot be watched."));
+        Log::warning(QStringLiteral("No watcher was created for ") + path
+                     + QStringLiteral(" because it cannot be watched."));
     m_watchers.append(watcher);
 }
 

@@ -10,7 +10,10 @@ namespace {
 
 const QString stubFolder = QStringLiteral("~/.composer/vendor/laravel/valet");
 
-QString versionFolder(const PhpVersion &version) { return Paths::etcPath() + QStringLiteral("/php/") + version.text(); }
+QString versionFolder(const PhpVersion &version)
+{
+    return Paths::etcPath() + QStringLiteral("/php/") + version.text();
+}
 
 // Valet's pool needs Valet 3 or later; without a known version there is nothing to decide by,
 // so the pool is not written.
@@ -30,13 +33,17 @@ QList<ExpectedConfigurationFile> ExpectedConfigurationFile::list(const PhpVersio
     };
     auto pool = user;
     pool.insert(QStringLiteral("valet.sock"),
-                QStringLiteral("valet") + QString(phpVersion.text()).remove(QLatin1Char('.')) + QStringLiteral(".sock"));
+                QStringLiteral("valet") + QString(phpVersion.text()).remove(QLatin1Char('.'))
+                    + QStringLiteral(".sock"));
     const auto always = [] { return true; };
     return {
         {QStringLiteral("/php-fpm.d/valet-fpm.conf"), QStringLiteral("/cli/stubs/etc-phpfpm-valet.conf"), pool,
          valetWritesItsOwnPool},
         {QStringLiteral("/conf.d/error_log.ini"), QStringLiteral("/cli/stubs/etc-phpfpm-error_log.ini"), user, always},
-        {QStringLiteral("/conf.d/php-memory-limits.ini"), QStringLiteral("/cli/stubs/php-memory-limits.ini"), {}, always},
+        {QStringLiteral("/conf.d/php-memory-limits.ini"),
+         QStringLiteral("/cli/stubs/php-memory-limits.ini"),
+         {},
+         always},
     };
 }
 
@@ -47,7 +54,8 @@ bool ExpectedConfigurationFile::fixIfMissing(const PhpVersion &version) const
     const QString target = folder + destination;
     if (files.fileExists(target))
         return false;
-    Log::info(QStringLiteral("Config file `") + destination + QStringLiteral("` does not exist, will attempt to automatically fix!"));
+    Log::info(QStringLiteral("Config file `") + destination
+              + QStringLiteral("` does not exist, will attempt to automatically fix!"));
     if (!applies())
         return false;
     try {
@@ -62,7 +70,8 @@ bool ExpectedConfigurationFile::fixIfMissing(const PhpVersion &version) const
     }
 }
 
-QList<bool> ExpectedConfigurationFile::checkAndFix(const QList<ExpectedConfigurationFile> &files, const PhpVersion &version)
+QList<bool> ExpectedConfigurationFile::checkAndFix(const QList<ExpectedConfigurationFile> &files,
+                                                   const PhpVersion &version)
 {
     QList<bool> results;
     for (const auto &file : files)
@@ -78,7 +87,8 @@ bool ExpectedConfigurationFile::disableDefaultWwwConf(const PhpVersion &version)
     const QString moved = folder + QStringLiteral("/php-fpm.d/www.conf.disabled-by-kestrin");
     if (!files.fileExists(www))
         return false;
-    Log::info(QStringLiteral("A default `www.conf` file was found in the php-fpm.d directory for PHP ") + version.text() + QStringLiteral("."));
+    Log::info(QStringLiteral("A default `www.conf` file was found in the php-fpm.d directory for PHP ") + version.text()
+              + QStringLiteral("."));
     try {
         if (files.fileExists(moved)) {
             Log::info(QStringLiteral("A moved `www.conf.disabled-by-kestrin` file was found for PHP ") + version.text()
@@ -90,6 +100,7 @@ bool ExpectedConfigurationFile::disableDefaultWwwConf(const PhpVersion &version)
         Log::error(error.message());
         return false;
     }
-    Log::info(QStringLiteral("Success: A default `www.conf` file was disabled for PHP ") + version.text() + QStringLiteral("."));
+    Log::info(QStringLiteral("Success: A default `www.conf` file was disabled for PHP ") + version.text()
+              + QStringLiteral("."));
     return true;
 }

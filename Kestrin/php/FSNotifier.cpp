@@ -9,7 +9,8 @@ FSNotifier::FSNotifier(const QString &path, std::function<void()> onChange)
     : m_path(path), m_quietPeriod(quietSeconds, quietSeconds, std::move(onChange))
 {
     if (!QFileInfo::exists(path) || !m_watcher.addPath(path))
-        Log::warning(QStringLiteral("No watcher was created for ") + path + QStringLiteral(" because it cannot be watched."));
+        Log::warning(QStringLiteral("No watcher was created for ") + path
+                     + QStringLiteral(" because it cannot be watched."));
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FSNotifier::changed);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FSNotifier::changed);
 }

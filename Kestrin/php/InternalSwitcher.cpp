@@ -29,14 +29,20 @@ std::optional<PhpVersion> checked(const QString &version)
     return checkedVersion;
 }
 
-bool valetIsolatesSites() { return Valet::shared().features().contains(Valet::FeatureFlag::isolatedSites); }
+bool valetIsolatesSites()
+{
+    return Valet::shared().features().contains(Valet::FeatureFlag::isolatedSites);
+}
 
 // Runs a Homebrew command of the switch and logs it when it fails; tells whether it succeeded.
 bool switchStep(const QString &arguments, Privileges privileges)
 {
     const auto output = brew(arguments, privileges);
     if (!output.succeeded())
-        Log::warning(QStringLiteral("`brew %1` failed (exit status %2): %3").arg(arguments).arg(output.exitCode).arg(output.err.trimmed()));
+        Log::warning(QStringLiteral("`brew %1` failed (exit status %2): %3")
+                         .arg(arguments)
+                         .arg(output.exitCode)
+                         .arg(output.err.trimmed()));
     return output.succeeded();
 }
 
@@ -130,8 +136,9 @@ QSet<QString> InternalSwitcher::versionsToStart(const QString &primary) const
             versions.insert(version);
         else if (!missing.contains(version)) {
             missing.insert(version);
-            Log::warning(QStringLiteral("PHP ") + version
-                         + QStringLiteral(" is not installed: its service is not started for the sites isolated to it."));
+            Log::warning(
+                QStringLiteral("PHP ") + version
+                + QStringLiteral(" is not installed: its service is not started for the sites isolated to it."));
         }
     }
     return versions;
@@ -143,9 +150,12 @@ void InternalSwitcher::unlinkAndStop(const PhpVersion &version) const
     const bool valet = Valet::shared().installed();
     // The service stops from its keg: it does not wait for the unlink. A version that was not
     // linked or whose service was not running fails here harmlessly.
-    QList<std::function<void()>> steps{[formula] { switchStep(QStringLiteral("unlink ") + shellQuote(formula), Privileges::user); }};
+    QList<std::function<void()>> steps{
+        [formula] { switchStep(QStringLiteral("unlink ") + shellQuote(formula), Privileges::user); }};
     if (valet)
-        steps.append([formula] { switchStep(QStringLiteral("services stop ") + shellQuote(formula), Privileges::administrator); });
+        steps.append([formula] {
+            switchStep(QStringLiteral("services stop ") + shellQuote(formula), Privileges::administrator);
+        });
     Async::together(steps);
     if (valet)
         Log::info(QStringLiteral("Unlinked and stopped services for ") + formula);
@@ -160,7 +170,10 @@ void InternalSwitcher::linkAndStart(const PhpVersion &version, bool primary) con
     if (primary) {
         Log::info(formula + QStringLiteral(" is the primary formula, linking..."));
         // Whether the link took effect is judged by the linked PHP afterwards.
-        steps.append([formula] { switchStep(QStringLiteral("link ") + shellQuote(formula) + QStringLiteral(" --overwrite --force"), Privileges::user); });
+        steps.append([formula] {
+            switchStep(QStringLiteral("link ") + shellQuote(formula) + QStringLiteral(" --overwrite --force"),
+                       Privileges::user);
+        });
     } else {
         Log::info(formula + QStringLiteral(" is an isolated PHP version, not linking!"));
     }
@@ -173,7 +186,8 @@ void InternalSwitcher::linkAndStart(const PhpVersion &version, bool primary) con
         });
         if (primary && valetIsolatesSites()) {
             steps.append([this, version] {
-                const QString socket = QStringLiteral("valet") + QString(version.text()).remove(QLatin1Char('.')) + QStringLiteral(".sock");
+                const QString socket = QStringLiteral("valet") + QString(version.text()).remove(QLatin1Char('.'))
+                    + QStringLiteral(".sock");
                 const QString folder = Paths::homePath() + QStringLiteral("/.config/valet/");
                 const QString link = folder + QStringLiteral("valet.sock");
                 // Valet's web server follows this link: where it stays on the old socket, the
@@ -181,15 +195,17 @@ void InternalSwitcher::linkAndStart(const PhpVersion &version, bool primary) con
                 const auto output = ActiveShell::shared().pipe(QStringLiteral("ln -sF ") + shellQuote(folder + socket)
                                                                + QLatin1Char(' ') + shellQuote(link));
                 if (!output.succeeded()) {
-                    const QString reason = output.err.trimmed().isEmpty() ? QStringLiteral("exit status %1").arg(output.exitCode)
-                                                                          : output.err.trimmed();
+                    const QString reason = output.err.trimmed().isEmpty()
+                        ? QStringLiteral("exit status %1").arg(output.exitCode)
+                        : output.err.trimmed();
                     Log::warning(QStringLiteral("Could not point ") + link + QStringLiteral(" at ") + socket
                                  + QStringLiteral(": ") + reason);
                     QMutexLocker lock(&m_failedMutex);
                     m_failedSocketLink = SocketLinkFailure{link, socket, reason};
                     return;
                 }
-                Log::info(QStringLiteral("Symlinked new socket version (") + socket + QStringLiteral(" \u2192 valet.sock)."));
+                Log::info(QStringLiteral("Symlinked new socket version (") + socket
+                          + QStringLiteral(" \u2192 valet.sock)."));
             });
         }
     }

@@ -43,7 +43,8 @@ void PhpConfigChecker::check()
         for (const auto &expected : expectedFiles()) {
             if (expected.condition && !expected.condition())
                 continue;
-            const QString path = Paths::etcPath() + QStringLiteral("/php/") + version.text() + QLatin1Char('/') + expected.path;
+            const QString path =
+                Paths::etcPath() + QStringLiteral("/php/") + version.text() + QLatin1Char('/') + expected.path;
             if (!files.fileExists(path))
                 missing.append(path);
         }

@@ -158,9 +158,12 @@ void PhpConfigurationFile::presentChangeFailure(const QStringList &problems)
         Log::error(problem);
     Async::post([problems] {
         QZAlert alert;
-        alert.withInformation(localized(QStringLiteral("alert.php_config_not_changed.title")), problems.join(QLatin1Char('\n')),
-                              localized(QStringLiteral("alert.php_config_not_changed.desc")))
-            .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
+        alert
+            .withInformation(localized(QStringLiteral("alert.php_config_not_changed.title")),
+                             problems.join(QLatin1Char('\n')),
+                             localized(QStringLiteral("alert.php_config_not_changed.desc")))
+            .withPrimary(localized(QStringLiteral("generic.ok")),
+                         [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
         // File names and the system's reasons are shown as they are, never rendered.
         alert.windowController().labelSubtitle->setTextFormat(Qt::PlainText);
         alert.show();

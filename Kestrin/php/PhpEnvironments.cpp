@@ -185,13 +185,17 @@ void PhpEnvironments::determinePhpAlias()
         [&package] { package = readPhpPackage(); },
         [&installedOutput, &phpConfig] {
             if (ActiveFileSystem::shared().fileExists(phpConfig))
-                installedOutput = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, CommandProtocol::Newlines::keep).trimmed();
+                installedOutput =
+                    ActiveCommand::shared()
+                        .execute(phpConfig, {QStringLiteral("--version")}, CommandProtocol::Newlines::keep)
+                        .trimmed();
         },
     });
     const auto aliased = package ? aliasVersion(*package) : std::nullopt;
     std::optional<QString> version = aliased ? std::optional(aliased->text()) : std::nullopt;
     if (version)
-        Log::info(QStringLiteral("[BREW] On your system, the `php` formula means version ") + *version + QStringLiteral("."));
+        Log::info(QStringLiteral("[BREW] On your system, the `php` formula means version ") + *version
+                  + QStringLiteral("."));
     else if (package)
         Log::error(QStringLiteral("Homebrew names no major.minor alias for the `php` formula."));
 
@@ -203,7 +207,8 @@ void PhpEnvironments::determinePhpAlias()
                           + QStringLiteral(")."));
             version = installed;
         } catch (const VersionParseError &) {
-            Log::warning(QStringLiteral("Could not determine the actual version of the php binary; assuming Homebrew is correct."));
+            Log::warning(QStringLiteral(
+                "Could not determine the actual version of the php binary; assuming Homebrew is correct."));
         }
     }
 
@@ -217,7 +222,8 @@ void PhpEnvironments::determinePhpAlias()
 
 QSet<PhpVersion> PhpEnvironments::reloadPhpVersions()
 {
-    const QString listing = ActiveShell::shared().pipe(QStringLiteral("ls ") + Paths::optPath() + QStringLiteral(" | grep php@")).out;
+    const QString listing =
+        ActiveShell::shared().pipe(QStringLiteral("ls ") + Paths::optPath() + QStringLiteral(" | grep php@")).out;
     const QSet<PhpVersion> detected = extractPhpVersions(listing.split(QLatin1Char('\n')), true, true);
 
     auto &valet = Valet::shared();
@@ -250,8 +256,10 @@ QSet<PhpVersion> PhpEnvironments::reloadPhpVersions()
 
     const QList<PhpVersion> availableVersions = newestFirst(available);
     const QList<PhpVersion> incompatibleVersions = newestFirst(unsupported);
-    Log::info(QStringLiteral("The PHP versions that were detected are: ") + describedList(PhpVersion::texts(availableVersions)));
-    Log::info(QStringLiteral("The PHP versions that were unsupported are: ") + describedList(PhpVersion::texts(incompatibleVersions)));
+    Log::info(QStringLiteral("The PHP versions that were detected are: ")
+              + describedList(PhpVersion::texts(availableVersions)));
+    Log::info(QStringLiteral("The PHP versions that were unsupported are: ")
+              + describedList(PhpVersion::texts(incompatibleVersions)));
 
     // The versions are read at the same time.
     Installations installations;
@@ -291,7 +299,8 @@ QSet<PhpVersion> PhpEnvironments::extractPhpVersions(const QStringList &lines, b
         if (!version || versions.contains(*version) || !Constants::detectablePhpVersions().contains(text))
             continue;
         if (checkBinaries
-            && !ActiveFileSystem::shared().fileExists(Paths::optPath() + QStringLiteral("/php@") + text + QStringLiteral("/bin/php")))
+            && !ActiveFileSystem::shared().fileExists(Paths::optPath() + QStringLiteral("/php@") + text
+                                                      + QStringLiteral("/bin/php")))
             continue;
         versions.insert(*version);
     }
@@ -316,7 +325,8 @@ bool PhpEnvironments::validateSwitch(const QString &version) const
     }
     if (!install->version() || install->version()->shortText() != version)
         return false;
-    Log::info(QStringLiteral("Switching to version ") + version + QStringLiteral(" seems to have succeeded. Validation passed."));
+    Log::info(QStringLiteral("Switching to version ") + version
+              + QStringLiteral(" seems to have succeeded. Validation passed."));
     Log::info(QStringLiteral("Keeping track that this is the new version!"));
     Preferences::shared().setValue(QStringLiteral("last_global_php_version"), version);
     return true;

@@ -20,7 +20,10 @@ const QRegularExpression &extensionLinePattern()
     return pattern;
 }
 
-bool isOff(const QString &line) { return line.startsWith(QLatin1Char(';')); }
+bool isOff(const QString &line)
+{
+    return line.startsWith(QLatin1Char(';'));
+}
 
 // The line with its state flipped: on lines get "; " in front; off lines lose their ";" and the
 // one blank the pattern allows after it, also where there is no blank.
@@ -36,8 +39,7 @@ QString toggled(const QString &line)
 
 PhpExtension::PhpExtension(const QString &line, const QString &file)
     : m_file(file), m_name(nameIn(line).value_or(QString())), m_line(line), m_enabled(!isOff(line))
-{
-}
+{}
 
 QList<std::shared_ptr<PhpExtension>> PhpExtension::from(const QStringList &lines, const QString &file)
 {
@@ -89,7 +91,8 @@ bool PhpExtension::toggle()
     const QString newLine = toggled(oldLine);
     // sed would replace a file the user made read-only: such a file is left alone.
     if (!ActiveFileSystem::shared().isWriteableFile(m_file)) {
-        Log::warning(QStringLiteral("`%1` is read-only: the extension line `%2` was not switched.").arg(m_file, oldLine));
+        Log::warning(
+            QStringLiteral("`%1` is read-only: the extension line `%2` was not switched.").arg(m_file, oldLine));
         emit PhpExtensionEvents::shared().toggled();
         return false;
     }

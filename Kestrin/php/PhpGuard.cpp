@@ -11,7 +11,10 @@ namespace {
 
 const QString lastGlobalVersionKey = QStringLiteral("last_global_php_version");
 
-void storeLastGlobalVersion(const QString &version) { Preferences::shared().setValue(lastGlobalVersionKey, version); }
+void storeLastGlobalVersion(const QString &version)
+{
+    Preferences::shared().setValue(lastGlobalVersionKey, version);
+}
 
 void presentMismatchAlert(const QString &current, const QString &previous, const PhpGuard::SwitchBack &switchBack)
 {

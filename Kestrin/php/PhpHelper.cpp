@@ -17,9 +17,18 @@ const QString markerLine = QStringLiteral("This file was automatically generated
 // Link resolution gives up after this many links, as the system does, so a loop ends.
 constexpr int maximumLinkHops = 40;
 
-QString expandedScriptsFolder() { return Paths::homePath() + QStringLiteral("/.config/kestrin/bin"); }
-QString scriptPath(const QString &digits) { return expandedScriptsFolder() + QStringLiteral("/ks") + digits; }
-QString linkPath(const QString &digits) { return QStringLiteral("/usr/local/bin/ks") + digits; }
+QString expandedScriptsFolder()
+{
+    return Paths::homePath() + QStringLiteral("/.config/kestrin/bin");
+}
+QString scriptPath(const QString &digits)
+{
+    return expandedScriptsFolder() + QStringLiteral("/ks") + digits;
+}
+QString linkPath(const QString &digits)
+{
+    return QStringLiteral("/usr/local/bin/ks") + digits;
+}
 
 QString couldNotWrite(const QString &version, const QString &script)
 {
@@ -34,7 +43,8 @@ QString scriptText(const QString &version, const QString &digits, const QString 
         QStringLiteral("# It reflects the location of PHP ") + version + QStringLiteral("'s binaries on your system."),
         QStringLiteral("# Usage: . ks") + digits,
     };
-    const QString enabled = QStringLiteral("Kestrin has enabled this terminal to use PHP ") + version + QStringLiteral(".");
+    const QString enabled =
+        QStringLiteral("Kestrin has enabled this terminal to use PHP ") + version + QStringLiteral(".");
     if (fish) {
         return (QStringList{QStringLiteral("#!") + Paths::binPath() + QStringLiteral("/fish")} + header
                 + QStringList{
@@ -128,7 +138,8 @@ void PhpHelper::prepare(const QString &version, bool scriptsFolderInPath, bool m
     }
 
     const bool fish = Paths::shared().preferredShell.contains(QLatin1String("/fish"));
-    const QString binFolder = resolvingSymlinks(Paths::optPath() + QStringLiteral("/php@") + version + QStringLiteral("/bin"));
+    const QString binFolder =
+        resolvingSymlinks(Paths::optPath() + QStringLiteral("/php@") + version + QStringLiteral("/bin"));
     scripts.append({version, script, scriptText(version, digits, binFolder, fish)});
 
     if (scriptsFolderInPath)
@@ -136,7 +147,8 @@ void PhpHelper::prepare(const QString &version, bool scriptsFolderInPath, bool m
     if (mayLink)
         createSymlink(digits);
     else
-        Log::error(QStringLiteral("Kestrin does not have permission to symlink `") + linkPath(digits) + QStringLiteral("`."));
+        Log::error(QStringLiteral("Kestrin does not have permission to symlink `") + linkPath(digits)
+                   + QStringLiteral("`."));
 }
 
 void PhpHelper::write(const QList<Script> &scripts, QStringList failed)

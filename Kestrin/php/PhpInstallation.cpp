@@ -32,7 +32,8 @@ PhpInstallation::PhpInstallation(const PhpVersion &version) : m_phpVersion(versi
         [&] { m_iniFiles = loadIniFiles(keg + QStringLiteral("php")); },
     });
     if (!m_isHealthy)
-        Log::error(QStringLiteral("The PHP installation of ") + m_versionNumber.shortText() + QStringLiteral(" is not healthy!"));
+        Log::error(QStringLiteral("The PHP installation of ") + m_versionNumber.shortText()
+                   + QStringLiteral(" is not healthy!"));
 
     QStringList enabled;
     for (const auto &extension : extensions()) {
@@ -55,7 +56,9 @@ void PhpInstallation::determineVersion(const QString &phpConfig)
         m_isMissingBinary = true;
         return;
     }
-    const QString output = ActiveCommand::shared().execute(phpConfig, {QStringLiteral("--version")}, CommandProtocol::Newlines::keep).trimmed();
+    const QString output = ActiveCommand::shared()
+                               .execute(phpConfig, {QStringLiteral("--version")}, CommandProtocol::Newlines::keep)
+                               .trimmed();
     try {
         m_versionNumber = VersionNumber::make(output);
     } catch (const VersionParseError &) {
@@ -68,8 +71,10 @@ void PhpInstallation::determineHealth(const QString &php)
 {
     if (!ActiveFileSystem::shared().fileExists(php))
         return;
-    const QString output = ActiveCommand::shared().execute(php, {QStringLiteral("-v")}, CommandProtocol::Newlines::keep,
-                                                           CommandProtocol::StandardError::included).trimmed();
+    const QString output = ActiveCommand::shared()
+                               .execute(php, {QStringLiteral("-v")}, CommandProtocol::Newlines::keep,
+                                        CommandProtocol::StandardError::included)
+                               .trimmed();
     if (Platform::reportsMissingLibrary(output))
         m_isHealthy = false;
 }

@@ -61,12 +61,15 @@ std::optional<QString> linkedVersion(const std::shared_ptr<ActivePhpInstallation
 
 void showUnavailableAlert(const QString &version)
 {
-    const QString available = PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions()).join(QStringLiteral(", "));
+    const QString available =
+        PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions()).join(QStringLiteral(", "));
     Async::post([version, available] {
         QZAlert()
-            .withInformation(text("alert.php_switch_unavailable.title"), text("alert.php_switch_unavailable.subtitle").arg(version),
+            .withInformation(text("alert.php_switch_unavailable.title"),
+                             text("alert.php_switch_unavailable.subtitle").arg(version),
                              text("alert.php_switch_unavailable.info").arg(version, available))
-            .withPrimary(text("alert.php_switch_unavailable.ok"), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+            .withPrimary(text("alert.php_switch_unavailable.ok"),
+                         [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
             .show();
     });
 }
@@ -163,7 +166,8 @@ bool PresetHelper::persistRevert(const Preset &preset)
             path, QString::fromUtf8(QJsonDocument(snapshot->toJson()).toJson(QJsonDocument::Compact)));
     } catch (const KestrinError &error) {
         PhpConfigurationFile::presentChangeFailure(
-            {QStringLiteral("The preset revert snapshot could not be written to ") + path + QStringLiteral(": ") + error.message()});
+            {QStringLiteral("The preset revert snapshot could not be written to ") + path + QStringLiteral(": ")
+             + error.message()});
         return false;
     }
     return true;
@@ -242,7 +246,8 @@ void PresetHelper::apply(const Preset &preset, const Steps &steps)
         for (const auto &extension : install->extensions()) {
             if (extension->name() != wanted.key() || extension->enabled() == wanted.value())
                 continue;
-            Log::info(QStringLiteral("Toggling extension ") + wanted.key() + QStringLiteral(" in ") + extension->file());
+            Log::info(QStringLiteral("Toggling extension ") + wanted.key() + QStringLiteral(" in ")
+                      + extension->file());
             if (!extension->toggle())
                 problems.append(extension->notSwitchedProblem());
             break;
@@ -258,5 +263,6 @@ void PresetHelper::apply(const Preset &preset, const Steps &steps)
     if (isRevert)
         steps.notify(text("notification.preset_reverted_title"), text("notification.preset_reverted_desc"));
     else
-        steps.notify(text("notification.preset_applied_title"), text("notification.preset_applied_desc").arg(preset.name));
+        steps.notify(text("notification.preset_applied_title"),
+                     text("notification.preset_applied_desc").arg(preset.name));
 }

@@ -26,8 +26,7 @@ QuietPeriod::Scheduler &scheduler()
 
 QuietPeriod::QuietPeriod(double window, double delay, std::function<void()> answer)
     : m_window(window), m_delay(delay), m_answer(std::move(answer)), m_context(std::make_unique<QObject>())
-{
-}
+{}
 
 QuietPeriod::~QuietPeriod() = default;
 

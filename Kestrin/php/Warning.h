@@ -14,10 +14,12 @@ struct Warning
 {
     Warning(std::function<bool()> command, QString name, QString title, std::function<QStringList()> paragraphs,
             std::optional<QString> url)
-        : command(std::move(command)), name(std::move(name)), title(std::move(title)), paragraphs(std::move(paragraphs)),
+        : command(std::move(command)),
+          name(std::move(name)),
+          title(std::move(title)),
+          paragraphs(std::move(paragraphs)),
           url(std::move(url))
-    {
-    }
+    {}
 
     QUuid id = QUuid::createUuid();
     // True when the problem is present. May run commands: call it from a worker.

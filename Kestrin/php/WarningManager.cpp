@@ -16,7 +16,8 @@ namespace {
 
 bool runsUnderRosetta()
 {
-    return ActiveShell::shared().pipe(QStringLiteral("sysctl -n sysctl.proc_translated")).out.trimmed() == QLatin1String("1");
+    return ActiveShell::shared().pipe(QStringLiteral("sysctl -n sysctl.proc_translated")).out.trimmed()
+        == QLatin1String("1");
 }
 
 // The helper scripts can then neither be found on the PATH nor linked into /usr/local/bin.
@@ -37,25 +38,28 @@ bool configurationFilesAreMissing()
 QList<Warning> builtInWarnings()
 {
     return {
-        Warning(runsUnderRosetta, QStringLiteral("Running Kestrin with Rosetta on M1"),
-                QStringLiteral("warnings.arm_compatibility.title"),
-                [] { return QStringList{QStringLiteral("warnings.arm_compatibility.description")}; },
-                Constants::appleSiliconWikiUrl().toString()),
-        Warning(helpersAreUnreachable, QStringLiteral("Helpers cannot be symlinked and not in PATH"),
-                QStringLiteral("warnings.helper_permissions.title"),
-                [] {
-                    return QStringList{QStringLiteral("warnings.helper_permissions.description"),
-                                       QStringLiteral("warnings.helper_permissions.unavailable"),
-                                       QStringLiteral("warnings.helper_permissions.symlink")};
-                },
-                Constants::helperBinariesWikiUrl().toString()),
-        Warning(configurationFilesAreMissing, QStringLiteral("Your PHP installation is missing configuration files"),
-                QStringLiteral("warnings.files_missing.title"),
-                [] {
-                    return QStringList{localized(QStringLiteral("warnings.files_missing.description"))
-                                           .arg(PhpConfigChecker::shared().missing().join(QStringLiteral("\n• ")))};
-                },
-                std::nullopt),
+        Warning(
+            runsUnderRosetta, QStringLiteral("Running Kestrin with Rosetta on M1"),
+            QStringLiteral("warnings.arm_compatibility.title"),
+            [] { return QStringList{QStringLiteral("warnings.arm_compatibility.description")}; },
+            Constants::appleSiliconWikiUrl().toString()),
+        Warning(
+            helpersAreUnreachable, QStringLiteral("Helpers cannot be symlinked and not in PATH"),
+            QStringLiteral("warnings.helper_permissions.title"),
+            [] {
+                return QStringList{QStringLiteral("warnings.helper_permissions.description"),
+                                   QStringLiteral("warnings.helper_permissions.unavailable"),
+                                   QStringLiteral("warnings.helper_permissions.symlink")};
+            },
+            Constants::helperBinariesWikiUrl().toString()),
+        Warning(
+            configurationFilesAreMissing, QStringLiteral("Your PHP installation is missing configuration files"),
+            QStringLiteral("warnings.files_missing.title"),
+            [] {
+                return QStringList{localized(QStringLiteral("warnings.files_missing.description"))
+                                       .arg(PhpConfigChecker::shared().missing().join(QStringLiteral("\n• ")))};
+            },
+            std::nullopt),
     };
 }
 

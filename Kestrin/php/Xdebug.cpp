@@ -5,7 +5,7 @@
 const QStringList &Xdebug::modes()
 {
     static const QStringList known{QStringLiteral("develop"), QStringLiteral("coverage"), QStringLiteral("debug"),
-                                   QStringLiteral("gcstats"),  QStringLiteral("profile"),  QStringLiteral("trace")};
+                                   QStringLiteral("gcstats"), QStringLiteral("profile"),  QStringLiteral("trace")};
     return known;
 }
 

@@ -18,8 +18,8 @@ void setActivationPolicy(bool regular)
 {
     using SendObject = id (*)(id, SEL);
     using SendLong = void (*)(id, SEL, long);
-    const id application = reinterpret_cast<SendObject>(objc_msgSend)(reinterpret_cast<id>(objc_getClass("NSApplication")),
-                                                                      sel_registerName("sharedApplication"));
+    const id application = reinterpret_cast<SendObject>(objc_msgSend)(
+        reinterpret_cast<id>(objc_getClass("NSApplication")), sel_registerName("sharedApplication"));
     // NSApplicationActivationPolicyRegular is 0, NSApplicationActivationPolicyAccessory is 1.
     reinterpret_cast<SendLong>(objc_msgSend)(application, sel_registerName("setActivationPolicy:"), regular ? 0 : 1);
 }

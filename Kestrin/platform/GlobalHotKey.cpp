@@ -34,15 +34,24 @@ quint32 keysymOf(int qtKey, bool keypad)
         if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
             return 0xffb0 + (qtKey - Qt::Key_0);
         switch (qtKey) {
-        case Qt::Key_Clear: return 0xff0b;
-        case Qt::Key_Period: return 0xffae;
-        case Qt::Key_Slash: return 0xffaf;
-        case Qt::Key_Enter: return 0xff8d;
-        case Qt::Key_Equal: return 0xffbd;
-        case Qt::Key_Minus: return 0xffad;
-        case Qt::Key_Asterisk: return 0xffaa;
-        case Qt::Key_Plus: return 0xffab;
-        default: return 0;
+        case Qt::Key_Clear:
+            return 0xff0b;
+        case Qt::Key_Period:
+            return 0xffae;
+        case Qt::Key_Slash:
+            return 0xffaf;
+        case Qt::Key_Enter:
+            return 0xff8d;
+        case Qt::Key_Equal:
+            return 0xffbd;
+        case Qt::Key_Minus:
+            return 0xffad;
+        case Qt::Key_Asterisk:
+            return 0xffaa;
+        case Qt::Key_Plus:
+            return 0xffab;
+        default:
+            return 0;
         }
     }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
@@ -52,32 +61,58 @@ quint32 keysymOf(int qtKey, bool keypad)
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35)
         return 0xffbe + (qtKey - Qt::Key_F1);
     switch (qtKey) {
-    case Qt::Key_Tab: return 0xff09;
-    case Qt::Key_Return: return 0xff0d;
-    case Qt::Key_Enter: return 0xff8d;
-    case Qt::Key_Escape: return 0xff1b;
-    case Qt::Key_Backspace: return 0xff08;
-    case Qt::Key_Delete: return 0xffff;
-    case Qt::Key_Home: return 0xff50;
-    case Qt::Key_Left: return 0xff51;
-    case Qt::Key_Up: return 0xff52;
-    case Qt::Key_Right: return 0xff53;
-    case Qt::Key_Down: return 0xff54;
-    case Qt::Key_PageUp: return 0xff55;
-    case Qt::Key_PageDown: return 0xff56;
-    case Qt::Key_End: return 0xff57;
-    case Qt::Key_Help: return 0xff6a;
-    case Qt::Key_Clear: return 0xff0b;
-    case Qt::Key_VolumeUp: return 0x1008ff13;
-    case Qt::Key_VolumeDown: return 0x1008ff11;
-    case Qt::Key_VolumeMute: return 0x1008ff12;
-    case Qt::Key_Shift: return 0xffe1;
-    case Qt::Key_Control: return 0xffe3;
-    case Qt::Key_CapsLock: return 0xffe5;
-    case Qt::Key_Meta: return 0xffeb;
-    case Qt::Key_Alt: return 0xffe9;
-    case Qt::Key_AltGr: return 0xfe03;
-    default: return 0;
+    case Qt::Key_Tab:
+        return 0xff09;
+    case Qt::Key_Return:
+        return 0xff0d;
+    case Qt::Key_Enter:
+        return 0xff8d;
+    case Qt::Key_Escape:
+        return 0xff1b;
+    case Qt::Key_Backspace:
+        return 0xff08;
+    case Qt::Key_Delete:
+        return 0xffff;
+    case Qt::Key_Home:
+        return 0xff50;
+    case Qt::Key_Left:
+        return 0xff51;
+    case Qt::Key_Up:
+        return 0xff52;
+    case Qt::Key_Right:
+        return 0xff53;
+    case Qt::Key_Down:
+        return 0xff54;
+    case Qt::Key_PageUp:
+        return 0xff55;
+    case Qt::Key_PageDown:
+        return 0xff56;
+    case Qt::Key_End:
+        return 0xff57;
+    case Qt::Key_Help:
+        return 0xff6a;
+    case Qt::Key_Clear:
+        return 0xff0b;
+    case Qt::Key_VolumeUp:
+        return 0x1008ff13;
+    case Qt::Key_VolumeDown:
+        return 0x1008ff11;
+    case Qt::Key_VolumeMute:
+        return 0x1008ff12;
+    case Qt::Key_Shift:
+        return 0xffe1;
+    case Qt::Key_Control:
+        return 0xffe3;
+    case Qt::Key_CapsLock:
+        return 0xffe5;
+    case Qt::Key_Meta:
+        return 0xffeb;
+    case Qt::Key_Alt:
+        return 0xffe9;
+    case Qt::Key_AltGr:
+        return 0xfe03;
+    default:
+        return 0;
     }
 }
 
@@ -128,7 +163,8 @@ struct GlobalHotKey::Connection
         const auto *setup = xcb_get_setup(connection);
         const quint8 first = setup->min_keycode;
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto *reply = xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, first, count), nullptr);
+        auto *reply =
+            xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, first, count), nullptr);
         if (!reply)
             return 0;
         const auto *symbols = xcb_get_keyboard_mapping_keysyms(reply);
@@ -166,8 +202,9 @@ GlobalHotKey &GlobalHotKey::shared()
         if (!display.isEmpty())
             hotKey.reset(new GlobalHotKey(display, true));
         else
-            hotKey.reset(new GlobalHotKey(qEnvironmentVariable("DISPLAY"),
-                                          !Platform::isMacOS() && QGuiApplication::platformName() == QLatin1String("xcb")));
+            hotKey.reset(
+                new GlobalHotKey(qEnvironmentVariable("DISPLAY"),
+                                 !Platform::isMacOS() && QGuiApplication::platformName() == QLatin1String("xcb")));
     }
     return *hotKey;
 }

@@ -10,14 +10,13 @@
 
 LoginItem::LoginItem(QString identifier, QString name, QString executable)
     : m_identifier(std::move(identifier)), m_name(std::move(name)), m_executable(std::move(executable))
-{
-}
+{}
 
 QString LoginItem::entryPath() const
 {
     // The user's configuration folder, ~/.config unless XDG_CONFIG_HOME names another.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/") + m_identifier
-        + QStringLiteral(".desktop");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/")
+        + m_identifier + QStringLiteral(".desktop");
 }
 
 QString LoginItem::escapedValue(const QString &value)
@@ -25,11 +24,20 @@ QString LoginItem::escapedValue(const QString &value)
     QString escaped;
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': escaped += QStringLiteral("\\\\"); break;
-        case '\n': escaped += QStringLiteral("\\n"); break;
-        case '\t': escaped += QStringLiteral("\\t"); break;
-        case '\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
+        case '\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case '\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case '\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -52,9 +60,8 @@ QString LoginItem::quotedArgument(const QString &argument)
 
 QString LoginItem::entryText() const
 {
-    return QStringLiteral("[Desktop Entry]\nType=Application\nName=") + escapedValue(m_name)
-        + QStringLiteral("\nExec=") + escapedValue(quotedArgument(m_executable))
-        + QStringLiteral("\nX-GNOME-Autostart-enabled=true\n");
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=") + escapedValue(m_name) + QStringLiteral("\nExec=")
+        + escapedValue(quotedArgument(m_executable)) + QStringLiteral("\nX-GNOME-Autostart-enabled=true\n");
 }
 
 bool LoginItem::registerItem() const

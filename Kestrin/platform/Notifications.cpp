@@ -39,7 +39,8 @@ Notifications::Authorization Notifications::decide(const std::optional<QString> 
         answer.route = Route::freedesktop;
     } else {
         if (!meansNoServer(*busErrorName))
-            answer.error = busErrorMessage.isEmpty() ? *busErrorName : *busErrorName + QStringLiteral(": ") + busErrorMessage;
+            answer.error =
+                busErrorMessage.isEmpty() ? *busErrorName : *busErrorName + QStringLiteral(": ") + busErrorMessage;
         if (trayCanShowMessages)
             answer.route = Route::trayBalloon;
     }
@@ -105,18 +106,26 @@ void Notifications::post(const QString &title, const QString &body, std::functio
     }
     // The bus connection and the tray icon belong to the GUI thread.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [this, title, body, failed] { deliver(title, body, failed); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [this, title, body, failed] { deliver(title, body, failed); },
+        Qt::QueuedConnection);
 }
 
 QVariantList Notifications::notifyArguments(const QString &title, const QString &body, bool serverReadsMarkup,
                                             const QString &appIcon)
 {
     // The summary is always plain text; the body is markup for a server that says it reads it.
-    return {QCoreApplication::applicationName(), uint(0), appIcon, title,
-            serverReadsMarkup ? body.toHtmlEscaped() : body, QStringList(), QVariantMap(), -1};
+    return {QCoreApplication::applicationName(),
+            uint(0),
+            appIcon,
+            title,
+            serverReadsMarkup ? body.toHtmlEscaped() : body,
+            QStringList(),
+            QVariantMap(),
+            -1};
 }
 
-void Notifications::deliver(const QString &title, const QString &body, const std::function<void(const QString &error)> &failed)
+void Notifications::deliver(const QString &title, const QString &body,
+                            const std::function<void(const QString &error)> &failed)
 {
     switch (m_route) {
     case Route::none:

@@ -26,7 +26,8 @@ bool Platform::isMacOS()
 
 bool Platform::usesSettingsWording()
 {
-    return isMacOS() && QOperatingSystemVersion::current() >= QOperatingSystemVersion(QOperatingSystemVersion::MacOS, 13);
+    return isMacOS()
+        && QOperatingSystemVersion::current() >= QOperatingSystemVersion(QOperatingSystemVersion::MacOS, 13);
 }
 
 bool Platform::hasGraphicalSession()
@@ -40,7 +41,8 @@ bool Platform::hasGraphicalSession()
     // left over from an ended session has none. One on another host is taken as it is.
     static const QRegularExpression local(QStringLiteral("^(unix)?:(?<number>[0-9]+)(\\.[0-9]+)?$"));
     const auto match = local.match(display);
-    return !match.hasMatch() || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + match.captured(QStringLiteral("number")));
+    return !match.hasMatch()
+        || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + match.captured(QStringLiteral("number")));
 }
 
 QString Platform::machineName()
@@ -106,7 +108,7 @@ QString Platform::loginShellQuery()
 bool Platform::reportsMissingLibrary(const QString &output)
 {
     return (output.contains(QLatin1String("Library not loaded")) && output.contains(QLatin1String("dyld")))
-           || output.contains(QLatin1String("error while loading shared libraries"));
+        || output.contains(QLatin1String("error while loading shared libraries"));
 }
 
 QString Platform::sedInPlaceFlag()

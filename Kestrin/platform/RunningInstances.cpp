@@ -51,7 +51,8 @@ QList<qint64> RunningInstances::processesRunning(const QString &executable)
         if (!isNumber || pid == self)
             continue;
         const QByteArray folder = QStringLiteral("/proc/%1").arg(pid).toLocal8Bit();
-        struct stat owner {};
+        struct stat owner
+        {};
         if (::stat(folder.constData(), &owner) != 0 || owner.st_uid != me)
             continue;
         const QString program = QFileInfo(QString::fromLocal8Bit(folder) + QStringLiteral("/exe")).symLinkTarget();

@@ -61,8 +61,7 @@ QString systemError()
 
 SingleInstance::SingleInstance(const QString &folder, const QString &name, QObject *parent)
     : QObject(parent), m_folder(folder), m_name(name), m_servedUser(uint(::geteuid()))
-{
-}
+{}
 
 SingleInstance::~SingleInstance()
 {

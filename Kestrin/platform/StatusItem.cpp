@@ -46,7 +46,8 @@ std::optional<QColor> panelColourAt(const QRect &area)
     if (!screen)
         return std::nullopt;
     const auto geometry = screen->geometry();
-    const auto shot = screen->grabWindow(0, area.x() - geometry.x(), area.y() - geometry.y(), area.width(), area.height()).toImage();
+    const auto shot =
+        screen->grabWindow(0, area.x() - geometry.x(), area.y() - geometry.y(), area.width(), area.height()).toImage();
     if (shot.isNull() || shot.width() < 4 || shot.height() < 4)
         return std::nullopt;
     QHash<QRgb, int> counts;
@@ -91,7 +92,8 @@ bool embeddingTrayOnDisplay()
         return false;
     auto *connection = x11->connection();
     const QByteArray name = "_NET_SYSTEM_TRAY_S0";
-    auto *atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr);
+    auto *atom = xcb_intern_atom_reply(connection,
+                                       xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr);
     if (!atom)
         return false;
     auto *owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);

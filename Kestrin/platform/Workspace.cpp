@@ -39,9 +39,9 @@ void showItemInFileManager(const QString &path)
         openFolderOf(path);
         return;
     }
-    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                               QStringLiteral("/org/freedesktop/FileManager1"),
-                                               QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    auto call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path](QDBusPendingCallWatcher *finished) {
@@ -142,7 +142,8 @@ std::optional<QStringList> commandOf(const QString &entry, const QString &path)
 void Workspace::openTerminal(const QString &path)
 {
     if (Platform::isMacOS()) {
-        QProcess::startDetached(QStringLiteral("/usr/bin/open"), {QStringLiteral("-b"), QStringLiteral("com.apple.terminal"), path});
+        QProcess::startDetached(QStringLiteral("/usr/bin/open"),
+                                {QStringLiteral("-b"), QStringLiteral("com.apple.terminal"), path});
         return;
     }
     // Debian's choice of terminal; it starts in the working folder it is given.

@@ -29,7 +29,8 @@ std::optional<QMap<QString, QString>> packages(const QJsonObject &object, const 
     const auto entries = value->toObject();
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (!it.value().isString())
-            throw DecodingError(QStringLiteral("The constraint of \"%1\" in \"%2\" is not a string.").arg(it.key(), name));
+            throw DecodingError(
+                QStringLiteral("The constraint of \"%1\" in \"%2\" is not a string.").arg(it.key(), name));
         result.insert(it.key(), it.value().toString());
     }
     return result;

@@ -7,16 +7,21 @@ namespace {
 // Stands in for the time Homebrew takes to answer.
 constexpr double answerTime = 0.3;
 
-Service::Status activeOrInactive(bool active) { return active ? Service::Status::active : Service::Status::inactive; }
+Service::Status activeOrInactive(bool active)
+{
+    return active ? Service::Status::active : Service::Status::inactive;
+}
 
 } // namespace
 
 FakeServicesManager::FakeServicesManager(QStringList fixedFormulae, Service::Status fixedStatus)
     : ServicesManager(formulaeNamed(fixedFormulae)), fixedFormulae(std::move(fixedFormulae)), fixedStatus(fixedStatus)
-{
-}
+{}
 
-QList<HomebrewFormula> FakeServicesManager::formulae() const { return formulaeNamed(fixedFormulae); }
+QList<HomebrewFormula> FakeServicesManager::formulae() const
+{
+    return formulaeNamed(fixedFormulae);
+}
 
 QList<HomebrewFormula> FakeServicesManager::formulaeNamed(const QStringList &names)
 {
@@ -26,8 +31,9 @@ QList<HomebrewFormula> FakeServicesManager::formulaeNamed(const QStringList &nam
 void FakeServicesManager::reloadServicesStatus()
 {
     Async::sleep(answerTime);
-    const auto status = fixedStatus == Service::Status::error ? Service::Status::error
-                                                              : activeOrInactive(fixedStatus == Service::Status::active);
+    const auto status = fixedStatus == Service::Status::error
+        ? Service::Status::error
+        : activeOrInactive(fixedStatus == Service::Status::active);
     QList<Service> services;
     for (const auto &formula : formulae())
         services.append(Service{formula, status});

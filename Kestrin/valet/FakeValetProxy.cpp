@@ -2,7 +2,6 @@
 
 FakeValetProxy::FakeValetProxy(QString domain, QString tld, QString target)
     : ValetProxy(std::move(domain), std::move(tld), std::move(target), WithoutDeterminations())
-{
-}
+{}
 
 void FakeValetProxy::determineSecured() {}

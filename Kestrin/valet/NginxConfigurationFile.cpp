@@ -50,9 +50,9 @@ std::optional<QString> NginxConfigurationFile::isolatedVersion() const
         static const QRegularExpression pattern(
             QStringLiteral(R"((ISOLATED_PHP_VERSION=(php)?(@)?)((?<major>\d)(.)?(?<minor>\d)))"));
         const auto match = pattern.match(contents);
-        m_isolatedVersion = match.hasMatch()
-            ? std::optional(match.captured(QStringLiteral("major")) + QLatin1Char('.') + match.captured(QStringLiteral("minor")))
-            : std::nullopt;
+        m_isolatedVersion = match.hasMatch() ? std::optional(match.captured(QStringLiteral("major")) + QLatin1Char('.')
+                                                             + match.captured(QStringLiteral("minor")))
+                                             : std::nullopt;
     }
     return *m_isolatedVersion;
 }

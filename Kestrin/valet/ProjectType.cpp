@@ -40,8 +40,8 @@ const QList<QPair<QString, QStringList>> &projectMarkerFiles()
 {
     static const QList<QPair<QString, QStringList>> table{
         {QStringLiteral("Drupal"),
-         {QStringLiteral("/misc/drupal.js"), QStringLiteral("/core/lib/Drupal.php"), QStringLiteral("/web/misc/drupal.js"),
-          QStringLiteral("/web/core/lib/Drupal.php")}},
+         {QStringLiteral("/misc/drupal.js"), QStringLiteral("/core/lib/Drupal.php"),
+          QStringLiteral("/web/misc/drupal.js"), QStringLiteral("/web/core/lib/Drupal.php")}},
         {QStringLiteral("WordPress"), {QStringLiteral("/wp-config.php"), QStringLiteral("/wp-config-sample.php")}},
         {QStringLiteral("Typo3"), {QStringLiteral("/typo3"), QStringLiteral("/public/typo3")}},
     };

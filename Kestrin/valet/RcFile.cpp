@@ -4,7 +4,10 @@
 
 namespace {
 
-bool isBlank(QChar character) { return character == QLatin1Char(' ') || character == QLatin1Char('\t'); }
+bool isBlank(QChar character)
+{
+    return character == QLatin1Char(' ') || character == QLatin1Char('\t');
+}
 
 // Trims spaces and tabs only, then drops every double quote.
 QString cleaned(const QString &piece)

@@ -121,7 +121,10 @@ QList<HomebrewFormula> ServicesManager::webStackFormulae()
     return formulae;
 }
 
-QList<HomebrewFormula> ServicesManager::formulae() const { return webStackFormulae(); }
+QList<HomebrewFormula> ServicesManager::formulae() const
+{
+    return webStackFormulae();
+}
 
 QList<HomebrewFormula> ServicesManager::unelevatedFormulae(const QStringList &names, const QString &kind)
 {

@@ -155,7 +155,8 @@ void Valet::determineFeatures()
     switch (current->major()) {
     case 3:
     case 4:
-        Log::info(QStringLiteral("You are running Valet v%1. Support for site isolation is available.").arg(current->major()));
+        Log::info(QStringLiteral("You are running Valet v%1. Support for site isolation is available.")
+                      .arg(current->major()));
         // Set rather than appended, so that validating again lists each feature once.
         publish([this] { m_features = {FeatureFlag::isolatedSites}; }, {&Valet::featuresChanged});
         break;
@@ -182,8 +183,8 @@ void Valet::validateVersion(bool phpIsLinked)
     determineFeatures();
     const auto text = current->text();
     if (versionCompare(text, minimumVersion) == std::strong_ordering::less) {
-        Log::warning(QStringLiteral("Valet version ") + text + QStringLiteral(" is too old! (recommended: ") + minimumVersion
-                     + QStringLiteral(")"));
+        Log::warning(QStringLiteral("Valet version ") + text + QStringLiteral(" is too old! (recommended: ")
+                     + minimumVersion + QStringLiteral(")"));
         Async::post([version = *current] { presentMinimumValetVersionAlert(version); });
     } else {
         Log::info(QStringLiteral("Valet version ") + text + QStringLiteral(" is recent enough, OK (recommended: ")
@@ -204,8 +205,8 @@ void Valet::reloadSites()
         sites = scanner->resolveSitesFrom(configuration->paths);
     std::stable_sort(sites.begin(), sites.end(),
                      [](const auto &a, const auto &b) { return a->absolutePath < b->absolutePath; });
-    const auto proxies =
-        scanner->resolveProxies(FileSystemProtocol::expandTilde(QStringLiteral("~/.config/valet/Nginx"), Paths::homePath()));
+    const auto proxies = scanner->resolveProxies(
+        FileSystemProtocol::expandTilde(QStringLiteral("~/.config/valet/Nginx"), Paths::homePath()));
     if (configuration && configuration->defaultSite) {
         if (auto site = scanner->resolveSite(*configuration->defaultSite)) {
             const bool listed = std::any_of(sites.begin(), sites.end(), [&](const auto &other) {
@@ -234,7 +235,9 @@ bool Valet::phpFpmConfigurationValid(const std::optional<VersionNumber> &linkedP
     if (version == QLatin1String("5.6")) {
         // PHP 5.6 keeps its pools in php-fpm.conf itself.
         const auto file = Paths::etcPath() + QStringLiteral("/php/5.6/php-fpm.conf");
-        return ActiveShell::shared().pipe(QStringLiteral("cat ") + shellQuote(file)).out.contains(QLatin1String("valet.sock"));
+        return ActiveShell::shared()
+            .pipe(QStringLiteral("cat ") + shellQuote(file))
+            .out.contains(QLatin1String("valet.sock"));
     }
     return ActiveFileSystem::shared().fileExists(Paths::etcPath() + QStringLiteral("/php/") + version
                                                  + QStringLiteral("/php-fpm.d/valet-fpm.conf"));

@@ -8,7 +8,10 @@
 
 namespace {
 
-void closeWithFirstButton(QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); }
+void closeWithFirstButton(QZAlertVC &alert)
+{
+    alert.close(QZAlertVC::FirstButton);
+}
 
 } // namespace
 
@@ -30,9 +33,10 @@ void presentTldWarningAlert()
 void presentMinimumValetVersionAlert(const VersionNumber &version)
 {
     QZAlert()
-        .withInformation(localized(QStringLiteral("alert.min_valet_version.title")),
-                         localized(QStringLiteral("alert.min_valet_version.info")).arg(version.text(), Valet::minimumVersion),
-                         QString())
+        .withInformation(
+            localized(QStringLiteral("alert.min_valet_version.title")),
+            localized(QStringLiteral("alert.min_valet_version.info")).arg(version.text(), Valet::minimumVersion),
+            QString())
         .withPrimary(localized(QStringLiteral("generic.ok")), closeWithFirstButton)
         .show();
 }

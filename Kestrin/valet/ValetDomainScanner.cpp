@@ -104,7 +104,7 @@ QList<std::shared_ptr<ValetProxy>> ValetDomainScanner::resolveProxies(const QStr
 }
 
 QList<std::shared_ptr<NginxConfigurationFile>> ValetDomainScanner::loadNginxConfigurationFiles(const QStringList &names,
-                                                                                                const QString &directory)
+                                                                                               const QString &directory)
 {
     QList<std::shared_ptr<NginxConfigurationFile>> loaded;
     for (const auto &name : names) {

@@ -2,10 +2,8 @@
 
 ValetInteractionError::ValetInteractionError(QString command)
     : ValetInteractionError(command, QStringLiteral("Valet did not do what was asked: ") + command)
-{
-}
+{}
 
 ValetInteractionError::ValetInteractionError(QString command, const QString &message)
     : KestrinError(message), command(std::move(command))
-{
-}
+{}

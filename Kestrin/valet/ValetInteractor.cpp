@@ -20,7 +20,8 @@ const QString joiner = QStringLiteral(" && ");
 // A proxy target's host goes into nginx's configuration: host-name characters only.
 bool isHostName(const QString &text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9.][A-Za-z0-9.-]*")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9.][A-Za-z0-9.-]*")));
     return pattern.match(text).hasMatch();
 }
 
@@ -37,12 +38,16 @@ std::optional<QString> nameProblem(const QString &name)
     if (name.isEmpty())
         return QStringLiteral("Refused an empty site name or domain.");
     if (name.startsWith(QLatin1Char('-')))
-        return QStringLiteral("Refused the name \"%1\": Valet would read a name that starts with \"-\" as an option.").arg(name);
+        return QStringLiteral("Refused the name \"%1\": Valet would read a name that starts with \"-\" as an option.")
+            .arg(name);
     if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) || name.contains(QChar(0)))
-        return QStringLiteral("Refused the name \"%1\": a line break or NUL character would cut the command in two.").arg(name);
+        return QStringLiteral("Refused the name \"%1\": a line break or NUL character would cut the command in two.")
+            .arg(name);
     // Valet keeps a site as a link of that name in one folder, a proxy as a file of that name.
     if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("Refused the name \"%1\": Valet names a file after it, which \"/\", \".\" or \"..\" would turn into another path.").arg(name);
+        return QStringLiteral("Refused the name \"%1\": Valet names a file after it, which \"/\", \".\" or \"..\" "
+                              "would turn into another path.")
+            .arg(name);
     return std::nullopt;
 }
 
@@ -61,7 +66,7 @@ bool isProxyTarget(const QString &target)
     const auto match = pattern.match(target);
     const auto port = match.captured(QStringLiteral("port"));
     return match.hasMatch() && isHostName(match.captured(QStringLiteral("host")))
-           && (port.isEmpty() || (port.toInt() >= 1 && port.toInt() <= 65535));
+        && (port.isEmpty() || (port.toInt() >= 1 && port.toInt() <= 65535));
 }
 
 void requireProxyTarget(const QString &target)
@@ -72,7 +77,10 @@ void requireProxyTarget(const QString &target)
                    .arg(target));
 }
 
-bool succeeds(const QString &line) { return ActiveShell::shared().pipe(line).succeeded(); }
+bool succeeds(const QString &line)
+{
+    return ActiveShell::shared().pipe(line).succeeded();
+}
 
 void runOrThrow(const QString &line)
 {
@@ -83,7 +91,7 @@ void runOrThrow(const QString &line)
 QString proxyLine(const QString &domain, const QString &target, bool secure)
 {
     return Paths::valet() + QStringLiteral(" proxy ") + shellQuote(domain) + QLatin1Char(' ') + shellQuote(target)
-           + (secure ? QStringLiteral(" --secure") : QString());
+        + (secure ? QStringLiteral(" --secure") : QString());
 }
 
 // What Valet's isolation changes: the site's nginx file, and with it the version that serves
@@ -117,8 +125,8 @@ ValetInteractor &ValetInteractor::shared()
 void ValetInteractor::link(const QString &path, const QString &name)
 {
     requireName(name);
-    runOrThrow(QStringLiteral("cd -- ") + shellQuote(path) + joiner + Paths::valet() + QStringLiteral(" link ") + shellQuote(name)
-               + joiner + Paths::valet() + QStringLiteral(" links"));
+    runOrThrow(QStringLiteral("cd -- ") + shellQuote(path) + joiner + Paths::valet() + QStringLiteral(" link ")
+               + shellQuote(name) + joiner + Paths::valet() + QStringLiteral(" links"));
 }
 
 void ValetInteractor::unlink(const ValetSite &site)
@@ -147,9 +155,9 @@ void ValetInteractor::remove(const ValetProxy &proxy)
 void ValetInteractor::toggleSecure(ValetSite &site)
 {
     const bool wasSecured = site.secured;
-    const auto line = QStringLiteral("cd -- ") + shellQuote(site.absolutePath) + joiner + QStringLiteral("sudo ") + Paths::valet()
-                      + (wasSecured ? QStringLiteral(" unsecure") : QStringLiteral(" secure")) + joiner
-                      + QStringLiteral("exit");
+    const auto line = QStringLiteral("cd -- ") + shellQuote(site.absolutePath) + joiner + QStringLiteral("sudo ")
+        + Paths::valet() + (wasSecured ? QStringLiteral(" unsecure") : QStringLiteral(" secure")) + joiner
+        + QStringLiteral("exit");
     const bool ran = succeeds(line);
     site.determineSecured();
     if (!ran || site.secured == wasSecured)
@@ -170,9 +178,12 @@ void ValetInteractor::toggleSecure(ValetProxy &proxy)
     if (!succeeds(creation)) {
         const bool restored = succeeds(proxyLine(proxy.domain, proxy.target, wasSecured));
         proxy.determineSecured();
-        throw ValetInteractionError(command, restored
-            ? QStringLiteral("The proxy could not be created again with the other security and was restored as it was: ") + command
-            : QStringLiteral("The proxy could not be created again and is gone: ") + command);
+        throw ValetInteractionError(
+            command,
+            restored ? QStringLiteral(
+                           "The proxy could not be created again with the other security and was restored as it was: ")
+                    + command
+                     : QStringLiteral("The proxy could not be created again and is gone: ") + command);
     }
     proxy.determineSecured();
     if (proxy.secured == wasSecured)
@@ -191,8 +202,8 @@ PhpVersion ValetInteractor::checkedPhpVersion(const QString &version)
 void ValetInteractor::isolate(ValetSite &site, const PhpVersion &version)
 {
     requireName(site.name);
-    const auto line = QStringLiteral("sudo ") + Paths::valet() + QStringLiteral(" isolate ") + shellQuote(QStringLiteral("php@") + version.text())
-                      + QStringLiteral(" --site ") + shellQuote(site.name);
+    const auto line = QStringLiteral("sudo ") + Paths::valet() + QStringLiteral(" isolate ")
+        + shellQuote(QStringLiteral("php@") + version.text()) + QStringLiteral(" --site ") + shellQuote(site.name);
     const bool ran = succeeds(line);
     refreshIsolation(site);
     if (!ran || !site.isolatedPhpVersion)
@@ -202,7 +213,8 @@ void ValetInteractor::isolate(ValetSite &site, const PhpVersion &version)
 void ValetInteractor::unIsolate(ValetSite &site)
 {
     requireName(site.name);
-    const auto line = QStringLiteral("sudo ") + Paths::valet() + QStringLiteral(" unisolate --site ") + shellQuote(site.name);
+    const auto line =
+        QStringLiteral("sudo ") + Paths::valet() + QStringLiteral(" unisolate --site ") + shellQuote(site.name);
     const bool ran = succeeds(line);
     refreshIsolation(site);
     // A site isolated to a version that is not installed is still isolated.

@@ -5,8 +5,7 @@
 
 ValetProxy::ValetProxy(QString domain, QString tld, QString target, WithoutDeterminations)
     : domain(std::move(domain)), tld(std::move(tld)), target(std::move(target))
-{
-}
+{}
 
 ValetProxy::ValetProxy(QString domain, QString tld, QString target)
     : ValetProxy(std::move(domain), std::move(tld), std::move(target), WithoutDeterminations())
@@ -20,15 +19,30 @@ QString ValetProxy::favoriteSignature() const
     return QStringLiteral("proxy:domain:") + domain + QLatin1Char('.') + tld + QStringLiteral("|target:") + target;
 }
 
-QString ValetProxy::getListableName() const { return domain; }
+QString ValetProxy::getListableName() const
+{
+    return domain;
+}
 
-bool ValetProxy::getListableSecured() const { return secured; }
+bool ValetProxy::getListableSecured() const
+{
+    return secured;
+}
 
-QString ValetProxy::getListablePhpVersion() const { return QString(); }
+QString ValetProxy::getListablePhpVersion() const
+{
+    return QString();
+}
 
-QString ValetProxy::getListableKind() const { return QStringLiteral("proxy"); }
+QString ValetProxy::getListableKind() const
+{
+    return QStringLiteral("proxy");
+}
 
-QString ValetProxy::getListableType() const { return QStringLiteral("proxy"); }
+QString ValetProxy::getListableType() const
+{
+    return QStringLiteral("proxy");
+}
 
 std::optional<QUrl> ValetProxy::getListableUrl() const
 {
@@ -38,7 +52,10 @@ std::optional<QUrl> ValetProxy::getListableUrl() const
     return url;
 }
 
-bool ValetProxy::getListableFavorited() const { return favorited; }
+bool ValetProxy::getListableFavorited() const
+{
+    return favorited;
+}
 
 void ValetProxy::determineSecured()
 {

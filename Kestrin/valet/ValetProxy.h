@@ -36,8 +36,7 @@ public:
 
 protected:
     struct WithoutDeterminations
-    {
-    };
+    {};
     // Sets the texts only: no favourites, no disk.
     ValetProxy(QString domain, QString tld, QString target, WithoutDeterminations);
 };

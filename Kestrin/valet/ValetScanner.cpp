@@ -25,4 +25,7 @@ void ValetScanner::setActive(std::shared_ptr<DomainScanner> scanner)
     current = std::move(scanner);
 }
 
-void ValetScanner::reset() { setActive(nullptr); }
+void ValetScanner::reset()
+{
+    setActive(nullptr);
+}

@@ -25,7 +25,7 @@ ValetServicesManager::HomebrewServices listing(Privileges privileges, const QLis
             names.append(formula.name());
 
     const QString line = (privileges == Privileges::administrator ? QStringLiteral("sudo ") : QString()) + Paths::brew()
-                         + QStringLiteral(" services info --all --json");
+        + QStringLiteral(" services info --all --json");
     const auto output = ActiveShell::shared().pipe(line).out;
     ValetServicesManager::HomebrewServices kept;
     try {
@@ -116,29 +116,32 @@ Service::Status ValetServicesManager::statusOf(const HomebrewFormula &formula, c
 void ValetServicesManager::presentServiceErrorAlertIfNeeded(const QString &name)
 {
     const auto listed = homebrewServices();
-    const auto entry = std::find_if(listed.cbegin(), listed.cend(), [&](const auto &service) { return service->name == name; });
+    const auto entry =
+        std::find_if(listed.cbegin(), listed.cend(), [&](const auto &service) { return service->name == name; });
     if (entry == listed.cend() || (*entry)->status != QLatin1String("error"))
         return;
 
     Log::error(QStringLiteral("The service '") + name + QStringLiteral("' is now reporting an error."));
     const auto errorLog = (*entry)->error_log_path;
     QZAlert alert;
-    alert.withInformation(localized(QStringLiteral("alert.service_error.title")).arg(name),
-                          localized(errorLog ? QStringLiteral("alert.service_error.subtitle.error_log")
-                                             : QStringLiteral("alert.service_error.subtitle.no_error_log"))
-                              .arg(name),
-                          localized(QStringLiteral("alert.service_error.extra")))
+    alert
+        .withInformation(localized(QStringLiteral("alert.service_error.title")).arg(name),
+                         localized(errorLog ? QStringLiteral("alert.service_error.subtitle.error_log")
+                                            : QStringLiteral("alert.service_error.subtitle.no_error_log"))
+                             .arg(name),
+                         localized(QStringLiteral("alert.service_error.extra")))
         .withPrimary(localized(QStringLiteral("alert.service_error.button.close")),
                      [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
     if (errorLog) {
-        alert.withTertiary(localized(QStringLiteral("alert.service_error.button.show_log")), [path = *errorLog](QZAlertVC &vc) {
-            // A log opens in its application; anything else is shown where it lies.
-            if (path.endsWith(QLatin1String(".log")))
-                Workspace::shared().open(QUrl::fromLocalFile(path));
-            else
-                Workspace::shared().reveal(path);
-            vc.close(QZAlertVC::ThirdButton);
-        });
+        alert.withTertiary(localized(QStringLiteral("alert.service_error.button.show_log")),
+                           [path = *errorLog](QZAlertVC &vc) {
+                               // A log opens in its application; anything else is shown where it lies.
+                               if (path.endsWith(QLatin1String(".log")))
+                                   Workspace::shared().open(QUrl::fromLocalFile(path));
+                               else
+                                   Workspace::shared().reveal(path);
+                               vc.close(QZAlertVC::ThirdButton);
+                           });
     }
     alert.show();
 }

@@ -29,7 +29,10 @@ QString relativeToHome(const QString &path)
     return path;
 }
 
-QString missingVersion() { return QStringLiteral("???"); }
+QString missingVersion()
+{
+    return QStringLiteral("???");
+}
 
 // None when no PHP is linked or its version could not be read: there is nothing to judge by.
 std::optional<VersionNumber> linkedVersion()
@@ -193,9 +196,15 @@ void ValetSite::evaluateCompatibility()
     isCompatibleWithPreferredPhpVersion = compatible;
 }
 
-QString ValetSite::getListableName() const { return name; }
+QString ValetSite::getListableName() const
+{
+    return name;
+}
 
-bool ValetSite::getListableSecured() const { return secured; }
+bool ValetSite::getListableSecured() const
+{
+    return secured;
+}
 
 QString ValetSite::getListablePhpVersion() const
 {
@@ -208,9 +217,15 @@ QString ValetSite::getListablePhpVersion() const
     return missingVersion();
 }
 
-QString ValetSite::getListableKind() const { return aliasPath ? QStringLiteral("linked") : QStringLiteral("parked"); }
+QString ValetSite::getListableKind() const
+{
+    return aliasPath ? QStringLiteral("linked") : QStringLiteral("parked");
+}
 
-QString ValetSite::getListableType() const { return driver.value_or(QStringLiteral("ZZZ")); }
+QString ValetSite::getListableType() const
+{
+    return driver.value_or(QStringLiteral("ZZZ"));
+}
 
 std::optional<QUrl> ValetSite::getListableUrl() const
 {
@@ -225,4 +240,7 @@ std::optional<QUrl> ValetSite::getListableUrl() const
     return url;
 }
 
-bool ValetSite::getListableFavorited() const { return favorited; }
+bool ValetSite::getListableFavorited() const
+{
+    return favorited;
+}

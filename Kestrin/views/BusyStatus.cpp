@@ -2,8 +2,7 @@
 
 BusyStatus::BusyStatus(bool busy, QString title, QString description, QObject *parent)
     : QObject(parent), m_busy(busy), m_title(std::move(title)), m_description(std::move(description))
-{
-}
+{}
 
 void BusyStatus::setBusy(bool busy)
 {

@@ -29,7 +29,8 @@ QString FrameAutosave::settingsKey(const QString &name, const QList<QRect> &scre
 {
     QStringList arrangement;
     for (const auto &screen : screens)
-        arrangement << QStringLiteral("%1,%2 %3x%4").arg(screen.x()).arg(screen.y()).arg(screen.width()).arg(screen.height());
+        arrangement
+            << QStringLiteral("%1,%2 %3x%4").arg(screen.x()).arg(screen.y()).arg(screen.width()).arg(screen.height());
     arrangement.sort();
     return QStringLiteral("frames/") + name + QLatin1Char(' ') + arrangement.join(QLatin1Char(';'));
 }

@@ -46,8 +46,9 @@ void showLanguageAlert()
                    text("generic.ok"), false, QString(), Alert::Style::Warning, [] {});
 }
 
-CheckboxPreferenceView *checkbox(const char *section, const char *description, const char *title, PreferenceName name,
-                                 std::function<void()> action = [] {})
+CheckboxPreferenceView *checkbox(
+    const char *section, const char *description, const char *title, PreferenceName name,
+    std::function<void()> action = [] {})
 {
     return CheckboxPreferenceView::make(section[0] ? text(section) : QString(), text(description), text(title), name,
                                         std::move(action));
@@ -86,7 +87,8 @@ void GenericPreferenceVC::hideEvent(QHideEvent *event)
 QStringList GenericPreferenceVC::languageCodes()
 {
     QStringList codes;
-    for (const auto &file : QDir(QStringLiteral(":/resources/strings")).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+    for (const auto &file :
+         QDir(QStringLiteral(":/resources/strings")).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
         codes.append(file.chopped(5));
     codes.removeAll(QStringLiteral("Base"));
     return codes;
@@ -101,8 +103,8 @@ SelectPreferenceView *GenericPreferenceVC::makeLanguageRow()
             qFatal("The shipped language %s has no name.", qPrintable(code));
         options.append({QLocale::languageToString(language.language()), code});
     }
-    return SelectPreferenceView::make(text("prefs.language"), text("prefs.language_options_desc"), options, std::nullopt,
-                                      std::nullopt, PreferenceName::languageOverride, [] {
+    return SelectPreferenceView::make(text("prefs.language"), text("prefs.language_options_desc"), options,
+                                      std::nullopt, std::nullopt, PreferenceName::languageOverride, [] {
                                           refreshIconAndMenu();
                                           showLanguageAlert();
                                       });
@@ -119,8 +121,8 @@ SelectPreferenceView *GenericPreferenceVC::makeIconTypeRow()
                                       {{QStringLiteral("php"), QStringLiteral("php")},
                                        {QStringLiteral("elephant"), QStringLiteral("elephant")},
                                        {QStringLiteral("none"), QStringLiteral("none")}},
-                                      QStringLiteral("prefs.icon_options"), std::nullopt, PreferenceName::iconTypeToDisplay,
-                                      refreshIcon);
+                                      QStringLiteral("prefs.icon_options"), std::nullopt,
+                                      PreferenceName::iconTypeToDisplay, refreshIcon);
 }
 
 GenericPreferenceVC *GeneralPreferencesVC::fromStoryboard()
@@ -168,11 +170,15 @@ GenericPreferenceVC *MenuStructurePreferencesVC::fromStoryboard()
     row("prefs.menu_contents", "prefs.display_global_version_switcher_desc", "prefs.display_global_version_switcher",
         PreferenceName::displayGlobalVersionSwitcher);
     if (valet) {
-        row("", "prefs.display_services_manager_desc", "prefs.display_services_manager", PreferenceName::displayServicesManager);
-        row("", "prefs.display_valet_integration_desc", "prefs.display_valet_integration", PreferenceName::displayValetIntegration);
+        row("", "prefs.display_services_manager_desc", "prefs.display_services_manager",
+            PreferenceName::displayServicesManager);
+        row("", "prefs.display_valet_integration_desc", "prefs.display_valet_integration",
+            PreferenceName::displayValetIntegration);
     }
-    row("", "prefs.display_php_config_finder_desc", "prefs.display_php_config_finder", PreferenceName::displayPhpConfigFinder);
-    row("", "prefs.display_composer_toolkit_desc", "prefs.display_composer_toolkit", PreferenceName::displayComposerToolkit);
+    row("", "prefs.display_php_config_finder_desc", "prefs.display_php_config_finder",
+        PreferenceName::displayPhpConfigFinder);
+    row("", "prefs.display_composer_toolkit_desc", "prefs.display_composer_toolkit",
+        PreferenceName::displayComposerToolkit);
     row("", "prefs.display_limits_widget_desc", "prefs.display_limits_widget", PreferenceName::displayLimitsWidget);
     row("", "prefs.display_extensions_desc", "prefs.display_extensions", PreferenceName::displayExtensions);
     row("", "prefs.display_presets_desc", "prefs.display_presets", PreferenceName::displayPresets);
@@ -191,12 +197,14 @@ GenericPreferenceVC *NotificationPreferencesVC::fromStoryboard()
         PreferenceName::notifyAboutVersionChange);
     row("", "prefs.notify_about_presets_desc", "prefs.notify_about_presets", PreferenceName::notifyAboutPresets);
     if (valet)
-        row("", "prefs.notify_about_secure_status_desc", "prefs.notify_about_secure_status", PreferenceName::notifyAboutSecureToggle);
+        row("", "prefs.notify_about_secure_status_desc", "prefs.notify_about_secure_status",
+            PreferenceName::notifyAboutSecureToggle);
     row("", "prefs.notify_about_composer_success_desc", "prefs.notify_about_composer_success",
         PreferenceName::notifyAboutGlobalComposerStatus);
     row("", "prefs.notify_about_services_desc", "prefs.notify_about_services", PreferenceName::notifyAboutServices);
     if (valet) {
-        row("", "prefs.notify_about_php_fpm_change_desc", "prefs.notify_about_php_fpm_change", PreferenceName::notifyAboutPhpFpmRestart);
+        row("", "prefs.notify_about_php_fpm_change_desc", "prefs.notify_about_php_fpm_change",
+            PreferenceName::notifyAboutPhpFpmRestart);
         row("prefs.warnings", "prefs.warn_about_non_standard_tld_desc", "prefs.warn_about_non_standard_tld",
             PreferenceName::warnAboutNonStandardTLD);
     }

@@ -48,7 +48,7 @@ void KSWindowController::setWindow(QWidget *window, Escape escape)
 bool KSWindowController::closesWindow(const QKeyEvent &key, Escape escape)
 {
     return key.matches(QKeySequence::Close)
-           || (escape == Escape::closes && key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier);
+        || (escape == Escape::closes && key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier);
 }
 
 void KSWindowController::showWindow()

@@ -123,7 +123,8 @@ OnboardingView::OnboardingView(QWidget *parent) : QWidget(parent)
     welcome->setPalette(palette);
     welcome->setContentsMargins(0, 8, 0, 5);
     titles->addWidget(welcome);
-    m_introduction = textLabel(localized(noValet ? QStringLiteral("onboarding.explore.lite") : QStringLiteral("onboarding.explore")), true);
+    m_introduction = textLabel(
+        localized(noValet ? QStringLiteral("onboarding.explore.lite") : QStringLiteral("onboarding.explore")), true);
     m_introduction->setContentsMargins(0, 0, 12, 12);
     titles->addWidget(m_introduction);
     header->addLayout(titles, 1);
@@ -138,8 +139,9 @@ OnboardingView::OnboardingView(QWidget *parent) : QWidget(parent)
         const char *stem;
         bool needsValet;
     };
-    for (const Row &row : {Row{"bolt.circle.fill", "menu_bar", false}, Row{"checkmark.circle.fill", "services", true},
-                           Row{"list.bullet.circle.fill", "domains", true}, Row{"pin.circle.fill", "isolation", true}}) {
+    for (const Row &row :
+         {Row{"bolt.circle.fill", "menu_bar", false}, Row{"checkmark.circle.fill", "services", true},
+          Row{"list.bullet.circle.fill", "domains", true}, Row{"pin.circle.fill", "isolation", true}}) {
         const auto key = QStringLiteral("onboarding.tour.") + QString::fromLatin1(row.stem);
         auto *item = new OnboardingTextItem(QString::fromLatin1(row.icon), key + QStringLiteral(".title"), key,
                                             row.needsValet && noValet);
@@ -153,7 +155,8 @@ OnboardingView::OnboardingView(QWidget *parent) : QWidget(parent)
     footer->setContentsMargins(20, 0, 20, 0);
     auto *hint = new QHBoxLayout;
     auto *question = new QLabel;
-    question->setPixmap(ImageSet::tinted(QStringLiteral("questionmark.circle.fill"), Palette::color(QStringLiteral("AppSecondary")), 24));
+    question->setPixmap(ImageSet::tinted(QStringLiteral("questionmark.circle.fill"),
+                                         Palette::color(QStringLiteral("AppSecondary")), 24));
     question->setFixedSize(24, 24);
     hint->addWidget(question, 0, Qt::AlignVCenter);
     hint->addSpacing(10);
@@ -196,7 +199,8 @@ void OnboardingWindowController::create()
     window->setWindowTitle(localized(QStringLiteral("onboarding.window.title")));
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     window->adjustSize();
-    window->setFixedSize(600, window->heightForWidth(600) > 0 ? window->heightForWidth(600) : window->sizeHint().height());
+    window->setFixedSize(600,
+                         window->heightForWidth(600) > 0 ? window->heightForWidth(600) : window->sizeHint().height());
     controller->setWindow(window, Escape::closes);
     App::shared().setOnboardingWindowController(std::move(controller));
 }

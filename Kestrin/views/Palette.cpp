@@ -25,8 +25,9 @@ const QHash<QString, NamedColor> &table()
         const auto object = QJsonDocument::fromJson(file.readAll()).object();
         for (auto it = object.begin(); it != object.end(); ++it) {
             const auto entry = it.value().toObject();
-            read.insert(it.key(), {QColor(entry.value(QStringLiteral("light")).toString()),
-                                   QColor(entry.value(QStringLiteral("dark")).toString())});
+            read.insert(it.key(),
+                        {QColor(entry.value(QStringLiteral("light")).toString()),
+                         QColor(entry.value(QStringLiteral("dark")).toString())});
         }
         return read;
     }();

@@ -46,10 +46,14 @@ const QList<PreferencesWindowController::PrefTabView> &PreferencesWindowControll
 {
     if (m_tabVCs.isEmpty()) {
         m_tabVCs = {
-            {GeneralPreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.general")), QStringLiteral("gearshape")},
-            {AppearancePreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.appearance")), QStringLiteral("paintbrush")},
-            {MenuStructurePreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.visibility")), QStringLiteral("eye")},
-            {NotificationPreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.notifications")), QStringLiteral("bell.badge")},
+            {GeneralPreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.general")),
+             QStringLiteral("gearshape")},
+            {AppearancePreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.appearance")),
+             QStringLiteral("paintbrush")},
+            {MenuStructurePreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.visibility")),
+             QStringLiteral("eye")},
+            {NotificationPreferencesVC::fromStoryboard(), localized(QStringLiteral("prefs.tabs.notifications")),
+             QStringLiteral("bell.badge")},
         };
     }
     return m_tabVCs;
@@ -90,7 +94,8 @@ void PreferencesWindowController::show()
         const auto textColor = controller->window()->palette().color(QPalette::WindowText);
         for (const auto &tab : controller->tabVCs()) {
             tab.viewController->viewDidLoad();
-            const int index = controller->m_tabs->addTab(new PaneScrollArea(tab.viewController), ImageSet::icon(tab.icon, textColor), tab.label);
+            const int index = controller->m_tabs->addTab(new PaneScrollArea(tab.viewController),
+                                                         ImageSet::icon(tab.icon, textColor), tab.label);
             // The tab names its pane; its tool tip says what choosing it does.
             controller->m_tabs->setTabToolTip(index, localized(QStringLiteral("prefs.tabs.tooltip")).arg(tab.label));
             controller->m_tabs->tabBar()->setAccessibleTabName(index, tab.label);
@@ -134,7 +139,8 @@ void PreferencesWindowController::keyDown(const QKeyEvent &event)
 
 bool PreferencesWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == window() && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && m_tabs) {
+    if (watched == window() && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && m_tabs) {
         auto *pane = currentPane();
         if (pane && pane->listeningForHotkeyView) {
             // Every key belongs to the recording, Tab and Escape included.

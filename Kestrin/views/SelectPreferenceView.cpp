@@ -41,11 +41,13 @@ void SelectPreferenceView::fillOptions()
 {
     popupButton->clear();
     for (const auto &option : std::as_const(options))
-        popupButton->addItem(localizationPrefix ? localized(*localizationPrefix + QLatin1Char('.') + option.label) : option.label);
+        popupButton->addItem(localizationPrefix ? localized(*localizationPrefix + QLatin1Char('.') + option.label)
+                                                : option.label);
     if (imagePrefix)
         for (int i = 0; i < popupButton->count(); ++i)
-            popupButton->setItemIcon(i, ImageSet::icon(*imagePrefix + QLatin1Char('_') + options.at(i).value,
-                                                       palette().color(QPalette::ButtonText)));
+            popupButton->setItemIcon(i,
+                                     ImageSet::icon(*imagePrefix + QLatin1Char('_') + options.at(i).value,
+                                                    palette().color(QPalette::ButtonText)));
 }
 
 void SelectPreferenceView::selectStoredValue()

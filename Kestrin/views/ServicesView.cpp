@@ -30,7 +30,8 @@ void showOkAlert(const QString &stem, const char *description)
     QZAlert()
         .withInformation(localized(stem + QStringLiteral(".title")), localized(stem + QStringLiteral(".subtitle")),
                          localized(stem + QLatin1Char('.') + QString::fromLatin1(description)))
-        .withPrimary(localized(QStringLiteral("generic.ok")), [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
+        .withPrimary(localized(QStringLiteral("generic.ok")),
+                     [](QZAlertVC &alert) { alert.close(QZAlertVC::FirstButton); })
         .show();
 }
 
@@ -83,7 +84,8 @@ QPushButton *statusButton(const QString &text, const QString &image, const QColo
 
 QString buttonAction(const Service &service)
 {
-    return localized(QStringLiteral("phpman.services.button.") + Service::rawValue(service.status)).arg(service.formula.name());
+    return localized(QStringLiteral("phpman.services.button.") + Service::rawValue(service.status))
+        .arg(service.formula.name());
 }
 
 } // namespace

@@ -26,16 +26,20 @@ struct LaunchCase
     QStringList activationLines;
 };
 
-void PrintTo(const LaunchCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const LaunchCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 // What the delegate is made on: the minimal machine, with or without the marker.
 TestableConfiguration machineWith(Marker marker)
 {
     auto machine = MadeUpMachine::document(QStringLiteral("intel-minimal"));
     if (marker != Marker::none)
-        machine.filesystem.insert(QStringLiteral("~/.config/kestrin/verbose"),
-                                  std::make_shared<FakeFile>(marker == Marker::file ? FakeFileType::text : FakeFileType::directory,
-                                                             marker == Marker::file ? std::optional<QString>(QString()) : std::nullopt));
+        machine.filesystem.insert(
+            QStringLiteral("~/.config/kestrin/verbose"),
+            std::make_shared<FakeFile>(marker == Marker::file ? FakeFileType::text : FakeFileType::directory,
+                                       marker == Marker::file ? std::optional<QString>(QString()) : std::nullopt));
     return machine;
 }
 
@@ -72,16 +76,26 @@ TEST_P(AppDelegateLaunchTest, FlagsAndTheMarkerFileSetTheLogLevel)
 INSTANTIATE_TEST_SUITE_P(
     Launches, AppDelegateLaunchTest,
     testing::Values(LaunchCase{"nothing", {}, Marker::none, Log::Verbosity::warning, {}},
-                    LaunchCase{"verbose", {QStringLiteral("--v")}, Marker::none, Log::Verbosity::performance, {verboseLine}},
+                    LaunchCase{
+                        "verbose", {QStringLiteral("--v")}, Marker::none, Log::Verbosity::performance, {verboseLine}},
                     LaunchCase{"cli", {QStringLiteral("--cli")}, Marker::none, Log::Verbosity::cli, {cliLine}},
-                    LaunchCase{"both flags", {QStringLiteral("--cli"), QStringLiteral("--v")}, Marker::none, Log::Verbosity::cli,
+                    LaunchCase{"both flags",
+                               {QStringLiteral("--cli"), QStringLiteral("--v")},
+                               Marker::none,
+                               Log::Verbosity::cli,
                                {verboseLine, cliLine}},
-                    LaunchCase{"verbose and marker", {QStringLiteral("--v")}, Marker::file, Log::Verbosity::cli,
+                    LaunchCase{"verbose and marker",
+                               {QStringLiteral("--v")},
+                               Marker::file,
+                               Log::Verbosity::cli,
                                {verboseLine, markerLine}},
                     LaunchCase{"marker file", {}, Marker::file, Log::Verbosity::cli, {markerLine}},
                     LaunchCase{"marker folder", {}, Marker::folder, Log::Verbosity::warning, {}},
-                    LaunchCase{"near misses", {QStringLiteral("-v"), QStringLiteral("--verbose"), QStringLiteral("--cli=1")},
-                               Marker::none, Log::Verbosity::warning, {}}),
+                    LaunchCase{"near misses",
+                               {QStringLiteral("-v"), QStringLiteral("--verbose"), QStringLiteral("--cli=1")},
+                               Marker::none,
+                               Log::Verbosity::warning,
+                               {}}),
     [](const testing::TestParamInfo<LaunchCase> &info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
     });
@@ -124,8 +138,10 @@ TEST(AppDelegateTest, APermissionAnswerOnlyLogs)
         {{true, std::nullopt, Notifications::Route::trayBalloon},
          {QStringLiteral("There is no notification server: notifications show as balloons of the tray icon.")}},
         {{false, std::nullopt, Notifications::Route::none}, {denied}},
-        {{true, QStringLiteral("bus trouble"), Notifications::Route::trayBalloon}, {failed, QStringLiteral("[E] bus trouble")}},
-        {{false, QStringLiteral("bus trouble"), Notifications::Route::none}, {denied, failed, QStringLiteral("[E] bus trouble")}},
+        {{true, QStringLiteral("bus trouble"), Notifications::Route::trayBalloon},
+         {failed, QStringLiteral("[E] bus trouble")}},
+        {{false, QStringLiteral("bus trouble"), Notifications::Route::none},
+         {denied, failed, QStringLiteral("[E] bus trouble")}},
     };
     for (const auto &c : cases) {
         LogCapture log(Log::Verbosity::info);

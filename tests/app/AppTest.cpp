@@ -44,7 +44,9 @@ TEST_F(AppTest, OpenWindowsDecideTheDockIcon)
 {
     const RegistryCase cases[] = {
         {"the same window shown twice is listed once and its closing hides the icon",
-         {{Step::show, "prefs", {"prefs"}, true}, {Step::show, "prefs", {"prefs"}, true}, {Step::close, "prefs", {}, false}}},
+         {{Step::show, "prefs", {"prefs"}, true},
+          {Step::show, "prefs", {"prefs"}, true},
+          {Step::close, "prefs", {}, false}}},
         {"the icon stays until the last of two windows closes",
          {{Step::show, "prefs", {"prefs"}, true},
           {Step::show, "domain_list", {"prefs", "domain_list"}, true},

@@ -33,7 +33,9 @@ using Button = FakeAlertPresenter::Button;
 const QString caskUrl = Constants::caskFileUrl(App::bundleIdentifier()).toString(QUrl::FullyEncoded);
 const QString fetch = QStringLiteral("curl -s -f --proto =https --max-time 10 -- ") + shellQuote(caskUrl);
 
-QString cask(const QString &version, const QString &url = QStringLiteral("https://github.com/maelstrand/kestrin/releases/download/v6.1_1300/Kestrin.zip"))
+QString cask(const QString &version,
+             const QString &url =
+                 QStringLiteral("https://github.com/maelstrand/kestrin/releases/download/v6.1_1300/Kestrin.zip"))
 {
     return QStringLiteral("cask 'kestrin' do\n  version '%1'\n  sha256 '%2'\n\n  url '%3'\n  name 'Kestrin'\nend\n")
         .arg(version, QString(64, QLatin1Char('e')), url);
@@ -57,7 +59,9 @@ protected:
         BrewDiagnostics::reset();
         ActiveShell::set(shell);
         QZAlertPresenter::set(presenter);
-        Notifications::shared().setSink([this](const QString &title, const QString &body) { notifications.append({title, body}); });
+        Notifications::shared().setSink([this](const QString &title, const QString &body) {
+            notifications.append({title, body});
+        });
     }
 
     void TearDown() override
@@ -98,20 +102,24 @@ protected:
 
     QString updateFolder(const QString &entry = QString()) const
     {
-        return home.path(QStringLiteral(".config/kestrin/updater")) + (entry.isEmpty() ? QString() : QLatin1Char('/') + entry);
+        return home.path(QStringLiteral(".config/kestrin/updater"))
+            + (entry.isEmpty() ? QString() : QLatin1Char('/') + entry);
     }
 
     TemporaryHome home;
     std::shared_ptr<TestableShell> shell = std::make_shared<TestableShell>(QMap<QString, BatchFakeShellOutput>{});
-    std::shared_ptr<FakeAlertPresenter> presenter = std::make_shared<FakeAlertPresenter>(QList<Button>{Button::Tertiary});
+    std::shared_ptr<FakeAlertPresenter> presenter =
+        std::make_shared<FakeAlertPresenter>(QList<Button>{Button::Tertiary});
     std::shared_ptr<RecordingWorkspace> workspace = RecordingWorkspace::install();
     QList<std::pair<QString, QString>> notifications;
 };
 
 TEST_F(AppUpdaterTest, ReadsTheCaskFileOfTheReleaseChannel)
 {
-    EXPECT_EQ(Constants::caskFileUrl(QStringLiteral("com.maelstrand.kestrin.eap")), Constants::earlyAccessCaskFileUrl());
-    EXPECT_EQ(Constants::caskFileUrl(QStringLiteral("com.maelstrand.kestrin.dev")), Constants::developmentCaskFileUrl());
+    EXPECT_EQ(Constants::caskFileUrl(QStringLiteral("com.maelstrand.kestrin.eap")),
+              Constants::earlyAccessCaskFileUrl());
+    EXPECT_EQ(Constants::caskFileUrl(QStringLiteral("com.maelstrand.kestrin.dev")),
+              Constants::developmentCaskFileUrl());
     EXPECT_EQ(Constants::caskFileUrl(QStringLiteral("com.maelstrand.kestrin")), Constants::stableCaskFileUrl());
 
     publish(QString(cask(QStringLiteral("6.1,1300"))).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
@@ -126,7 +134,8 @@ TEST_F(AppUpdaterTest, ACaskFileThatCannotBeHadIsOneErrorLine)
     EXPECT_FALSE(CaskFile::from(QUrl(caskUrl))) << "the unscripted fetch prints nothing";
     EXPECT_FALSE(CaskFile::from(QUrl(QStringLiteral("http://example.invalid/kestrin.rb"))));
     EXPECT_FALSE(CaskFile::from(QUrl::fromLocalFile(home.path(QStringLiteral("missing.rb")))));
-    EXPECT_FALSE(CaskFile::fromText(QString(cask(QStringLiteral("6.1"))).replace(QStringLiteral("url '"), QStringLiteral("url \"'"))));
+    EXPECT_FALSE(CaskFile::fromText(
+        QString(cask(QStringLiteral("6.1"))).replace(QStringLiteral("url '"), QStringLiteral("url \"'"))));
     const QStringList lines = log.lines();
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines.at(0), QStringLiteral("[E] The CaskFile is <4 lines long, which is too short"));
@@ -138,7 +147,8 @@ TEST_F(AppUpdaterTest, ACaskFileThatCannotBeHadIsOneErrorLine)
 TEST(AppVersionTest, PadsTheShorterVersionAndLetsTheBuildDecideOnlyBetweenEqualVersions)
 {
     const auto v = [](const char *text) { return *AppVersion::from(QString::fromLatin1(text)); };
-    const std::pair<const char *, const char *> below[] = {{"6.1_1200", "6.1,1300"}, {"6.1_200", "6.2_100"}, {"6.9", "6.10"}};
+    const std::pair<const char *, const char *> below[] = {
+        {"6.1_1200", "6.1,1300"}, {"6.1_200", "6.2_100"}, {"6.9", "6.10"}};
     for (const auto &[left, right] : below) {
         SCOPED_TRACE(std::string(left) + " < " + right);
         EXPECT_TRUE(v(left) < v(right));
@@ -161,8 +171,7 @@ struct CheckCase
 };
 
 class AppUpdaterCheckTest : public AppUpdaterTest, public testing::WithParamInterface<CheckCase>
-{
-};
+{};
 
 TEST_P(AppUpdaterCheckTest, TellsWhatTheCheckFound)
 {
@@ -178,7 +187,8 @@ TEST_P(AppUpdaterCheckTest, TellsWhatTheCheckFound)
         return;
     }
     ASSERT_EQ(presenter->alerts.size(), 1);
-    EXPECT_TRUE(presenter->alerts.first().title.startsWith(localized(c.alertTitleKey).section(QStringLiteral("%1"), 0, 0)))
+    EXPECT_TRUE(
+        presenter->alerts.first().title.startsWith(localized(c.alertTitleKey).section(QStringLiteral("%1"), 0, 0)))
         << presenter->alerts.first().title.toStdString();
 }
 
@@ -192,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{"newer_version_on_request", QStringLiteral("99.0,1"), true, newer},
                     CheckCase{"same_on_request", running(), true, upToDate},
                     CheckCase{"same_in_background", running(), false, QString()},
-                    CheckCase{"padded_same_on_request", running().replace(QStringLiteral(".0_"), QStringLiteral("_")), true, upToDate},
+                    CheckCase{"padded_same_on_request", running().replace(QStringLiteral(".0_"), QStringLiteral("_")),
+                              true, upToDate},
                     CheckCase{"older_in_background", QStringLiteral("0.0.1,9999"), false, QString()},
                     CheckCase{"older_on_request", QStringLiteral("0.0.1,9999"), true, upToDate},
                     CheckCase{"unreadable_version_on_request", QStringLiteral("latest"), true, failed},
@@ -212,7 +223,8 @@ TEST_F(AppUpdaterTest, TheNewerVersionAlertNamesTheVersionAndOpensTheReleaseNote
     EXPECT_EQ(presenter->alerts.first().description, localized(QStringLiteral("updater.installation_source.direct")));
     EXPECT_EQ(presenter->alerts.first().response, 1) << "Dismiss closes it after the notes were opened";
     ASSERT_EQ(workspace->opened.size(), 1);
-    EXPECT_EQ(workspace->opened.first().toString(), Constants::releasesPageUrl().toString() + QStringLiteral("/tag/v6.1_1300"));
+    EXPECT_EQ(workspace->opened.first().toString(),
+              Constants::releasesPageUrl().toString() + QStringLiteral("/tag/v6.1_1300"));
     EXPECT_TRUE(workspace->launched.isEmpty());
 }
 
@@ -260,11 +272,14 @@ TEST_F(AppUpdaterTest, InstallStartsTheCopyOfTheUpdaterAfterWritingTheManifest)
 
     const QString copy = updateFolder(ApplicationBundle::selfUpdaterName());
     EXPECT_EQ(home.read(QStringLiteral(".config/kestrin/updater/update.json")),
-              QByteArray(R"({ "url": "https://example.com/v99.0/Kestrin \"new\".zip", "sha256": ")") + QByteArray(64, 'e') + "\" }");
-    EXPECT_EQ(home.read(QStringLiteral(".config/kestrin/updater/") + ApplicationBundle::selfUpdaterName()), "the updater");
+              QByteArray(R"({ "url": "https://example.com/v99.0/Kestrin \"new\".zip", "sha256": ")")
+                  + QByteArray(64, 'e') + "\" }");
+    EXPECT_EQ(home.read(QStringLiteral(".config/kestrin/updater/") + ApplicationBundle::selfUpdaterName()),
+              "the updater");
     ASSERT_EQ(workspace->launched.size(), 1);
     EXPECT_EQ(workspace->launched.first(),
-              (QStringList{ApplicationBundle::updaterExecutable(copy), QStringLiteral("--install-folder"), QStringLiteral("/opt/apps")}));
+              (QStringList{ApplicationBundle::updaterExecutable(copy), QStringLiteral("--install-folder"),
+                           QStringLiteral("/opt/apps")}));
 }
 
 TEST_F(AppUpdaterTest, AProgramOutsideItsOwnFolderIsNotReplacedUnlessTheUserNamesAPlace)
@@ -288,7 +303,8 @@ TEST_F(AppUpdaterTest, AnInstallFolderTheUserCannotWriteStartsNothing)
 {
     const QString folder = home.path(QStringLiteral("Applications"));
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(
+        folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
     Preferences::shared().setValue(QStringLiteral("update_install_folder"), folder);
     auto updater = updaterOfARelease();
     Unprivileged::own(home.path());
@@ -299,7 +315,8 @@ TEST_F(AppUpdaterTest, AnInstallFolderTheUserCannotWriteStartsNothing)
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(updater->refusal.has_value());
-    EXPECT_EQ(updater->refusal->reason, localized(QStringLiteral("updater.alerts.cannot_prepare.install_folder")).arg(folder));
+    EXPECT_EQ(updater->refusal->reason,
+              localized(QStringLiteral("updater.alerts.cannot_prepare.install_folder")).arg(folder));
     EXPECT_TRUE(workspace->launched.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(updateFolder(QStringLiteral("update.json"))));
 }
@@ -313,7 +330,8 @@ TEST_F(AppUpdaterTest, AManifestThatCannotBeWrittenStartsNothing)
     LogCapture log(Log::Verbosity::error);
     EXPECT_FALSE(updater->install());
     EXPECT_TRUE(workspace->launched.isEmpty());
-    EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("The update manifest could not be written")));
+    EXPECT_TRUE(
+        log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("The update manifest could not be written")));
 
     // Without an updater to copy, nothing is started either.
     updater->updaterSource = home.path(QStringLiteral("bundle/missing"));
@@ -336,13 +354,15 @@ TEST_F(AppUpdaterTest, EachRefusalShowsItsOwnReason)
     } cases[] = {
         {"http", cask(QStringLiteral("99.0"), QStringLiteral("http://example.com/v99/Kestrin.zip")), writable,
          localized(QStringLiteral("updater.alerts.cannot_prepare.insecure"))},
-        {"upper-case digest", QString(cask(QStringLiteral("99.0"))).replace(QString(64, QLatin1Char('e')), QString(64, QLatin1Char('E'))),
+        {"upper-case digest",
+         QString(cask(QStringLiteral("99.0"))).replace(QString(64, QLatin1Char('e')), QString(64, QLatin1Char('E'))),
          writable, localized(QStringLiteral("updater.alerts.cannot_prepare.insecure"))},
         // The tests run from build/tests, a folder that is not the application's.
         {"not its own folder", cask(QStringLiteral("99.0")), QString(),
          localized(QStringLiteral("updater.alerts.cannot_prepare.not_own_folder"))
              .arg(ApplicationBundle::runningApplicationFolder(), ApplicationBundle::applicationFolderName())},
-        {"update folder", cask(QStringLiteral("99.0")), writable, localized(QStringLiteral("updater.alerts.cannot_prepare.subtitle"))},
+        {"update folder", cask(QStringLiteral("99.0")), writable,
+         localized(QStringLiteral("updater.alerts.cannot_prepare.subtitle"))},
     };
     for (const auto &c : cases) {
         presenter->alerts.clear();
@@ -359,7 +379,8 @@ TEST_F(AppUpdaterTest, EachRefusalShowsItsOwnReason)
         finish();
 
         ASSERT_EQ(presenter->alerts.size(), 2) << c.name;
-        EXPECT_EQ(presenter->alerts.last().title, localized(QStringLiteral("updater.alerts.cannot_prepare.title"))) << c.name;
+        EXPECT_EQ(presenter->alerts.last().title, localized(QStringLiteral("updater.alerts.cannot_prepare.title")))
+            << c.name;
         EXPECT_EQ(presenter->alerts.last().subtitle, c.reason) << c.name;
         EXPECT_TRUE(workspace->launched.isEmpty()) << c.name;
     }

@@ -66,7 +66,8 @@ TEST_F(AppWatchersTest, NoWatcherStartsOnAMadeUpMachineOrWithoutALinkedPhp)
         PhpEnvironments::resetShared();
         LogCapture log;
         App::handlePhpConfigWatcher(false);
-        EXPECT_TRUE(log.lines().contains(QStringLiteral("[W] Config watch manager is disabled when using testable filesystem.")));
+        EXPECT_TRUE(log.lines().contains(
+            QStringLiteral("[W] Config watch manager is disabled when using testable filesystem.")));
         PhpEnvironments::resetShared();
     }
     // The live machine of the test run has no Homebrew PHP linked.
@@ -77,8 +78,9 @@ TEST_F(AppWatchersTest, NoWatcherStartsOnAMadeUpMachineOrWithoutALinkedPhp)
     LogCapture log;
     App::handlePhpConfigWatcher(false);
     MadeUpMachine::finishBackgroundWork();
-    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("It appears as if no PHP installation is currently active."),
-                                        QStringLiteral("The config watch manager be disabled until a PHP install is active.")}));
+    EXPECT_EQ(log.lines(),
+              (QStringList{QStringLiteral("It appears as if no PHP installation is currently active."),
+                           QStringLiteral("The config watch manager be disabled until a PHP install is active.")}));
     EXPECT_FALSE(App::shared().watchManager);
     PhpEnvironments::resetShared();
 }

@@ -9,7 +9,8 @@ using Request = CommandLine::Request;
 
 TEST(CommandLineTest, KnownFlagsAndKestrinUrlsRunEverythingElseIsRefused)
 {
-    const QString longUrl = QStringLiteral("kestrin://switch/php/") + QString(SingleInstance::maximumLineLength, QLatin1Char('8'));
+    const QString longUrl =
+        QStringLiteral("kestrin://switch/php/") + QString(SingleInstance::maximumLineLength, QLatin1Char('8'));
     const struct
     {
         QStringList arguments;

@@ -10,7 +10,8 @@ namespace {
 using namespace SwitchLines;
 using Button = FakeAlertPresenter::Button;
 
-const QStringList restarts{sudoBrew + QStringLiteral("services restart dnsmasq"), sudoBrew + QStringLiteral("services restart php"),
+const QStringList restarts{sudoBrew + QStringLiteral("services restart dnsmasq"),
+                           sudoBrew + QStringLiteral("services restart php"),
                            sudoBrew + QStringLiteral("services restart nginx")};
 
 // Valet 4 with 8.1, 8.2 and 8.3, the plain `php` formula being 8.3, and `linked` linked.
@@ -24,8 +25,7 @@ TestableConfiguration machineLinking(const QString &linked)
 }
 
 class FixMyValetTest : public SwitchFixture
-{
-};
+{};
 
 TEST_F(FixMyValetTest, TheRepairLinksThePlainFormulaRestartsTheServicesAndOffersTheWayBack)
 {
@@ -47,11 +47,14 @@ TEST_F(FixMyValetTest, TheRepairLinksThePlainFormulaRestartsTheServicesAndOffers
     EXPECT_EQ(switchCount(), 0);
 
     ASSERT_EQ(alerts->alerts.size(), 2);
-    EXPECT_EQ(alerts->alerts[0].subtitle, localized(QStringLiteral("alert.fix_my_valet.info")).arg(QStringLiteral("8.3")));
+    EXPECT_EQ(alerts->alerts[0].subtitle,
+              localized(QStringLiteral("alert.fix_my_valet.info")).arg(QStringLiteral("8.3")));
     const auto &done = alerts->alerts[1];
     EXPECT_EQ(done.title, localized(QStringLiteral("alert.fix_my_valet_done.title")));
-    EXPECT_EQ(done.primaryTitle, localized(QStringLiteral("alert.fix_my_valet_done.switch_back")).arg(QStringLiteral("8.2")));
-    EXPECT_EQ(done.secondaryTitle, localized(QStringLiteral("alert.fix_my_valet_done.stay")).arg(QStringLiteral("8.3")));
+    EXPECT_EQ(done.primaryTitle,
+              localized(QStringLiteral("alert.fix_my_valet_done.switch_back")).arg(QStringLiteral("8.2")));
+    EXPECT_EQ(done.secondaryTitle,
+              localized(QStringLiteral("alert.fix_my_valet_done.stay")).arg(QStringLiteral("8.3")));
     EXPECT_TRUE(done.tertiaryIsHelpButton);
     EXPECT_EQ(done.response, int(QZAlertVC::SecondButton));
     EXPECT_EQ(workspace->opened, QList<QUrl>{Constants::faqPageUrl()});
@@ -71,11 +74,13 @@ TEST_F(FixMyValetTest, TheDoneAlertSaysWhatDidNotSucceed)
     ASSERT_EQ(alerts->alerts.size(), 2);
     const auto &done = alerts->alerts[1];
     EXPECT_EQ(done.title, localized(QStringLiteral("alert.fix_my_valet_failed.title")));
-    EXPECT_EQ(done.subtitle, localized(QStringLiteral("alert.fix_my_valet_failed.not_linked")).arg(QStringLiteral("8.3")) + '\n'
-                                 + localized(QStringLiteral("alert.fix_my_valet_failed.services")).arg(QStringLiteral("dnsmasq")) + '\n'
-                                 + localized(QStringLiteral("alert.fix_my_valet_failed.socket"))
-                                       .arg(QStringLiteral("/Users/user/.config/valet/valet.sock"), QStringLiteral("valet83.sock"),
-                                            QStringLiteral("exit status 1")));
+    EXPECT_EQ(done.subtitle,
+              localized(QStringLiteral("alert.fix_my_valet_failed.not_linked")).arg(QStringLiteral("8.3")) + '\n'
+                  + localized(QStringLiteral("alert.fix_my_valet_failed.services")).arg(QStringLiteral("dnsmasq"))
+                  + '\n'
+                  + localized(QStringLiteral("alert.fix_my_valet_failed.socket"))
+                        .arg(QStringLiteral("/Users/user/.config/valet/valet.sock"), QStringLiteral("valet83.sock"),
+                             QStringLiteral("exit status 1")));
     EXPECT_FALSE(environments().isBusy());
 }
 
@@ -91,7 +96,8 @@ TEST_F(FixMyValetTest, SwitchingBackIsAnOrdinaryMenuSwitch)
     EXPECT_GT(shell->lines().lastIndexOf(link(QStringLiteral("php@8.2"))), shell->lines().indexOf(restarts.last()));
     EXPECT_FALSE(environments().isBusy());
     ASSERT_EQ(notifications.posted().size(), 1);
-    EXPECT_EQ(notifications.posted().first().first, localized(QStringLiteral("notification.version_changed_title")).arg(QStringLiteral("8.2")));
+    EXPECT_EQ(notifications.posted().first().first,
+              localized(QStringLiteral("notification.version_changed_title")).arg(QStringLiteral("8.2")));
     EXPECT_EQ(switchCount(), 1);
 }
 
@@ -146,7 +152,8 @@ TEST_F(FixMyValetTest, ConfirmingTheFailedSwitchAlertRepairs)
     settle();
 
     ASSERT_EQ(alerts->alerts.size(), 3);
-    EXPECT_EQ(alerts->alerts[0].title, localized(QStringLiteral("alert.php_switch_failed.title")).arg(QStringLiteral("8.2")));
+    EXPECT_EQ(alerts->alerts[0].title,
+              localized(QStringLiteral("alert.php_switch_failed.title")).arg(QStringLiteral("8.2")));
     EXPECT_EQ(alerts->alerts[2].title, localized(QStringLiteral("alert.fix_my_valet_done.title")));
     EXPECT_EQ(shell->lines().mid(shell->lines().size() - 3), restarts);
     EXPECT_EQ(linkedVersion(), QStringLiteral("8.3"));

@@ -44,18 +44,23 @@ TEST_F(HotKeyTest, EventsReachOnlyTheHandlerTheyAskFor)
     const auto signature = HotKeysController::signature();
     EXPECT_EQ(signature, 0x5154486bu);
 
-    EXPECT_EQ(HotKeysController::handleEvent(signature, number, HotKeysController::pressedKind), HotKeysController::noErr);
+    EXPECT_EQ(HotKeysController::handleEvent(signature, number, HotKeysController::pressedKind),
+              HotKeysController::noErr);
     EXPECT_EQ(downs, 1);
     // Another program's signature, a number without a box, a release without its handler, another kind.
-    EXPECT_EQ(HotKeysController::handleEvent(0x41424344, number, HotKeysController::pressedKind), HotKeysController::eventNotHandledErr);
-    EXPECT_EQ(HotKeysController::handleEvent(signature, number + 1, HotKeysController::pressedKind), HotKeysController::eventNotHandledErr);
-    EXPECT_EQ(HotKeysController::handleEvent(signature, number, HotKeysController::releasedKind), HotKeysController::eventNotHandledErr);
+    EXPECT_EQ(HotKeysController::handleEvent(0x41424344, number, HotKeysController::pressedKind),
+              HotKeysController::eventNotHandledErr);
+    EXPECT_EQ(HotKeysController::handleEvent(signature, number + 1, HotKeysController::pressedKind),
+              HotKeysController::eventNotHandledErr);
+    EXPECT_EQ(HotKeysController::handleEvent(signature, number, HotKeysController::releasedKind),
+              HotKeysController::eventNotHandledErr);
     EXPECT_EQ(HotKeysController::handleEvent(signature, number, 7), HotKeysController::eventNotHandledErr);
     EXPECT_EQ(downs, 1);
 
     hotKey.setPaused(true);
     EXPECT_FALSE(hotKey.registration());
-    EXPECT_EQ(HotKeysController::handleEvent(signature, number, HotKeysController::pressedKind), HotKeysController::eventNotHandledErr);
+    EXPECT_EQ(HotKeysController::handleEvent(signature, number, HotKeysController::pressedKind),
+              HotKeysController::eventNotHandledErr);
 }
 
 TEST_F(HotKeyTest, ASessionWithoutGrabsSaysSoOnceAndRegistersNothing)
@@ -88,7 +93,8 @@ TEST_F(HotKeyTest, TheSavedShortcutIsLoadedWithTheMenuAction)
         EXPECT_TRUE(log.lines().contains(QStringLiteral("No global hotkey was saved in preferences. None set.")));
     }
 
-    const auto saved = GlobalKeybindPreference::fromEvent(ModifierFlags::control | ModifierFlags::option, QStringLiteral("k"), 40);
+    const auto saved =
+        GlobalKeybindPreference::fromEvent(ModifierFlags::control | ModifierFlags::option, QStringLiteral("k"), 40);
     Preferences::update(PreferenceName::globalHotkey, QVariant(saved.toJson()));
     App::shared().loadGlobalHotkey();
     ASSERT_NE(App::shared().shortcutHotkey(), nullptr);
@@ -125,8 +131,9 @@ public:
     bool canGrab(char letter, bool keep = false)
     {
         const auto code = keycode(letter);
-        auto *error = xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 1, m_root, mask, code,
-                                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        auto *error = xcb_request_check(
+            m_connection,
+            xcb_grab_key_checked(m_connection, 1, m_root, mask, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         if (error) {
             std::free(error);
             return false;
@@ -150,8 +157,8 @@ private:
     {
         const auto *setup = xcb_get_setup(m_connection);
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto *reply = xcb_get_keyboard_mapping_reply(m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count),
-                                                     nullptr);
+        auto *reply = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr);
         quint8 found = 0;
         if (reply) {
             const auto *symbols = xcb_get_keyboard_mapping_keysyms(reply);
@@ -204,8 +211,8 @@ TEST_F(X11HotKeyTest, TheShortcutIsGrabbedAndRestsWhileTheMenuIsOpen)
     MadeUpMachine machine(QStringLiteral("brew-php-81-82-83"));
 
     int presses = 0;
-    App::shared().setShortcutHotkey(std::make_unique<HotKey>(Key::k, ModifierFlags::control | ModifierFlags::option,
-                                                             [&presses] { ++presses; }));
+    App::shared().setShortcutHotkey(
+        std::make_unique<HotKey>(Key::k, ModifierFlags::control | ModifierFlags::option, [&presses] { ++presses; }));
     auto *hotKey = App::shared().shortcutHotkey();
     ASSERT_EQ(hotKey->registration(), GlobalHotKey::Result::registered);
     EXPECT_EQ(HotKeysController::box(hotKey->identifier())->carbonHotKeyID, 1u);

@@ -19,8 +19,14 @@ QString service(const char *action, const char *formula)
     return sudoBrew + QStringLiteral("services ") + QLatin1String(action) + QLatin1Char(' ') + QLatin1String(formula);
 }
 
-QString revealed(const char *path) { return QStringLiteral("reveal ") + QLatin1String(path); }
-QString alerted(const char *titleKey) { return QStringLiteral("alert ") + localized(QString::fromLatin1(titleKey)); }
+QString revealed(const char *path)
+{
+    return QStringLiteral("reveal ") + QLatin1String(path);
+}
+QString alerted(const char *titleKey)
+{
+    return QStringLiteral("alert ") + localized(QString::fromLatin1(titleKey));
+}
 
 const QString switched = QStringLiteral("linked 8.2");
 
@@ -89,17 +95,20 @@ struct CommandCase
     QStringList withoutValet;
 };
 
-void PrintTo(const CommandCase &c, std::ostream *out) { *out << c.url; }
+void PrintTo(const CommandCase &c, std::ostream *out)
+{
+    *out << c.url;
+}
 
 class InterAppCommandTest : public InterAppTest, public testing::WithParamInterface<CommandCase>
-{
-};
+{};
 
 TEST_P(InterAppCommandTest, RunsLikeItsMenuItemAndNeedsValetWhereTheMenuDoes)
 {
     const auto &c = GetParam();
     const QString url = QString::fromLatin1(c.url);
-    for (const auto &[machineName, expected] : {std::pair{valetMachine, c.withValet}, std::pair{brewMachine, c.withoutValet}}) {
+    for (const auto &[machineName, expected] :
+         {std::pair{valetMachine, c.withValet}, std::pair{brewMachine, c.withoutValet}}) {
         EXPECT_EQ(open(machineName, {url}), expected) << machineName.toStdString();
     }
 }
@@ -115,7 +124,9 @@ TEST_P(InterAppCommandTest, DoesNothingWhileIntegrationsAreOff)
 INSTANTIATE_TEST_SUITE_P(
     Commands, InterAppCommandTest,
     testing::Values(
-        CommandCase{"kestrin://services/stop", {service("stop", "php"), service("stop", "nginx"), service("stop", "dnsmasq")}, {}},
+        CommandCase{"kestrin://services/stop",
+                    {service("stop", "php"), service("stop", "nginx"), service("stop", "dnsmasq")},
+                    {}},
         CommandCase{"kestrin://services/restart/all",
                     {service("restart", "dnsmasq"), service("restart", "php"), service("restart", "nginx")},
                     {}},
@@ -123,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"kestrin://services/restart/php", {service("restart", "php")}, {service("restart", "php")}},
         // Further pieces after a command still run it.
         CommandCase{"kestrin://services/restart/php/extra", {service("restart", "php")}, {service("restart", "php")}},
-        CommandCase{"kestrin://services/restart/dnsmasq", {service("restart", "dnsmasq")}, {service("restart", "dnsmasq")}},
+        CommandCase{
+            "kestrin://services/restart/dnsmasq", {service("restart", "dnsmasq")}, {service("restart", "dnsmasq")}},
         CommandCase{"kestrin://locate/config",
                     {revealed("/opt/homebrew/etc/php/8.3/php.ini")},
                     {revealed("/opt/homebrew/etc/php/8.3/php.ini")}},
@@ -131,12 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {revealed("/Users/user/.composer/composer.json")},
                     {revealed("/Users/user/.composer/composer.json")}},
         CommandCase{"kestrin://locate/valet", {revealed("/Users/user/.config/valet")}, {}},
-        CommandCase{"kestrin://phpinfo", {QStringLiteral("php-cgi"), alerted("alert.phpinfo_failed.title")},
+        CommandCase{"kestrin://phpinfo",
+                    {QStringLiteral("php-cgi"), alerted("alert.phpinfo_failed.title")},
                     {QStringLiteral("php-cgi"), alerted("alert.phpinfo_failed.title")}},
         CommandCase{"kestrin://switch/php/8.2", {switched}, {switched}},
         // A trailing "/" is an empty piece, which is dropped.
         CommandCase{"kestrin://switch/php/8.2/", {switched}, {switched}},
-        CommandCase{"kestrin://switch/php/7.4", {alerted("alert.php_switch_unavailable.title")},
+        CommandCase{"kestrin://switch/php/7.4",
+                    {alerted("alert.php_switch_unavailable.title")},
                     {alerted("alert.php_switch_unavailable.title")}}),
     [](const testing::TestParamInfo<CommandCase> &info) {
         QString name = QString::fromLatin1(info.param.url).mid(10);
@@ -185,7 +199,9 @@ TEST_F(InterAppTest, HostileUnknownAndMalformedCommandsRunNothingAndLeaveALogLin
 
 TEST_F(InterAppTest, OnlyTheFirstOfSeveralUrlsIsActedOn)
 {
-    EXPECT_EQ(open(brewMachine, {QStringLiteral("kestrin://services/restart/nginx"), QStringLiteral("kestrin://services/restart/dnsmasq")}),
+    EXPECT_EQ(open(brewMachine,
+                   {QStringLiteral("kestrin://services/restart/nginx"),
+                    QStringLiteral("kestrin://services/restart/dnsmasq")}),
               QStringList{service("restart", "nginx")});
     EXPECT_TRUE(open(brewMachine, {}).isEmpty());
 }
@@ -219,7 +235,9 @@ TEST(InterAppMatchingTest, EveryActionThatTheCommandStartsWithRunsWithTheLastPie
     for (const auto &c : cases) {
         QStringList calls;
         const auto recording = [&calls](const char *name) {
-            return [&calls, name](const QString &argument) { calls.append(QLatin1String(name) + QLatin1Char(':') + argument); };
+            return [&calls, name](const QString &argument) {
+                calls.append(QLatin1String(name) + QLatin1Char(':') + argument);
+            };
         };
         AppDelegate::handleInterAppCommand(QString::fromLatin1(c.command),
                                            {{QStringLiteral("switch"), recording("a")},

@@ -35,7 +35,8 @@ public:
         QDir().mkpath(place.filePath(QStringLiteral("tmp")));
         QDir().mkpath(place.filePath(QStringLiteral("home")));
         QDir().mkpath(place.filePath(QStringLiteral("run")));
-        QFile::setPermissions(place.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(place.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         process.setProcessEnvironment(environment);
     }
 
@@ -103,7 +104,8 @@ public:
 
 bool hasHomebrew()
 {
-    return QFileInfo::exists(QStringLiteral("/opt/homebrew/bin/brew")) || QFileInfo::exists(QStringLiteral("/usr/local/bin/brew"))
+    return QFileInfo::exists(QStringLiteral("/opt/homebrew/bin/brew"))
+        || QFileInfo::exists(QStringLiteral("/usr/local/bin/brew"))
         || QFileInfo::exists(QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew"))
         || QFileInfo::exists(QDir::homePath() + QStringLiteral("/.linuxbrew/bin/brew"));
 }
@@ -150,14 +152,37 @@ TEST(KestrinProcessTest, TheCommandLineAsAUserTypesIt)
         {"version", {"--version"}, {}, {}, 0, CommandLine::versionText(), {}},
         // Help needs no display.
         {"help without a display", {"--v", "--help"}, noDisplay, {}, 0, CommandLine::helpText(), {}},
-        {"unknown flag", {"--verbose"}, {}, {}, 2, {}, "Kestrin: unknown option \"--verbose\"\n\n" + CommandLine::helpText()},
+        {"unknown flag",
+         {"--verbose"},
+         {},
+         {},
+         2,
+         {},
+         "Kestrin: unknown option \"--verbose\"\n\n" + CommandLine::helpText()},
         // The command line is read before the display is looked for.
-        {"unknown flag without a display", {"--bogus"}, noDisplay, {}, 2, {},
+        {"unknown flag without a display",
+         {"--bogus"},
+         noDisplay,
+         {},
+         2,
+         {},
          "Kestrin: unknown option \"--bogus\"\n\n" + CommandLine::helpText()},
         {"version without a display", {"--version"}, noDisplay, {}, 0, CommandLine::versionText(), {}},
-        {"flag with a value", {"--cli=1"}, {}, {}, 2, {}, "Kestrin: unknown option \"--cli=1\"\n\n" + CommandLine::helpText()},
-        {"not a URL of Kestrin's", {"https://example.test/list"}, {}, {}, 2, {},
-         "Kestrin: \"https://example.test/list\" is neither an option nor a kestrin:// URL\n\n" + CommandLine::helpText()},
+        {"flag with a value",
+         {"--cli=1"},
+         {},
+         {},
+         2,
+         {},
+         "Kestrin: unknown option \"--cli=1\"\n\n" + CommandLine::helpText()},
+        {"not a URL of Kestrin's",
+         {"https://example.test/list"},
+         {},
+         {},
+         2,
+         {},
+         "Kestrin: \"https://example.test/list\" is neither an option nor a kestrin:// URL\n\n"
+             + CommandLine::helpText()},
         {"no display", {}, noDisplay, {}, 1, {}, CommandLine::noDisplayText()},
         {"a display that ended", {}, noDisplay, endedDisplay(), 1, {}, CommandLine::noDisplayText()},
     };
@@ -216,7 +241,8 @@ TEST(KestrinProcessTest, LaunchesAtOnceWaitForARunningOneThatAnswersLate)
     first.start({QStringLiteral("--demo"), QStringLiteral("--v")});
     ASSERT_TRUE(first.prints(QStringLiteral("Kestrin is ready to serve!"))) << first.out.toStdString();
     const auto pid = pid_t(first.process.processId());
-    const QStringList links{QStringLiteral("kestrin://services/restart/nginx"), QStringLiteral("kestrin://services/restart/php"),
+    const QStringList links{QStringLiteral("kestrin://services/restart/nginx"),
+                            QStringLiteral("kestrin://services/restart/php"),
                             QStringLiteral("kestrin://services/restart/dnsmasq")};
 
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
@@ -261,12 +287,14 @@ TEST(KestrinProcessTest, ARuntimeFolderThatCannotBeUsedIsToldOnTheTerminal)
     ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
     kestrin.start({QStringLiteral("--demo"), QStringLiteral("--v")});
     ASSERT_TRUE(kestrin.prints(QStringLiteral("Kestrin is ready to serve!"))) << kestrin.out.toStdString();
-    EXPECT_TRUE(kestrin.out.contains(QStringLiteral("[W] Kestrin cannot tell later launches to hand over to it: ") + folder))
+    EXPECT_TRUE(
+        kestrin.out.contains(QStringLiteral("[W] Kestrin cannot tell later launches to hand over to it: ") + folder))
         << kestrin.out.toStdString();
     const QString err = QString::fromLocal8Bit(kestrin.process.readAllStandardError());
-    EXPECT_TRUE(err.contains(QStringLiteral("Kestrin runs on its own: %1 is not a folder of this user's own. Later launches and "
-                                            "kestrin:// links cannot reach it.\n")
-                                 .arg(folder)))
+    EXPECT_TRUE(err.contains(
+        QStringLiteral("Kestrin runs on its own: %1 is not a folder of this user's own. Later launches and "
+                       "kestrin:// links cannot reach it.\n")
+            .arg(folder)))
         << err.toStdString();
 }
 
@@ -320,7 +348,10 @@ TEST(KestrinProgramTest, ADisplayThatGoesAwayEndsTheProgramWithoutACrash)
     const QString printed = QString::fromLocal8Bit(kestrin.process.readAllStandardError());
     EXPECT_EQ(kestrin.process.exitStatus(), QProcess::NormalExit) << "the program crashed: " << printed.toStdString();
     EXPECT_TRUE(isEmptyFolder(place.filePath(QStringLiteral("tmp"))))
-        << QDir(place.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        << QDir(place.filePath(QStringLiteral("tmp")))
+               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+               .join(' ')
+               .toStdString();
 }
 
 // The display goes while a start-up check's alert waits for an answer and the check's worker waits
@@ -352,7 +383,10 @@ TEST(KestrinProgramTest, ADisplayThatGoesAwayDuringAStartUpAlertEndsTheProgramAt
     EXPECT_EQ(kestrin.process.exitStatus(), QProcess::NormalExit) << "the program crashed: " << printed.toStdString();
     EXPECT_EQ(kestrin.process.exitCode(), 1) << printed.toStdString();
     EXPECT_TRUE(isEmptyFolder(place.filePath(QStringLiteral("tmp"))))
-        << QDir(place.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        << QDir(place.filePath(QStringLiteral("tmp")))
+               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+               .join(' ')
+               .toStdString();
 }
 
 } // namespace

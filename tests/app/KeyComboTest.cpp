@@ -72,7 +72,8 @@ TEST(KeyComboTest, ModifierFlagsAndCarbonMasksConvertBothWays)
     // Caps Lock and Function have no Carbon bit; unknown bits of a mask are ignored.
     EXPECT_EQ(ModifierFlags::carbonFlags(ModifierFlags::capsLock | ModifierFlags::function), 0u);
     EXPECT_EQ(ModifierFlags::fromCarbon(0x0001 | 0x0100), ModifierFlags::command);
-    EXPECT_EQ(ModifierFlags::description(ModifierFlags::command | ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option),
+    EXPECT_EQ(ModifierFlags::description(ModifierFlags::command | ModifierFlags::shift | ModifierFlags::control
+                                         | ModifierFlags::option),
               QStringLiteral("⌃⌥⇧⌘"));
 }
 
@@ -104,9 +105,10 @@ TEST(KeyComboTest, DictionariesRoundTripAndRefuseWhatDoesNotFit)
     };
     for (const auto &dictionary : refused)
         EXPECT_EQ(KeyCombo::fromDictionary(dictionary), std::nullopt);
-    EXPECT_EQ(KeyCombo::fromDictionary({{QStringLiteral("keyCode"), qlonglong(4294967295)}, {QStringLiteral("modifiers"), 0}})
-                  ->carbonKeyCode,
-              4294967295u);
+    EXPECT_EQ(
+        KeyCombo::fromDictionary({{QStringLiteral("keyCode"), qlonglong(4294967295)}, {QStringLiteral("modifiers"), 0}})
+            ->carbonKeyCode,
+        4294967295u);
 }
 
 TEST(GlobalKeybindPreferenceTest, DescriptionsUseTheShortcutOrder)
@@ -115,10 +117,11 @@ TEST(GlobalKeybindPreferenceTest, DescriptionsUseTheShortcutOrder)
         ModifierFlags::control | ModifierFlags::option | ModifierFlags::command, QStringLiteral("k"), 40);
     EXPECT_EQ(recorded.description(), QStringLiteral("⌃⌥⌘K"));
     EXPECT_EQ(recorded.carbonFlags, 0x1900u);
-    EXPECT_EQ(GlobalKeybindPreference::fromEvent(ModifierFlags::function | ModifierFlags::shift, std::nullopt, 122).description(),
+    EXPECT_EQ(GlobalKeybindPreference::fromEvent(ModifierFlags::function | ModifierFlags::shift, std::nullopt, 122)
+                  .description(),
               QStringLiteral("Fn⇧"));
-    EXPECT_EQ(GlobalKeybindPreference::fromEvent(ModifierFlags::shift | ModifierFlags::command | ModifierFlags::capsLock,
-                                                 QStringLiteral("a"), 0)
+    EXPECT_EQ(GlobalKeybindPreference::fromEvent(
+                  ModifierFlags::shift | ModifierFlags::command | ModifierFlags::capsLock, QStringLiteral("a"), 0)
                   .description(),
               QStringLiteral("⌘⇧⇪A"));
 }
@@ -141,16 +144,19 @@ TEST(GlobalKeybindPreferenceTest, TheSettingsShowTheShortcutAsTheDesktopWritesIt
         {0, "a", 0, "A"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GlobalKeybindPreference::fromEvent(c.flags, QString::fromLatin1(c.characters), c.keyCode).nativeText(),
-                  QString::fromLatin1(c.shown));
+        EXPECT_EQ(
+            GlobalKeybindPreference::fromEvent(c.flags, QString::fromLatin1(c.characters), c.keyCode).nativeText(),
+            QString::fromLatin1(c.shown));
 }
 
 TEST(GlobalKeybindPreferenceTest, JsonRoundTripsInItsMemberOrder)
 {
-    const auto recorded = GlobalKeybindPreference::fromEvent(ModifierFlags::control | ModifierFlags::option, QStringLiteral("k"), 40);
+    const auto recorded =
+        GlobalKeybindPreference::fromEvent(ModifierFlags::control | ModifierFlags::option, QStringLiteral("k"), 40);
     const auto json = recorded.toJson();
-    EXPECT_EQ(json, QStringLiteral(R"({"function":false,"control":true,"command":false,"shift":false,"option":true,)"
-                                   R"("capsLock":false,"carbonFlags":6144,"characters":"k","keyCode":40})"));
+    EXPECT_EQ(json,
+              QStringLiteral(R"({"function":false,"control":true,"command":false,"shift":false,"option":true,)"
+                             R"("capsLock":false,"carbonFlags":6144,"characters":"k","keyCode":40})"));
     EXPECT_EQ(GlobalKeybindPreference::fromJson(json), recorded);
 
     auto noCharacters = recorded;
@@ -173,10 +179,12 @@ TEST(GlobalKeybindPreferenceTest, TextsThatAreNotTheJsonFormDoNotDecode)
         QStringLiteral(R"({"keyCode": 40})"),
         QString::fromUtf8(QJsonDocument(withoutKeyCode).toJson()),
         QString::fromUtf8(QJsonDocument(stringFlag).toJson()),
-        QStringLiteral(R"({"function":false,"control":true,"command":false,"shift":false,"option":true,"capsLock":false,"carbonFlags":-1,"keyCode":40})"),
+        QStringLiteral(
+            R"({"function":false,"control":true,"command":false,"shift":false,"option":true,"capsLock":false,"carbonFlags":-1,"keyCode":40})"),
     };
     for (const auto &text : refused)
-        EXPECT_EQ(GlobalKeybindPreference::fromJson(text), std::nullopt) << text.value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(GlobalKeybindPreference::fromJson(text), std::nullopt)
+            << text.value_or(QStringLiteral("(none)")).toStdString();
 }
 
 } // namespace

@@ -18,8 +18,9 @@ TEST(LocalNotificationTest, APreferenceThatIsOffKeepsItsNotificationBack)
     LocalNotification::send(QStringLiteral("on"), QStringLiteral("posted"), PreferenceName::notifyAboutServices);
     LocalNotification::send(QStringLiteral("none"), QStringLiteral("always posted"));
 
-    EXPECT_EQ(notifications.posted(), (QList<QPair<QString, QString>>{{QStringLiteral("on"), QStringLiteral("posted")},
-                                                                       {QStringLiteral("none"), QStringLiteral("always posted")}}));
+    EXPECT_EQ(notifications.posted(),
+              (QList<QPair<QString, QString>>{{QStringLiteral("on"), QStringLiteral("posted")},
+                                              {QStringLiteral("none"), QStringLiteral("always posted")}}));
     Preferences::resetShared();
 }
 

@@ -26,14 +26,16 @@ TEST(LoginItemTest, TheManagerWritesTheAutostartEntryAndRemovesIt)
 {
     TemporaryHome home;
     LoginItemManager manager;
-    const QString entry = home.path() + QStringLiteral("/.config/autostart/") + App::bundleIdentifier() + QStringLiteral(".desktop");
+    const QString entry =
+        home.path() + QStringLiteral("/.config/autostart/") + App::bundleIdentifier() + QStringLiteral(".desktop");
     EXPECT_FALSE(manager.isEnabled());
 
     manager.enable();
     EXPECT_TRUE(manager.isEnabled());
     const QString text = contents(entry);
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\nType=Application\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"") + QCoreApplication::applicationFilePath() + QStringLiteral("\"\n")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\nExec=\"") + QCoreApplication::applicationFilePath() + QStringLiteral("\"\n")));
 
     manager.enable();
     EXPECT_TRUE(manager.isEnabled()) << "enabling twice keeps one entry";
@@ -67,10 +69,12 @@ TEST(LoginItemTest, NamesAndPathsCannotAddLinesOrArguments)
 
     const QStringList lines = contents(item.entryPath()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines,
-              (QStringList{QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
-                           QStringLiteral("Name=Kestrin\\nExec=rm -rf ~\\r\\tHidden=true \\\\n"),
-                           QStringLiteral("Exec=\"/opt/my apps/\\\\$HOME/\\\\`id\\\\`/\\\\\"x\\\\\"\\\\\\\\y/100%%/kestrin\\nExec=evil\""),
-                           QStringLiteral("X-GNOME-Autostart-enabled=true")}));
+              (QStringList{
+                  QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
+                  QStringLiteral("Name=Kestrin\\nExec=rm -rf ~\\r\\tHidden=true \\\\n"),
+                  QStringLiteral(
+                      "Exec=\"/opt/my apps/\\\\$HOME/\\\\`id\\\\`/\\\\\"x\\\\\"\\\\\\\\y/100%%/kestrin\\nExec=evil\""),
+                  QStringLiteral("X-GNOME-Autostart-enabled=true")}));
     EXPECT_TRUE(item.unregisterItem());
     EXPECT_FALSE(item.isRegistered());
 }
@@ -79,7 +83,8 @@ TEST(LoginItemTest, NamesAndPathsCannotAddLinesOrArguments)
 TEST(LoginItemTest, AnEntryThatCannotBeRewrittenOnAFullDiskStaysAsItWas)
 {
     TemporaryHome home;
-    ASSERT_TRUE(LoginItem(QStringLiteral("test.item"), QStringLiteral("Old"), QStringLiteral("/opt/old")).registerItem());
+    ASSERT_TRUE(
+        LoginItem(QStringLiteral("test.item"), QStringLiteral("Old"), QStringLiteral("/opt/old")).registerItem());
     const LoginItem item(QStringLiteral("test.item"), QStringLiteral("New"), QStringLiteral("/opt/new"));
     const QString before = contents(item.entryPath());
 

@@ -88,11 +88,13 @@ struct ServiceCase
     QList<QPair<QString, QString>> notifications;
 };
 
-void PrintTo(const ServiceCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const ServiceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ServiceActionTest : public MainMenuActionsTest, public testing::WithParamInterface<ServiceCase>
-{
-};
+{};
 
 TEST_P(ServiceActionTest, RunsItsCommandsInOrderAndThenNotifies)
 {
@@ -118,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                     &MainMenu::stopValetServices,
                     {service("stop", "php"), service("stop", "nginx"), service("stop", "dnsmasq")},
                     {notification("notification.services_stopped", "notification.services_stopped_desc")}},
-        ServiceCase{"linkPhpBinary", &MainMenu::linkPhpBinary, {brew + QStringLiteral("link php --overwrite --force")}, {}}),
+        ServiceCase{
+            "linkPhpBinary", &MainMenu::linkPhpBinary, {brew + QStringLiteral("link php --overwrite --force")}, {}}),
     [](const testing::TestParamInfo<ServiceCase> &info) { return std::string(info.param.name); });
 
 // Success is told only when every service did it; otherwise the user learns which did not,
@@ -136,9 +139,11 @@ TEST_F(MainMenuActionsTest, AServiceThatFailsIsNamedInsteadOfTheSuccess)
     const auto posted = notifications.posted();
     ASSERT_EQ(posted.size(), 2);
     EXPECT_EQ(posted.at(0).first, localized(QStringLiteral("notification.services_restart_failed")));
-    EXPECT_EQ(posted.at(0).second, localized(QStringLiteral("notification.services_restart_failed_desc")).arg(QStringLiteral("nginx")));
+    EXPECT_EQ(posted.at(0).second,
+              localized(QStringLiteral("notification.services_restart_failed_desc")).arg(QStringLiteral("nginx")));
     EXPECT_EQ(posted.at(1).first, localized(QStringLiteral("notification.services_stop_failed")));
-    EXPECT_EQ(posted.at(1).second, localized(QStringLiteral("notification.services_stop_failed_desc")).arg(QStringLiteral("nginx")));
+    EXPECT_EQ(posted.at(1).second,
+              localized(QStringLiteral("notification.services_stop_failed_desc")).arg(QStringLiteral("nginx")));
 }
 
 TEST_F(MainMenuActionsTest, WithServiceNotificationsOffTheServicesStillRestartAndStop)
@@ -185,7 +190,8 @@ TEST_F(MainMenuActionsTest, ThePermissionFixAsksFirstThenRunsBusyAndTellsHowItWe
         const auto &question = alerts->alerts.first();
         EXPECT_EQ(question.title, localized(QStringLiteral("alert.fix_homebrew_permissions.title"))) << c.name;
         EXPECT_EQ(question.primaryTitle, localized(QStringLiteral("alert.fix_homebrew_permissions.ok"))) << c.name;
-        EXPECT_EQ(question.secondaryTitle, localized(QStringLiteral("alert.fix_homebrew_permissions.cancel"))) << c.name;
+        EXPECT_EQ(question.secondaryTitle, localized(QStringLiteral("alert.fix_homebrew_permissions.cancel")))
+            << c.name;
         if (c.lastAlert) {
             EXPECT_EQ(alerts->alerts.last().title, localized(QString::fromLatin1(c.lastAlert))) << c.name;
             EXPECT_EQ(alerts->alerts.last().primaryTitle, localized(QStringLiteral("generic.ok"))) << c.name;
@@ -193,8 +199,9 @@ TEST_F(MainMenuActionsTest, ThePermissionFixAsksFirstThenRunsBusyAndTellsHowItWe
         }
         if (!c.scriptSucceeds) {
             // The permission error's own alert: its subtitle says what may have gone wrong.
-            EXPECT_EQ(alerts->alerts.last().subtitle,
-                      localized(QStringLiteral("alert.errors.homebrew_permissions.applescript_returned_nil.description")));
+            EXPECT_EQ(
+                alerts->alerts.last().subtitle,
+                localized(QStringLiteral("alert.errors.homebrew_permissions.applescript_returned_nil.description")));
             EXPECT_TRUE(alerts->alerts.last().description.isEmpty());
         }
         AdminRunner::reset();
@@ -235,11 +242,13 @@ TEST_F(MainMenuActionsTest, ThePhpInfoPageIsOpenedOnlyWhenItWasRendered)
 TEST_F(MainMenuActionsTest, TheConfigurationPlacesAreShownInTheFileManager)
 {
     auto brokenPhp = MadeUpMachine::document(valetMachine);
-    brokenPhp.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
-                                   QStringLiteral("Warning: PHP Startup: Unable to load dynamic library 'intl.so'\n8.3.14\n"));
+    brokenPhp.commandOutput.insert(
+        QStringLiteral("/opt/homebrew/bin/php-config --version"),
+        QStringLiteral("Warning: PHP Startup: Unable to load dynamic library 'intl.so'\n8.3.14\n"));
     // No warning, but no version either: the linked PHP has no folder of its own to name.
     auto unreadableVersion = MadeUpMachine::document(valetMachine);
-    unreadableVersion.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"), QStringLiteral("unknown\n"));
+    unreadableVersion.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
+                                           QStringLiteral("unknown\n"));
     const QString home = QStringLiteral("%home%");
     const struct
     {
@@ -248,12 +257,20 @@ TEST_F(MainMenuActionsTest, TheConfigurationPlacesAreShownInTheFileManager)
         Action action;
         QStringList revealed;
     } cases[] = {
-        {"linked PHP", MadeUpMachine::document(valetMachine), &MainMenu::openActiveConfigFolder, {"/opt/homebrew/etc/php/8.3/php.ini"}},
+        {"linked PHP",
+         MadeUpMachine::document(valetMachine),
+         &MainMenu::openActiveConfigFolder,
+         {"/opt/homebrew/etc/php/8.3/php.ini"}},
         {"broken PHP", brokenPhp, &MainMenu::openActiveConfigFolder, {"/opt/homebrew/etc/php/"}},
         {"unreadable version", unreadableVersion, &MainMenu::openActiveConfigFolder, {"/opt/homebrew/etc/php/"}},
         {"no PHP", MadeUpMachine::document(QStringLiteral("brew-php-unlinked")), &MainMenu::openActiveConfigFolder, {}},
-        {"Kestrin", MadeUpMachine::document(valetMachine), &MainMenu::openKestrinConfigurationFile, {home + "/.config/kestrin"}},
-        {"Composer", MadeUpMachine::document(valetMachine), &MainMenu::openGlobalComposerFolder,
+        {"Kestrin",
+         MadeUpMachine::document(valetMachine),
+         &MainMenu::openKestrinConfigurationFile,
+         {home + "/.config/kestrin"}},
+        {"Composer",
+         MadeUpMachine::document(valetMachine),
+         &MainMenu::openGlobalComposerFolder,
          {home + "/.composer/composer.json"}},
         {"Valet", MadeUpMachine::document(valetMachine), &MainMenu::openValetConfigFolder, {home + "/.config/valet"}},
     };
@@ -364,7 +381,8 @@ TEST_F(MainMenuActionsTest, AnExtensionLineThatCannotBeSwitchedIsToldAndRestarts
         item.phpExtension = PhpConfigurationFile::from(path)->extensions().first();
 
         if (readOnly) {
-            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            ASSERT_TRUE(
+                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
             Unprivileged::own(folder.path());
             Unprivileged::own(path);
             const Unprivileged user;
@@ -459,7 +477,8 @@ TEST_F(XdebugActionTest, TogglingAModeAddsOrRemovesItAndRestartsPhpFpm)
         settle();
         EXPECT_EQ(newLines(), QStringList{service("restart", "php")}) << c.before;
         if (c.mode) {
-            EXPECT_TRUE(log.lines().contains(QStringLiteral("Switching Xdebug to mode: ") + QString::fromLatin1(c.mode)));
+            EXPECT_TRUE(
+                log.lines().contains(QStringLiteral("Switching Xdebug to mode: ") + QString::fromLatin1(c.mode)));
         }
     }
 }
@@ -514,7 +533,8 @@ TEST_F(XdebugActionTest, WithoutAFileToEditNothingIsWrittenOrRestarted)
     LogCapture log;
     MainMenu::shared().disableAllXdebugModes();
     settle();
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("[E] There was an issue replacing `xdebug.mode` in ") + paths.first()));
+    EXPECT_TRUE(
+        log.lines().contains(QStringLiteral("[E] There was an issue replacing `xdebug.mode` in ") + paths.first()));
     EXPECT_FALSE(QFile::exists(paths.first()));
     EXPECT_TRUE(newLines().isEmpty());
 }

@@ -63,7 +63,10 @@ void answer(TestableConfiguration &machine, const QString &line, const QString &
 }
 
 // The sudoers file of Valet lost its entry: the fifth Valet check fails.
-void breakValetSudoers(TestableConfiguration &machine) { answer(machine, valetSudoers, QString()); }
+void breakValetSudoers(TestableConfiguration &machine)
+{
+    answer(machine, valetSudoers, QString());
+}
 
 // An alert presenter that also runs `onAlert` on each alert's title, after the alert was answered.
 class WatchingPresenter : public FakeAlertPresenter
@@ -188,8 +191,9 @@ TEST_F(MainMenuStartupTest, APassingStartUpRunsEveryStepInOrderAndEndsWithTheVer
 {
     auto document = demoDocument();
     // A versioned link that points at another version, for the repair step to remove.
-    document.filesystem.insert(QStringLiteral("/opt/homebrew/opt/php@8.0"),
-                               std::make_shared<FakeFile>(FakeFileType::symlink, QStringLiteral("/opt/homebrew/Cellar/php@8.1/8.1.31")));
+    document.filesystem.insert(
+        QStringLiteral("/opt/homebrew/opt/php@8.0"),
+        std::make_shared<FakeFile>(FakeFileType::symlink, QStringLiteral("/opt/homebrew/Cellar/php@8.1/8.1.31")));
     auto &menu = launch(document);
     LogCapture log;
 
@@ -305,7 +309,8 @@ TEST_F(MainMenuStartupTest, OnLinuxHomebrewUnderItsOwnPrefixStartsTheProgram)
     if (Platform::isMacOS())
         GTEST_SKIP() << "Homebrew's Linux prefix is looked in on Linux only";
     // An Intel machine whose processor's prefix, /usr/local, holds no Homebrew.
-    auto &menu = launch(MadeUpMachine::movedTo(demoDocument(), QStringLiteral("/home/linuxbrew/.linuxbrew"), QStringLiteral("x86_64")));
+    auto &menu = launch(
+        MadeUpMachine::movedTo(demoDocument(), QStringLiteral("/home/linuxbrew/.linuxbrew"), QStringLiteral("x86_64")));
     LogCapture log;
 
     menu.startup();
@@ -445,10 +450,12 @@ TEST_F(MainMenuStartupTest, OnlyTheFirstLaunchAsksForTheFirstLaunchScreen)
         LogCapture log;
         StartupSequence::registerLaunch();
         EXPECT_EQ(timesLaunched(), launch);
-        EXPECT_EQ(log.lines().contains(QStringLiteral("Should present the first launch screen!")), launch == 1) << launch;
+        EXPECT_EQ(log.lines().contains(QStringLiteral("Should present the first launch screen!")), launch == 1)
+            << launch;
         // The welcome tour opens after the launch step, and only the first time.
         QCoreApplication::processEvents();
-        EXPECT_EQ(App::shared().openWindows(), launch == 1 ? QStringList{QStringLiteral("Onboarding")} : QStringList()) << launch;
+        EXPECT_EQ(App::shared().openWindows(), launch == 1 ? QStringList{QStringLiteral("Onboarding")} : QStringList())
+            << launch;
         if (auto *tour = App::shared().onboardingWindowController())
             tour->window()->close();
     }
@@ -469,7 +476,8 @@ TEST_F(MainMenuStartupTest, ALaterLaunchChecksForUpdatesAndAnnouncesAFinishedOne
 
     const auto searching = lines.indexOf(QStringLiteral("The app will search for updates..."));
     const auto ready = lines.indexOf(readyLine);
-    const auto found = lines.indexOf(QStringLiteral("The `upgrade.success` file was found! An update was installed. Cleaning up..."));
+    const auto found =
+        lines.indexOf(QStringLiteral("The `upgrade.success` file was found! An update was installed. Cleaning up..."));
     EXPECT_GE(searching, 0);
     EXPECT_GT(ready, searching) << "the start-up waits for the check";
     EXPECT_GT(found, ready) << "the tidy-up is the last step";
@@ -482,7 +490,8 @@ TEST_F(MainMenuStartupTest, AnAliasConflictIsShownAndTheStartUpGoesOn)
     auto document = demoDocument();
     // The PHP tap's `php` stands for 8.2, Homebrew's for 8.3, and both are installed.
     answer(document, QStringLiteral("brew info orvandel/php/php --json"),
-           QStringLiteral(R"([{"name": "php", "full_name": "orvandel/php/php", "aliases": ["php@8.2"], "installed": []}])"));
+           QStringLiteral(
+               R"([{"name": "php", "full_name": "orvandel/php/php", "aliases": ["php@8.2"], "installed": []}])"));
     auto &menu = launch(document);
     LogCapture log;
 

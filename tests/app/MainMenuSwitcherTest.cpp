@@ -41,12 +41,10 @@ QPair<QString, QString> versionChanged(const QString &version)
 }
 
 class MainMenuSwitcherTest : public SwitchFixture, public testing::WithParamInterface<const char *>
-{
-};
+{};
 
 class SwitchEntryPointsTest : public SwitchFixture
-{
-};
+{};
 
 // The GUI thread as it paints: again and again it hands a piece of work to Qt's global pool and
 // waits for it, as Qt's raster painting does. Where no thread of that pool comes free in five
@@ -113,7 +111,8 @@ TestableConfiguration withVersions(const TestableConfiguration &machine, const Q
 {
     auto document = QJsonDocument::fromJson(machine.toJson()).object();
     QStringList listed{QStringLiteral("php@8.1"), QStringLiteral("php@8.2"), QStringLiteral("php@8.3")};
-    for (const auto &section : {QStringLiteral("filesystem"), QStringLiteral("shellOutput"), QStringLiteral("commandOutput")}) {
+    for (const auto &section :
+         {QStringLiteral("filesystem"), QStringLiteral("shellOutput"), QStringLiteral("commandOutput")}) {
         auto entries = document.value(section).toObject();
         const auto original = entries;
         for (auto entry = original.begin(); entry != original.end(); ++entry) {
@@ -123,7 +122,8 @@ TestableConfiguration withVersions(const TestableConfiguration &machine, const Q
             for (const auto &version : versions) {
                 const auto copied = [&](QString text) {
                     return text.replace(QStringLiteral("8.2"), version)
-                        .replace(QStringLiteral("valet82"), QStringLiteral("valet") + QString(version).remove(QLatin1Char('.')));
+                        .replace(QStringLiteral("valet82"),
+                                 QStringLiteral("valet") + QString(version).remove(QLatin1Char('.')));
                 };
                 entries.insert(copied(entry.key()), QJsonDocument::fromJson(copied(value).toUtf8()).array().first());
             }
@@ -133,20 +133,23 @@ TestableConfiguration withVersions(const TestableConfiguration &machine, const Q
     for (const auto &version : versions)
         listed.append(QStringLiteral("php@") + version);
     auto shell = document.value(QStringLiteral("shellOutput")).toObject();
-    shell.insert(QStringLiteral("ls /opt/homebrew/opt | grep php@"),
-                 QJsonObject{{QStringLiteral("items"),
-                              QJsonArray{QJsonObject{{QStringLiteral("delay"), 0},
-                                                     {QStringLiteral("output"), listed.join(QLatin1Char('\n')) + QLatin1Char('\n')},
-                                                     {QStringLiteral("stream"), QJsonObject{{QStringLiteral("stdOut"), QJsonObject{}}}}}}}});
+    shell.insert(
+        QStringLiteral("ls /opt/homebrew/opt | grep php@"),
+        QJsonObject{{QStringLiteral("items"),
+                     QJsonArray{QJsonObject{
+                         {QStringLiteral("delay"), 0},
+                         {QStringLiteral("output"), listed.join(QLatin1Char('\n')) + QLatin1Char('\n')},
+                         {QStringLiteral("stream"), QJsonObject{{QStringLiteral("stdOut"), QJsonObject{}}}}}}}});
     document.insert(QStringLiteral("shellOutput"), shell);
     return TestableConfiguration::fromJson(QJsonDocument(document).toJson());
 }
 
 TEST_F(SwitchEntryPointsTest, TenVersionsOnFourWorkersSwitchInTwoWavesOfCommands)
 {
-    auto &menu = on(withVersions(MadeUpMachine::document(QStringLiteral("valet3-php-81-82-83")),
-                                 {QStringLiteral("7.0"), QStringLiteral("7.1"), QStringLiteral("7.2"), QStringLiteral("7.3"),
-                                  QStringLiteral("7.4"), QStringLiteral("8.0"), QStringLiteral("8.4")}));
+    auto &menu =
+        on(withVersions(MadeUpMachine::document(QStringLiteral("valet3-php-81-82-83")),
+                        {QStringLiteral("7.0"), QStringLiteral("7.1"), QStringLiteral("7.2"), QStringLiteral("7.3"),
+                         QStringLiteral("7.4"), QStringLiteral("8.0"), QStringLiteral("8.4")}));
     ASSERT_EQ(environments().availablePhpVersions().size(), 10);
     // Each wave's commands wait for each other: they only get through when they all run at once.
     QStringList unlinksAndStops;
@@ -244,17 +247,19 @@ TEST_P(MainMenuSwitcherTest, ASwitchWithoutEffectIsReportedNotNotifiedAndNotCoun
     EXPECT_FALSE(environments().isBusy());
     EXPECT_EQ(linkedVersion(), QStringLiteral("8.3"));
     ASSERT_EQ(alerts->alerts.size(), 1);
-    const QString key = valet ? QStringLiteral("alert.php_switch_failed") : QStringLiteral("alert.php_switch_without_effect");
+    const QString key =
+        valet ? QStringLiteral("alert.php_switch_failed") : QStringLiteral("alert.php_switch_without_effect");
     EXPECT_EQ(alerts->alerts.first().title, localized(key + QStringLiteral(".title")).arg(QStringLiteral("8.2")));
     EXPECT_EQ(alerts->alerts.first().subtitle, localized(key + QStringLiteral(".info")).arg(QStringLiteral("8.2")));
     EXPECT_TRUE(notifications.posted().isEmpty());
     EXPECT_EQ(switchCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, MainMenuSwitcherTest, testing::Values("brew-php-81-82-83", "valet4-php-81-82-83"),
-                         [](const testing::TestParamInfo<const char *> &info) {
-                             return QString::fromLatin1(info.param).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Machines, MainMenuSwitcherTest, testing::Values("brew-php-81-82-83", "valet4-php-81-82-83"),
+    [](const testing::TestParamInfo<const char *> &info) {
+        return QString::fromLatin1(info.param).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
 
 TEST_F(SwitchEntryPointsTest, TwoSwitchesRequestedAtOnceRunOneAfterTheOtherAndTheSecondStaysLinked)
 {
@@ -290,8 +295,9 @@ TEST_F(SwitchEntryPointsTest, TwoSwitchesRequestedAtOnceRunOneAfterTheOtherAndTh
     EXPECT_TRUE(busyThroughout) << "the flag stays set from the first request to the second link";
     EXPECT_FALSE(environments().isBusy());
     EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));
-    EXPECT_EQ(notifications.posted(),
-              (QList<QPair<QString, QString>>{versionChanged(QStringLiteral("8.1")), versionChanged(QStringLiteral("8.2"))}));
+    EXPECT_EQ(
+        notifications.posted(),
+        (QList<QPair<QString, QString>>{versionChanged(QStringLiteral("8.1")), versionChanged(QStringLiteral("8.2"))}));
     EXPECT_EQ(switchCount(), 2);
 }
 
@@ -304,11 +310,13 @@ struct SilenceCase
     int counted;
 };
 
-void PrintTo(const SilenceCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const SilenceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class SilentSwitchTest : public SwitchFixture, public testing::WithParamInterface<SilenceCase>
-{
-};
+{};
 
 TEST_P(SilentSwitchTest, OnlyTheSilentRequestItselfIsNeitherNotifiedNorCounted)
 {
@@ -332,15 +340,25 @@ const auto unavailableThenMenuSwitch = [](MainMenu &menu) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, SilentSwitchTest,
     testing::Values(
-        SilenceCase{"checked_silent", [](MainMenu &menu) { menu.switchToAnyPhpVersion(QStringLiteral("8.2"), SwitchQueue::Silence::silent); }, 0, 0},
-        SilenceCase{"checked", [](MainMenu &menu) { menu.switchToAnyPhpVersion(QStringLiteral("8.2"), SwitchQueue::Silence::notifies); }, 1, 1},
+        SilenceCase{
+            "checked_silent",
+            [](MainMenu &menu) { menu.switchToAnyPhpVersion(QStringLiteral("8.2"), SwitchQueue::Silence::silent); }, 0,
+            0},
+        SilenceCase{
+            "checked",
+            [](MainMenu &menu) { menu.switchToAnyPhpVersion(QStringLiteral("8.2"), SwitchQueue::Silence::notifies); },
+            1, 1},
         SilenceCase{"waiting_silent",
                     [](MainMenu &menu) {
-                        SwitchFixture::onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("8.2"), SwitchQueue::Silence::silent); });
+                        SwitchFixture::onWorker([&] {
+                            menu.switchToAnyPhpVersionAndWait(QStringLiteral("8.2"), SwitchQueue::Silence::silent);
+                        });
                     },
                     0, 0},
         SilenceCase{"waiting_preset",
-                    [](MainMenu &menu) { SwitchFixture::onWorker([&] { menu.switchToPhpVersionAndWait(QStringLiteral("8.2")); }); },
+                    [](MainMenu &menu) {
+                        SwitchFixture::onWorker([&] { menu.switchToPhpVersionAndWait(QStringLiteral("8.2")); });
+                    },
                     1, 1},
         SilenceCase{"silent_then_normal",
                     [](MainMenu &menu) {
@@ -352,7 +370,9 @@ INSTANTIATE_TEST_SUITE_P(
         SilenceCase{"unavailable_silent_then_normal", unavailableThenMenuSwitch, 1, 1},
         SilenceCase{"unavailable_silent_waiting_then_normal",
                     [](MainMenu &menu) {
-                        SwitchFixture::onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("7.4"), SwitchQueue::Silence::silent); });
+                        SwitchFixture::onWorker([&] {
+                            menu.switchToAnyPhpVersionAndWait(QStringLiteral("7.4"), SwitchQueue::Silence::silent);
+                        });
                         menu.switchToPhpVersion(QStringLiteral("8.2"));
                     },
                     1, 1},
@@ -389,13 +409,15 @@ TEST_F(SwitchEntryPointsTest, AnUnavailableVersionShowsItsAlertAndLeavesTheBusyF
 
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("alert.php_switch_unavailable.title")));
-    EXPECT_EQ(alerts->alerts.first().subtitle, localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(QStringLiteral("7.4")));
+    EXPECT_EQ(alerts->alerts.first().subtitle,
+              localized(QStringLiteral("alert.php_switch_unavailable.subtitle")).arg(QStringLiteral("7.4")));
     EXPECT_EQ(alerts->alerts.first().primaryTitle, localized(QStringLiteral("alert.php_switch_unavailable.ok")));
     EXPECT_TRUE(shell->lines().isEmpty());
 
     LogCapture log;
     onWorker([&] { menu.switchToAnyPhpVersionAndWait(QStringLiteral("7.4"), SwitchQueue::Silence::notifies); });
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[W] This PHP version is currently unavailable, not switching!")});
+    EXPECT_EQ(log.lines(),
+              QStringList{QStringLiteral("[W] This PHP version is currently unavailable, not switching!")});
     EXPECT_EQ(alerts->alerts.size(), 1);
     EXPECT_TRUE(shell->lines().isEmpty());
 }
@@ -412,7 +434,8 @@ TEST_F(SwitchEntryPointsTest, AServiceThatDidNotStartIsToldInTheNotification)
     EXPECT_EQ(linkedVersion(), QStringLiteral("8.2"));
     ASSERT_EQ(notifications.posted().size(), 1);
     EXPECT_EQ(notifications.posted().first().second,
-              localized(QStringLiteral("notification.version_changed_services_failed_desc")).arg(QStringLiteral("8.2"), QStringLiteral("php@8.2")));
+              localized(QStringLiteral("notification.version_changed_services_failed_desc"))
+                  .arg(QStringLiteral("8.2"), QStringLiteral("php@8.2")));
     EXPECT_FALSE(environments().isBusy());
 }
 
@@ -433,10 +456,12 @@ TEST_F(SwitchEntryPointsTest, ASocketLinkThatFailsIsReportedNamingTheFile)
     EXPECT_FALSE(environments().isBusy());
     ASSERT_EQ(alerts->alerts.size(), 1);
     const auto &alert = alerts->alerts.first();
-    EXPECT_EQ(alert.title, localized(QStringLiteral("alert.php_switch_socket_failed.title")).arg(QStringLiteral("8.2")));
-    EXPECT_EQ(alert.subtitle, localized(QStringLiteral("alert.php_switch_socket_failed.info"))
-                                  .arg(QStringLiteral("8.2"), QStringLiteral("/Users/user/.config/valet/valet.sock"),
-                                       QStringLiteral("valet82.sock"), denied));
+    EXPECT_EQ(alert.title,
+              localized(QStringLiteral("alert.php_switch_socket_failed.title")).arg(QStringLiteral("8.2")));
+    EXPECT_EQ(alert.subtitle,
+              localized(QStringLiteral("alert.php_switch_socket_failed.info"))
+                  .arg(QStringLiteral("8.2"), QStringLiteral("/Users/user/.config/valet/valet.sock"),
+                       QStringLiteral("valet82.sock"), denied));
     EXPECT_EQ(alert.subtitleFormat, Qt::PlainText);
     EXPECT_TRUE(notifications.posted().isEmpty());
     EXPECT_EQ(switchCount(), 0);
@@ -505,18 +530,19 @@ TEST_F(SwitchEntryPointsTest, WithValetComposerPlatformIssuesAreReportedAfterThe
 // With the preference on, Composer's global update runs before the notification, and without
 // Composer the notification still follows.
 class ComposerAfterSwitchTest : public SwitchFixture, public testing::WithParamInterface<bool>
-{
-};
+{};
 
 TEST_P(ComposerAfterSwitchTest, TheGlobalUpdateComesBeforeTheNotification)
 {
     const bool composerThere = GetParam();
     auto document = MadeUpMachine::document(QStringLiteral("brew-php-81-82-83"));
     if (composerThere)
-        document.filesystem.insert(QStringLiteral("/opt/homebrew/bin/composer"), std::make_shared<FakeFile>(FakeFileType::binary));
+        document.filesystem.insert(QStringLiteral("/opt/homebrew/bin/composer"),
+                                   std::make_shared<FakeFile>(FakeFileType::binary));
     auto &menu = on(document);
     Preferences::update(PreferenceName::autoComposerGlobalUpdateAfterSwitch, true);
-    const QString composerLine = shellQuote(QStringLiteral("/opt/homebrew/bin/composer")) + QStringLiteral(" global update");
+    const QString composerLine =
+        shellQuote(QStringLiteral("/opt/homebrew/bin/composer")) + QStringLiteral(" global update");
     shell->script(composerLine);
 
     menu.switchToPhpVersion(QStringLiteral("8.2"));

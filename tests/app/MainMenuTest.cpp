@@ -146,10 +146,11 @@ TEST_F(MainMenuTest, EveryAssignmentOfTheBusyFlagRedrawsTheIconAndRebuildsTheMen
         drain();
 
         EXPECT_EQ(iconLines(log.lines()), QStringList{busy ? busyIconLine : idleIconLine}) << busy;
-        EXPECT_EQ(menu.statusItem().image(), busy ? asset(QStringLiteral("StatusBarIcon"))
-                                                  : MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
-        EXPECT_EQ(menu.statusItem().title(), busy ? localized(QStringLiteral("status_item.tooltip_busy"))
-                                                  : QStringLiteral("Kestrin · PHP 8.3"));
+        EXPECT_EQ(menu.statusItem().image(),
+                  busy ? asset(QStringLiteral("StatusBarIcon"))
+                       : MenuBarImageGenerator::textWithIconToImage(QStringLiteral("8.3")));
+        EXPECT_EQ(menu.statusItem().title(),
+                  busy ? localized(QStringLiteral("status_item.tooltip_busy")) : QStringLiteral("Kestrin · PHP 8.3"));
         ASSERT_NE(menu.statusItem().menu(), nullptr);
         EXPECT_NE(menu.statusItem().menu(), before.data()) << busy;
         EXPECT_EQ(titles(menu.statusItem().menu()).contains(busyTitle), busy);
@@ -192,11 +193,13 @@ struct ExecutionCase
     bool workFails;
 };
 
-void PrintTo(const ExecutionCase &c, std::ostream *out) { *out << c.name << (c.workFails ? ", failing" : ""); }
+void PrintTo(const ExecutionCase &c, std::ostream *out)
+{
+    *out << c.name << (c.workFails ? ", failing" : "");
+}
 
 class AsyncExecutionTest : public MainMenuTest, public testing::WithParamInterface<ExecutionCase>
-{
-};
+{};
 
 TEST_P(AsyncExecutionTest, EachBehaviourAppliesOnceAndTheBusyFlagNeverStaysSet)
 {
@@ -272,12 +275,16 @@ const QList<ExecutionCase> executionCases{
     {"services", {Behaviour::broadcastServicesUpdate}, false},
     {"reload and update", {Behaviour::reloadsPhpInstallation, Behaviour::updatesMenuBarContents}, false},
     {"background reload",
-     {Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation, Behaviour::broadcastServicesUpdate, Behaviour::updatesMenuBarContents},
+     {Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation, Behaviour::broadcastServicesUpdate,
+      Behaviour::updatesMenuBarContents},
      false},
     {"permission fix order",
-     {Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation, Behaviour::updatesMenuBarContents, Behaviour::broadcastServicesUpdate},
+     {Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation, Behaviour::updatesMenuBarContents,
+      Behaviour::broadcastServicesUpdate},
      false},
-    {"repeated", {Behaviour::updatesMenuBarContents, Behaviour::setsBusyUI, Behaviour::updatesMenuBarContents, Behaviour::setsBusyUI},
+    {"repeated",
+     {Behaviour::updatesMenuBarContents, Behaviour::setsBusyUI, Behaviour::updatesMenuBarContents,
+      Behaviour::setsBusyUI},
      false},
 };
 
@@ -292,11 +299,12 @@ std::vector<ExecutionCase> withFailures()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Behaviours, AsyncExecutionTest, testing::ValuesIn(withFailures()),
-                         [](const testing::TestParamInfo<ExecutionCase> &info) {
-                             return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString()
-                                 + (info.param.workFails ? "_failing" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Behaviours, AsyncExecutionTest, testing::ValuesIn(withFailures()),
+    [](const testing::TestParamInfo<ExecutionCase> &info) {
+        return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString()
+            + (info.param.workFails ? "_failing" : "");
+    });
 
 // The permission repair may wait minutes for a password: the menu and the icon go on meanwhile.
 TEST_F(MainMenuTest, TheInterfaceThreadStaysFreeWhileAnActionsWorkRuns)
@@ -339,12 +347,16 @@ TEST_F(MainMenuTest, TheServicesUpdateReloadsTheStatusOfTheServices)
     auto &menu = on(QStringLiteral("valet4-php-81-82-83"));
     const auto shell = RecordingShell::install();
     const QString listing = QStringLiteral("sudo /opt/homebrew/bin/brew services info --all --json");
-    const QString running = QStringLiteral(R"([{"name": "%1", "service_name": "%1", "running": true, "loaded": true}])");
-    shell->expectations.insert(listing, BatchFakeShellOutput{{FakeShellOutput{0, running.arg(QStringLiteral("nginx")), ShellStream::stdOut}}});
+    const QString running =
+        QStringLiteral(R"([{"name": "%1", "service_name": "%1", "running": true, "loaded": true}])");
+    shell->expectations.insert(
+        listing, BatchFakeShellOutput{{FakeShellOutput{0, running.arg(QStringLiteral("nginx")), ShellStream::stdOut}}});
     ServicesManager::shared();
     MadeUpMachine::finishBackgroundWork();
     const auto before = shell->lines().size();
-    shell->expectations.insert(listing, BatchFakeShellOutput{{FakeShellOutput{0, running.arg(QStringLiteral("dnsmasq")), ShellStream::stdOut}}});
+    shell->expectations.insert(
+        listing,
+        BatchFakeShellOutput{{FakeShellOutput{0, running.arg(QStringLiteral("dnsmasq")), ShellStream::stdOut}}});
 
     menu.asyncExecution([] {}, {Behaviour::broadcastServicesUpdate});
     drain();
@@ -369,7 +381,8 @@ TEST_F(MainMenuTest, AReloadWithoutPhpConfigLeavesNoLinkedPhp)
     MainMenu::shared().asyncExecution([] {}, {Behaviour::reloadsPhpInstallation});
     MadeUpMachine::finishBackgroundWork();
     drain();
-    EXPECT_EQ(environments().currentInstall(), nullptr) << "no installation without a version stands for the linked PHP";
+    EXPECT_EQ(environments().currentInstall(), nullptr)
+        << "no installation without a version stands for the linked PHP";
 }
 
 TEST_F(MainMenuTest, TheInstallationIsNotReloadedWhileBusy)
@@ -426,7 +439,8 @@ TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
     drain();
 
     EXPECT_EQ(PhpEnvironments::brewPhpAlias(), QStringLiteral("8.3"));
-    EXPECT_EQ(PhpVersion::texts(environments().availablePhpVersions()), (QStringList{QStringLiteral("8.3"), QStringLiteral("8.2"), QStringLiteral("8.1")}));
+    EXPECT_EQ(PhpVersion::texts(environments().availablePhpVersions()),
+              (QStringList{QStringLiteral("8.3"), QStringLiteral("8.2"), QStringLiteral("8.1")}));
     ASSERT_TRUE(Valet::shared().config().has_value());
     EXPECT_EQ(Valet::shared().config()->tld, QStringLiteral("test"));
     EXPECT_FALSE(environments().isBusy());
@@ -441,8 +455,9 @@ TEST_F(MainMenuTest, TheStartUpLoadsWhatThereIsClearsTheFlagAndIsReady)
 TEST_F(MainMenuTest, TheStartUpWarnsAboutAnotherTopLevelDomainOnlyWhenAllowed)
 {
     auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
-    document.filesystem.insert(QStringLiteral("~/.config/valet/config.json"),
-                               std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("{\"tld\": \"local\", \"paths\": []}")));
+    document.filesystem.insert(
+        QStringLiteral("~/.config/valet/config.json"),
+        std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("{\"tld\": \"local\", \"paths\": []}")));
     for (const bool allowed : {true, false}) {
         on(document);
         Preferences::update(PreferenceName::warnAboutNonStandardTLD, allowed);
@@ -471,7 +486,9 @@ TEST_F(MainMenuTest, TheIncompatibleVersionsAlertListsEachVersion)
     ASSERT_EQ(alerts->alerts.size(), 1);
     const auto &alert = alerts->alerts.first();
     EXPECT_EQ(alert.title, localized(QStringLiteral("startup.unsupported_versions_explanation.title")));
-    EXPECT_EQ(alert.subtitle, localized(QStringLiteral("startup.unsupported_versions_explanation.subtitle")).arg(QStringLiteral("• PHP 8.3")));
+    EXPECT_EQ(alert.subtitle,
+              localized(QStringLiteral("startup.unsupported_versions_explanation.subtitle"))
+                  .arg(QStringLiteral("• PHP 8.3")));
     EXPECT_EQ(alert.primaryTitle, localized(QStringLiteral("generic.ok")));
     EXPECT_EQ(alert.response, int(QZAlertVC::FirstButton));
 }

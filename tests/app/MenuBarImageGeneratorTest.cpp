@@ -19,7 +19,10 @@ protected:
     void SetUp() override { Preferences::resetShared(); }
     void TearDown() override { Preferences::resetShared(); }
 
-    static void chooseIcon(const QString &type) { Preferences::update(PreferenceName::iconTypeToDisplay, QVariant(type)); }
+    static void chooseIcon(const QString &type)
+    {
+        Preferences::update(PreferenceName::iconTypeToDisplay, QVariant(type));
+    }
 };
 
 bool columnIsTransparent(const QImage &image, int x)
@@ -137,8 +140,8 @@ TEST_F(MenuBarImageGeneratorTest, TrayFormIsTheVersionAsTallAsTheSquareReadableO
                 for (const QColor panel : {QColor(0xec, 0xec, 0xec), QColor(0x2b, 0x2b, 0x2b)}) {
                     const auto rows = visibleRows(image, panel);
                     const int wanted = QString::fromLatin1(text).size() > 3 ? size / 3 : size * 3 / 4;
-                    EXPECT_GE(rows.height(), wanted) << text << " at " << size << " px, ink " << qGray(ink.rgb())
-                                                     << " on " << qGray(panel.rgb());
+                    EXPECT_GE(rows.height(), wanted)
+                        << text << " at " << size << " px, ink " << qGray(ink.rgb()) << " on " << qGray(panel.rgb());
                 }
             }
         }
@@ -166,7 +169,8 @@ TEST_F(MenuBarImageGeneratorTest, WithoutAnInkTheTrayFormReadsOnAnyPanel)
             const int inner = (size - 2 * (size / 6)) * (size - 2 * (size / 6));
             EXPECT_GE(ink, inner / 8) << size << " px on " << qGray(panel.rgb());
             EXPECT_GE(ground, inner / 3) << size << " px on " << qGray(panel.rgb());
-            EXPECT_GE(visibleRows(shown, QColor(shown.pixel(size / 2, 2))).height(), size / 2) << size << " px: the digits are tall";
+            EXPECT_GE(visibleRows(shown, QColor(shown.pixel(size / 2, 2))).height(), size / 2)
+                << size << " px: the digits are tall";
         }
     }
 }
@@ -177,7 +181,8 @@ TEST_F(MenuBarImageGeneratorTest, TrayIconHasAPixmapForEachTraySizeAndTheBusyMar
     for (int size : MenuBarImageGenerator::traySizes())
         EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
 
-    const auto busy = MenuBarImageGenerator::trayIcon(QImage(QStringLiteral(":/resources/images/StatusBarIcon.png")), Qt::black);
+    const auto busy =
+        MenuBarImageGenerator::trayIcon(QImage(QStringLiteral(":/resources/images/StatusBarIcon.png")), Qt::black);
     const auto image = busy.pixmap(22).toImage();
     EXPECT_GE(visibleRows(image, Qt::white).height(), 3);
     EXPECT_GE(visibleRows(image, QColor(0x20, 0x20, 0x20)).height(), 3);

@@ -127,7 +127,8 @@ TEST(MenuItemTest, ExtensionItemSharesTheExtensionWithItsInstallation)
 
 TEST(MenuItemTest, XdebugItemsFollowTheModesInTheirOrderCheckedWhereActive)
 {
-    const auto items = XdebugMenuItem::asMenuItems({{QStringLiteral("develop"), false}, {QStringLiteral("debug"), true}});
+    const auto items =
+        XdebugMenuItem::asMenuItems({{QStringLiteral("develop"), false}, {QStringLiteral("debug"), true}});
     ASSERT_EQ(items.size(), 2);
     for (qsizetype i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i]->mode, items[i]->text());

@@ -53,8 +53,10 @@ TEST(NotificationsTest, TheBodyIsEscapedOnlyForAServerThatReadsMarkup)
         ASSERT_EQ(arguments.size(), 8);
         EXPECT_EQ(arguments[1].metaType(), QMetaType::fromType<uint>()) << "replaces_id is an unsigned 32-bit integer";
         EXPECT_EQ(arguments[3].toString(), title) << "the summary is plain text on every server";
-        EXPECT_EQ(arguments[4].toString(),
-                  markup ? QStringLiteral("PHP &lt;i&gt;8.3&lt;/i&gt;\n&lt;a href=&quot;x&quot;&gt;link&lt;/a&gt; &amp; co") : body);
+        EXPECT_EQ(
+            arguments[4].toString(),
+            markup ? QStringLiteral("PHP &lt;i&gt;8.3&lt;/i&gt;\n&lt;a href=&quot;x&quot;&gt;link&lt;/a&gt; &amp; co")
+                   : body);
         EXPECT_EQ(arguments[7].toInt(), -1);
     }
 }

@@ -49,13 +49,17 @@ TEST_F(PhpInfoTest, RendersThePageIntoAFreshFolderOnlyTheUserCanEnter)
     EXPECT_EQ(QFileInfo(page.absolutePath()).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
     EXPECT_TRUE(page.dir().dirName().startsWith(QStringLiteral("kestrin-phpinfo-")));
     EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                | QFileDevice::WriteOther | QFileDevice::ExeOther));
-    EXPECT_NE(QFileInfo(second.toLocalFile()).absolutePath(), page.absolutePath()) << "every page gets a folder of its own";
+    EXPECT_FALSE(permissions
+                 & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                    | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    EXPECT_NE(QFileInfo(second.toLocalFile()).absolutePath(), page.absolutePath())
+        << "every page gets a folder of its own";
 
     const QString folder = page.absolutePath();
-    EXPECT_EQ(phpCgi->lines.first(), QStringLiteral("/opt/homebrew/bin/php-cgi -q ") + shellQuote(folder
-                                         + QStringLiteral("/kestrin_phpinfo.php")) + QStringLiteral(" > ") + shellQuote(folder + QStringLiteral("/kestrin_phpinfo.html")));
+    EXPECT_EQ(phpCgi->lines.first(),
+              QStringLiteral("/opt/homebrew/bin/php-cgi -q ")
+                  + shellQuote(folder + QStringLiteral("/kestrin_phpinfo.php")) + QStringLiteral(" > ")
+                  + shellQuote(folder + QStringLiteral("/kestrin_phpinfo.html")));
     EXPECT_EQ(phpCgi->scriptContent, "<?php phpinfo();");
     PhpInfoPage::removePages();
 }

@@ -26,7 +26,8 @@ const QString opcacheIni = QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/ext-
 qsizetype restarts(const QStringList &lines)
 {
     static const QRegularExpression restart(QStringLiteral("^sudo /opt/homebrew/bin/brew services restart '?php'?$"));
-    return std::count_if(lines.begin(), lines.end(), [](const QString &line) { return restart.match(line).hasMatch(); });
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const QString &line) { return restart.match(line).hasMatch(); });
 }
 
 // The in-memory tree refuses to write over a file; a php.ini edit replaces it whole.
@@ -37,7 +38,8 @@ public:
     void writeAtomicallyToFile(const QString &path, const QString &content) override
     {
         if (expandTilde(path, homeDirectory) == failing)
-            throw FileSystemError(QStringLiteral("The file \"%1\" could not be written. No space left on device").arg(failing));
+            throw FileSystemError(
+                QStringLiteral("The file \"%1\" could not be written. No space left on device").arg(failing));
         files.insert(expandTilde(path, homeDirectory), std::make_shared<FakeFile>(FakeFileType::text, content));
     }
     // The one file whose writes fail as on a full disk.
@@ -110,7 +112,8 @@ TEST_F(PresetFlowTest, ApplyingValuesAndExtensionsSavesWhatUndoesThemAndTheRever
     const QString iniBefore = file(phpIni);
     const QString opcacheBefore = file(opcacheIni);
     // The keys are visited in order: the one no file sets comes first and stops nothing.
-    const auto dev = preset(QStringLiteral(R"({"name": "Dev &amp; debug", "extensions": {"intl": true, "sodium": false, "opcache": true, "absent": true},
+    const auto dev = preset(QStringLiteral(
+        R"({"name": "Dev &amp; debug", "extensions": {"intl": true, "sodium": false, "opcache": true, "absent": true},
         "configuration": {"date.timezone": "UTC", "display_errors": null, "memory_limit": "1G", "post_max_size": "64M"}})"));
     LogCapture log;
 
@@ -129,10 +132,12 @@ TEST_F(PresetFlowTest, ApplyingValuesAndExtensionsSavesWhatUndoesThemAndTheRever
     const auto saved = snapshot();
     EXPECT_EQ(saved.name, QStringLiteral("AutomaticRevertSnapshot"));
     EXPECT_FALSE(saved.version);
-    EXPECT_EQ(saved.extensions, (QMap<QString, bool>{{QStringLiteral("intl"), false}, {QStringLiteral("sodium"), true}}));
-    EXPECT_EQ(saved.configuration, (QMap<QString, std::optional<QString>>{{QStringLiteral("display_errors"), QStringLiteral("Off")},
-                                                                         {QStringLiteral("memory_limit"), QStringLiteral("128M")},
-                                                                         {QStringLiteral("post_max_size"), QStringLiteral("8M")}}));
+    EXPECT_EQ(saved.extensions,
+              (QMap<QString, bool>{{QStringLiteral("intl"), false}, {QStringLiteral("sodium"), true}}));
+    EXPECT_EQ(saved.configuration,
+              (QMap<QString, std::optional<QString>>{{QStringLiteral("display_errors"), QStringLiteral("Off")},
+                                                     {QStringLiteral("memory_limit"), QStringLiteral("128M")},
+                                                     {QStringLiteral("post_max_size"), QStringLiteral("8M")}}));
     EXPECT_EQ(PresetHelper::rollbackPreset(), saved);
     EXPECT_EQ(restarts(shell->lines()), 1);
     ASSERT_EQ(notifications.posted().size(), 1);
@@ -143,7 +148,8 @@ TEST_F(PresetFlowTest, ApplyingValuesAndExtensionsSavesWhatUndoesThemAndTheRever
     // The revert entry is in the menu now; confirming it restores the files as they were.
     StatusMenu menu;
     menu.addMenuItems();
-    EXPECT_TRUE(menuOutline(&menu).contains(QStringLiteral("  Revert to the previous configuration -> rollbackPreset")));
+    EXPECT_TRUE(
+        menuOutline(&menu).contains(QStringLiteral("  Revert to the previous configuration -> rollbackPreset")));
     MainMenu::shared().rollbackPreset();
     settle();
 
@@ -170,7 +176,8 @@ TEST_F(PresetFlowTest, ASnapshotThatCannotBeWrittenChangesNothingAndIsTold)
     alerts->alerts.clear();
     {
         const FullDisk full;
-        choose(preset(QStringLiteral(R"({"name": "Second", "extensions": {"intl": true}, "configuration": {"memory_limit": "2G"}})")));
+        choose(preset(QStringLiteral(
+            R"({"name": "Second", "extensions": {"intl": true}, "configuration": {"memory_limit": "2G"}})")));
     }
     EXPECT_EQ(snapshotBytes(), earlier);
     EXPECT_EQ(file(phpIni), iniBefore);
@@ -210,7 +217,8 @@ TEST_F(PresetFlowTest, AVersionThatIsInstalledIsSwitchedToAndTheSnapshotSwitches
 TEST_F(PresetFlowTest, TheLinkedVersionIsNotSwitchedAgain)
 {
     LogCapture log;
-    choose(preset(QStringLiteral(R"({"name": "Same", "php": "8.3", "extensions": {}, "configuration": {"memory_limit": "256M"}})")));
+    choose(preset(QStringLiteral(
+        R"({"name": "Same", "php": "8.3", "extensions": {}, "configuration": {"memory_limit": "256M"}})")));
 
     EXPECT_TRUE(log.lines().contains(QStringLiteral("The version we are supposed to switch to is already active.")));
     EXPECT_FALSE(shell->lines().contains(SwitchLines::link(QStringLiteral("php"))));
@@ -225,7 +233,8 @@ TEST_F(PresetFlowTest, AVersionThatIsNotInstalledChangesNothingAndKeepsTheEarlie
     const QString iniBefore = file(phpIni);
     ASSERT_FALSE(earlier.isEmpty());
 
-    choose(preset(QStringLiteral(R"({"name": "Old", "php": "7.4", "extensions": {"intl": true}, "configuration": {"memory_limit": "2G"}})")));
+    choose(preset(QStringLiteral(
+        R"({"name": "Old", "php": "7.4", "extensions": {"intl": true}, "configuration": {"memory_limit": "2G"}})")));
 
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_TRUE(alerts->alerts.first().subtitle.contains(QStringLiteral("7.4")));
@@ -250,9 +259,13 @@ TEST_F(PresetFlowTest, TextsWithALineBreakOrNulAreRefusedBeforeAnythingIsWritten
         LogCapture log;
         choose(preset(json));
         const auto lines = log.lines();
-        EXPECT_TRUE(!lines.isEmpty() && std::any_of(lines.begin(), lines.end(), [](const QString &line) {
-            return line.startsWith(QLatin1String("[E] The preset")) && line.contains(QLatin1String("line break or NUL"));
-        })) << json.toStdString() << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(!lines.isEmpty()
+                    && std::any_of(lines.begin(), lines.end(),
+                                   [](const QString &line) {
+                                       return line.startsWith(QLatin1String("[E] The preset"))
+                                           && line.contains(QLatin1String("line break or NUL"));
+                                   }))
+            << json.toStdString() << lines.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(file(phpIni), iniBefore);
     EXPECT_FALSE(QFile::exists(snapshotPath()));
@@ -262,7 +275,8 @@ TEST_F(PresetFlowTest, TextsWithALineBreakOrNulAreRefusedBeforeAnythingIsWritten
 
 TEST_F(PresetFlowTest, TheSnapshotIsReadBackByANewProcess)
 {
-    choose(preset(QStringLiteral(R"({"name": "Dev", "extensions": {"intl": true}, "configuration": {"memory_limit": "1G"}})")));
+    choose(preset(
+        QStringLiteral(R"({"name": "Dev", "extensions": {"intl": true}, "configuration": {"memory_limit": "1G"}})")));
 
     QProcess restarted;
     auto environment = QProcessEnvironment::systemEnvironment();
@@ -286,7 +300,8 @@ TEST(PresetSnapshotReader, PrintsTheSnapshotOfItsHome)
     PresetHelper::loadRollbackPresetFromFile();
     const auto loaded = PresetHelper::rollbackPreset();
     ASSERT_TRUE(loaded);
-    std::cout << "SNAPSHOT " << QJsonDocument(loaded->toJson()).toJson(QJsonDocument::Compact).toStdString() << std::endl;
+    std::cout << "SNAPSHOT " << QJsonDocument(loaded->toJson()).toJson(QJsonDocument::Compact).toStdString()
+              << std::endl;
 }
 
 TEST_F(PresetFlowTest, TheMenuCountsTheWarningsThatApply)

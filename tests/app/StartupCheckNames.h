@@ -6,7 +6,8 @@
 // they run, as their log lines give them.
 namespace StartupCheckNames {
 
-inline const QStringList core{"`/opt/homebrew/bin/brew` exists", "`ls /opt/homebrew/opt | grep php` returned php result"};
+inline const QStringList core{"`/opt/homebrew/bin/brew` exists",
+                              "`ls /opt/homebrew/opt | grep php` returned php result"};
 inline const QStringList valet{
     "`/opt/homebrew/bin/php` exists",
     "no `dyld` issue (`Library not loaded`) detected",

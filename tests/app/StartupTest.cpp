@@ -55,7 +55,10 @@ void addFile(TestableConfiguration &machine, const QString &path, FakeFileType t
     machine.filesystem.insert(path, std::make_shared<FakeFile>(type, content));
 }
 
-TestableFileSystem &fakeFiles() { return *ActiveFileSystem::sharedAs<TestableFileSystem>(); }
+TestableFileSystem &fakeFiles()
+{
+    return *ActiveFileSystem::sharedAs<TestableFileSystem>();
+}
 
 // What the checks ask of a machine on which every one of them passes.
 TestableConfiguration passingMachine(const QString &name)
@@ -87,7 +90,7 @@ TestableConfiguration onIntel(const TestableConfiguration &machine)
 class RunningApplications : public Workspace
 {
 public:
-    explicit RunningApplications(QStringList identifiers) : identifiers(std::move(identifiers)) { }
+    explicit RunningApplications(QStringList identifiers) : identifiers(std::move(identifiers)) {}
     QStringList runningApplicationIdentifiers() override { return identifiers; }
     QStringList identifiers;
 };
@@ -172,11 +175,13 @@ struct FailureCase
     bool intel = false;
 };
 
-void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.check; }
+void PrintTo(const FailureCase &c, std::ostream *out)
+{
+    *out << c.check;
+}
 
 class StartupFailureTest : public StartupTest, public testing::WithParamInterface<FailureCase>
-{
-};
+{};
 
 TEST_P(StartupFailureTest, TheFirstFailingCheckShowsItsAlertAndEndsTheRun)
 {
@@ -226,8 +231,9 @@ TEST_P(StartupFailureTest, TheFirstFailingCheckShowsItsAlertAndEndsTheRun)
     EXPECT_EQ(Valet::shared().version().has_value(), failed > checks.indexOf("`valet --version` was loaded"));
 }
 
-const auto removeFile
-    = [](const QString &path) { return [path](TestableConfiguration &machine) { machine.filesystem.remove(path); }; };
+const auto removeFile = [](const QString &path) {
+    return [path](TestableConfiguration &machine) { machine.filesystem.remove(path); };
+};
 const auto print = [](const QString &line, const QString &output) {
     return [line, output](TestableConfiguration &machine) { printLine(machine, line, output); };
 };
@@ -462,11 +468,12 @@ TEST_F(StartupTest, OnLinuxHomebrewIsFoundUnderEitherOfItsOwnPrefixes)
 {
     if (Platform::isMacOS())
         GTEST_SKIP() << "Homebrew's Linux prefixes are looked in on Linux only";
-    for (const auto &prefix : {QStringLiteral("/home/linuxbrew/.linuxbrew"), QStringLiteral("/Users/user/.linuxbrew")}) {
+    for (const auto &prefix :
+         {QStringLiteral("/home/linuxbrew/.linuxbrew"), QStringLiteral("/Users/user/.linuxbrew")}) {
         SCOPED_TRACE(prefix.toStdString());
         resetShared();
-        MadeUpMachine machine(
-            MadeUpMachine::movedTo(passingMachine(QStringLiteral("valet4-php-81-82-83")), prefix, QStringLiteral("x86_64")));
+        MadeUpMachine machine(MadeUpMachine::movedTo(passingMachine(QStringLiteral("valet4-php-81-82-83")), prefix,
+                                                     QStringLiteral("x86_64")));
         const auto outcome = check();
         EXPECT_TRUE(outcome.passed) << outcome.checkLines().join('\n').toStdString();
         EXPECT_TRUE(outcome.checkLines().contains("[PASS] `" + prefix + "/bin/brew` exists"));
@@ -492,10 +499,10 @@ TEST(StartupTextsTest, EveryTextHasAnEnglishEntry)
 {
     QStringList keys{"alert.homebrew_missing.title", "alert.homebrew_missing.subtitle", "alert.homebrew_missing.info",
                      "alert.homebrew_missing.info_linux", "alert.homebrew_missing.quit"};
-    for (const char *id : {"php_opt", "php_binary", "dyld_library", "valet_executable", "sudoers_brew", "sudoers_valet",
-                           "valet_not_installed", "valet_json_invalid", "services_json_error", "which_alias_issue",
-                           "herd_running", "global_composer_platform_issues", "valet_version_unknown",
-                           "valet_version_not_supported"})
+    for (const char *id :
+         {"php_opt", "php_binary", "dyld_library", "valet_executable", "sudoers_brew", "sudoers_valet",
+          "valet_not_installed", "valet_json_invalid", "services_json_error", "which_alias_issue", "herd_running",
+          "global_composer_platform_issues", "valet_version_unknown", "valet_version_not_supported"})
         for (const char *part : {".title", ".subtitle", ".desc"})
             keys.append(QStringLiteral("startup.errors.") + QLatin1String(id) + QLatin1String(part));
     for (const auto &key : keys)

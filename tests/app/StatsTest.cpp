@@ -136,7 +136,9 @@ TEST_F(StatsTest, EveryAnswerMarksThePromptSeenAndOnlyAcceptingOpensTheSponsorNo
         EXPECT_EQ(alert.secondaryTitle, localized(QStringLiteral("startup.sponsor_encouragement.skip")));
         EXPECT_TRUE(alert.tertiaryIsHelpButton);
         EXPECT_EQ(workspace->opened, c.opened);
-        EXPECT_EQ(log.lines().contains(QStringLiteral("The user is an absolute badass for choosing this option. Thank you.")), c.thanked);
+        EXPECT_EQ(
+            log.lines().contains(QStringLiteral("The user is an absolute badass for choosing this option. Thank you.")),
+            c.thanked);
         EXPECT_TRUE(Stats::didSeeSponsorEncouragement());
     }
 }

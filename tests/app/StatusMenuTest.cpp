@@ -40,7 +40,8 @@ void addLinkedIniFile(TestableConfiguration &machine, const QString &name, const
 {
     machine.filesystem.insert(linkedConfD + name, std::make_shared<FakeFile>(FakeFileType::text, content));
     const auto listing = MachineEdit::iniListing(linkedPhp);
-    MachineEdit::printLine(machine, listing, MachineEdit::printedBy(machine, listing) + linkedConfD + name + QLatin1Char('\n'));
+    MachineEdit::printLine(machine, listing,
+                           MachineEdit::printedBy(machine, listing) + linkedConfD + name + QLatin1Char('\n'));
 }
 
 void addXdebug(TestableConfiguration &machine)
@@ -51,7 +52,8 @@ void addXdebug(TestableConfiguration &machine)
 
 void addConfiguration(TestableConfiguration &machine, const QString &json)
 {
-    machine.filesystem.insert(QStringLiteral("~/.config/kestrin/config.json"), std::make_shared<FakeFile>(FakeFileType::text, json));
+    machine.filesystem.insert(QStringLiteral("~/.config/kestrin/config.json"),
+                              std::make_shared<FakeFile>(FakeFileType::text, json));
 }
 
 const QString twoPresets = QStringLiteral(R"({"presets": [
@@ -61,8 +63,9 @@ const QString twoPresets = QStringLiteral(R"({"presets": [
 
 void brokenLinkedPhp(TestableConfiguration &machine)
 {
-    machine.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
-                                 QStringLiteral("Warning: PHP Startup: Unable to load dynamic library 'intl.so'\n8.3.14\n"));
+    machine.commandOutput.insert(
+        QStringLiteral("/opt/homebrew/bin/php-config --version"),
+        QStringLiteral("Warning: PHP Startup: Unable to load dynamic library 'intl.so'\n8.3.14\n"));
 }
 
 // Statuses as a reload would publish them; the manager's own first reload is over by then.
@@ -93,14 +96,20 @@ struct Machine
     std::function<void()> prepare = [] {};
 };
 
-void PrintTo(const Machine &machine, std::ostream *out) { *out << machine.name; }
+void PrintTo(const Machine &machine, std::ostream *out)
+{
+    *out << machine.name;
+}
 
 const QList<Machine> machines{
     {"no-php", "brew-php-unlinked"},
     {"unhealthy", "brew-php-81-82-83", brokenLinkedPhp},
     {"valet", "valet4-php-81-82-83", {}, madeUpServices},
     {"no-valet", "brew-php-81-82-83"},
-    {"busy", "valet4-php-81-82-83", {}, [] {
+    {"busy",
+     "valet4-php-81-82-83",
+     {},
+     [] {
          everything();
          PhpEnvironments::shared().setBusy(true);
      }},
@@ -167,8 +176,7 @@ protected:
 };
 
 class StatusMenuSnapshotTest : public StatusMenuTest, public testing::WithParamInterface<Machine>
-{
-};
+{};
 
 TEST_P(StatusMenuSnapshotTest, TheMenuMatchesItsOutline)
 {
@@ -185,10 +193,11 @@ TEST_P(StatusMenuSnapshotTest, EveryItemSendsAKnownActionToTheController)
         EXPECT_EQ(item->target(), &MainMenu::shared()) << item->actionName().constData();
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, StatusMenuSnapshotTest, testing::ValuesIn(machines.begin(), machines.end()),
-                         [](const testing::TestParamInfo<Machine> &info) {
-                             return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Machines, StatusMenuSnapshotTest, testing::ValuesIn(machines.begin(), machines.end()),
+    [](const testing::TestParamInfo<Machine> &info) {
+        return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
 
 TEST_F(StatusMenuTest, EachPreferenceHidesItsSection)
 {
@@ -200,7 +209,8 @@ TEST_F(StatusMenuTest, EachPreferenceHidesItsSection)
         int lines;
     };
     const QList<Case> cases{
-        {PreferenceName::displayGlobalVersionSwitcher, QStringLiteral("Switch to PHP 8.3 (php) <Ctrl+1> (disabled)"), 3},
+        {PreferenceName::displayGlobalVersionSwitcher, QStringLiteral("Switch to PHP 8.3 (php) <Ctrl+1> (disabled)"),
+         3},
         {PreferenceName::displayServicesManager, QStringLiteral("[ServicesView]"), 1},
         {PreferenceName::displayValetIntegration, QStringLiteral("# Valet"), 3},
         {PreferenceName::displayPhpConfigFinder, QStringLiteral("# Configuration"), 6},
@@ -273,7 +283,8 @@ TEST_F(StatusMenuTest, TheKeyboardReachesTheServicesWidgetAndLeavesIt)
     auto *built = menu();
     QWidgetAction *services = nullptr;
     for (auto *action : built->actions())
-        if (auto *widget = qobject_cast<QWidgetAction *>(action); widget && qobject_cast<ServicesView *>(widget->defaultWidget()))
+        if (auto *widget = qobject_cast<QWidgetAction *>(action);
+            widget && qobject_cast<ServicesView *>(widget->defaultWidget()))
             services = widget;
     ASSERT_NE(services, nullptr);
     auto *view = static_cast<ServicesView *>(services->defaultWidget());
@@ -296,16 +307,21 @@ TEST_F(StatusMenuTest, APanelsMenuHasStandInsForTheWidgetsAndFollowsEachRebuild)
         const auto lines = menuOutline(desktop);
         const auto services = lines.indexOf(QStringLiteral("A service reports an error."));
         ASSERT_GT(services, 0) << lines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(lines.mid(services + 1, 3), (QStringList{QStringLiteral("Stop php (running)"), QStringLiteral("Stop nginx (running)"),
-                                                         QStringLiteral("Restart dnsmasq (reports an error)")}));
-        EXPECT_TRUE(lines.contains(QStringLiteral("Memory limit 512MB · Max POST 512MB · Max upload 512MB (disabled)")));
+        EXPECT_EQ(lines.mid(services + 1, 3),
+                  (QStringList{QStringLiteral("Stop php (running)"), QStringLiteral("Stop nginx (running)"),
+                               QStringLiteral("Restart dnsmasq (reports an error)")}));
+        EXPECT_TRUE(
+            lines.contains(QStringLiteral("Memory limit 512MB · Max POST 512MB · Max upload 512MB (disabled)")));
         EXPECT_TRUE(lines.contains(QStringLiteral("Edit the PHP limits...")));
         for (const auto &line : lines)
-            EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("^\\[\\w+View")))) << "a placeholder: " << line.toStdString();
-        EXPECT_TRUE(menuOutline(built).contains(QStringLiteral("[ServicesView]"))) << "the widget itself in the program's own menu";
+            EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("^\\[\\w+View"))))
+                << "a placeholder: " << line.toStdString();
+        EXPECT_TRUE(menuOutline(built).contains(QStringLiteral("[ServicesView]")))
+            << "the widget itself in the program's own menu";
         // The panel's items are the new menu's, alive.
         for (auto *action : desktop->actions())
-            EXPECT_TRUE(built->actions().contains(action) || action->parent() == built.data()) << action->text().toStdString();
+            EXPECT_TRUE(built->actions().contains(action) || action->parent() == built.data())
+                << action->text().toStdString();
     }
 
     // A status the manager publishes reaches the stand-in of the menu already built.
@@ -313,7 +329,8 @@ TEST_F(StatusMenuTest, APanelsMenuHasStandInsForTheWidgetsAndFollowsEachRebuild)
                                            {HomebrewFormula::nginx(), Service::Status::inactive},
                                            {HomebrewFormula::dnsmasq(), Service::Status::active}});
     const auto lines = menuOutline(desktop);
-    EXPECT_TRUE(lines.contains(QStringLiteral("A required service is not running."))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("A required service is not running.")))
+        << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Start nginx (stopped)")));
 }
 
@@ -323,12 +340,13 @@ TEST_F(StatusMenuTest, TheSwitcherShowsFullVersionsWhenAsked)
         on(machines.at(2));
         Preferences::update(PreferenceName::fullPhpVersionDynamicIcon, full);
         const auto lines = outline();
-        EXPECT_EQ(lines.mid(2, 3), full ? QStringList({QStringLiteral("Switch to PHP 8.3.14 (php) <Ctrl+1> (disabled)"),
-                                                         QStringLiteral("Switch to PHP 8.2.26 (php@8.2) <Ctrl+2> -> switchToPhpVersion"),
-                                                         QStringLiteral("Switch to PHP 8.1.31 (php@8.1) <Ctrl+3> -> switchToPhpVersion")})
-                                        : QStringList({QStringLiteral("Switch to PHP 8.3 (php) <Ctrl+1> (disabled)"),
-                                                       QStringLiteral("Switch to PHP 8.2 (php@8.2) <Ctrl+2> -> switchToPhpVersion"),
-                                                       QStringLiteral("Switch to PHP 8.1 (php@8.1) <Ctrl+3> -> switchToPhpVersion")}))
+        EXPECT_EQ(lines.mid(2, 3),
+                  full ? QStringList({QStringLiteral("Switch to PHP 8.3.14 (php) <Ctrl+1> (disabled)"),
+                                      QStringLiteral("Switch to PHP 8.2.26 (php@8.2) <Ctrl+2> -> switchToPhpVersion"),
+                                      QStringLiteral("Switch to PHP 8.1.31 (php@8.1) <Ctrl+3> -> switchToPhpVersion")})
+                       : QStringList({QStringLiteral("Switch to PHP 8.3 (php) <Ctrl+1> (disabled)"),
+                                      QStringLiteral("Switch to PHP 8.2 (php@8.2) <Ctrl+2> -> switchToPhpVersion"),
+                                      QStringLiteral("Switch to PHP 8.1 (php@8.1) <Ctrl+3> -> switchToPhpVersion")}))
             << full;
     }
 }
@@ -337,7 +355,8 @@ TEST_F(StatusMenuTest, VersionsValetDoesNotSupportAreCountedAfterTheSwitcher)
 {
     on({"valet2", "valet2-php-81-82-83"});
     const auto lines = outline();
-    const auto at = lines.indexOf(QStringLiteral("⚠️ 1 installed PHP version not supported by Valet -> showIncompatiblePhpVersionsAlert"));
+    const auto at = lines.indexOf(
+        QStringLiteral("⚠️ 1 installed PHP version not supported by Valet -> showIncompatiblePhpVersionsAlert"));
     ASSERT_GT(at, 0) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines.at(at - 1), QStringLiteral("---"));
 }
@@ -368,17 +387,19 @@ TEST_F(StatusMenuTest, AnEmptyPresetListShowsAsNone)
 {
     QList<QStringList> submenus;
     for (const auto &configuration : {QString(), QStringLiteral(R"({"presets": []})"), QStringLiteral("{}")}) {
-        on({"presets", "valet4-php-81-82-83", [&](TestableConfiguration &machine) {
+        on({"presets", "valet4-php-81-82-83",
+            [&](TestableConfiguration &machine) {
                 if (!configuration.isEmpty())
                     addConfiguration(machine, configuration);
-            }, everything});
+            },
+            everything});
         const auto lines = outline();
         const auto at = lines.indexOf(QStringLiteral("Presets"));
         ASSERT_GE(at, 0);
         submenus.append(lines.mid(at, 4));
     }
-    const QStringList none{QStringLiteral("Presets"), QStringLiteral("  No presets set up (disabled)"), QStringLiteral("  ---"),
-                           QStringLiteral("  How to set up presets... -> showPresetHelp")};
+    const QStringList none{QStringLiteral("Presets"), QStringLiteral("  No presets set up (disabled)"),
+                           QStringLiteral("  ---"), QStringLiteral("  How to set up presets... -> showPresetHelp")};
     EXPECT_EQ(submenus, (QList<QStringList>{none, none, none}));
 }
 
@@ -387,8 +408,9 @@ TEST_F(StatusMenuTest, TheRevertItemWorksOnlyWithASnapshot)
     for (const bool snapshot : {false, true}) {
         on(machines.last());
         StatusMenu::sources().hasRollbackPreset = [snapshot] { return snapshot; };
-        EXPECT_TRUE(outline().contains(snapshot ? QStringLiteral("  Revert to the previous configuration -> rollbackPreset")
-                                                : QStringLiteral("  Revert to the previous configuration (disabled)")))
+        EXPECT_TRUE(outline().contains(snapshot
+                                           ? QStringLiteral("  Revert to the previous configuration -> rollbackPreset")
+                                           : QStringLiteral("  Revert to the previous configuration (disabled)")))
             << snapshot;
     }
 }
@@ -481,7 +503,8 @@ TEST_F(StatusMenuTest, EveryKeyEquivalentTheMenuShowsChoosesItsItemWhileTheMenuI
     QStringList keys;
     for (const auto *action : shown)
         keys.append(action->shortcut().toString());
-    EXPECT_TRUE(keys.contains(QStringLiteral("Alt+1")) && keys.contains(QStringLiteral("Alt+2"))) << keys.join(' ').toStdString();
+    EXPECT_TRUE(keys.contains(QStringLiteral("Alt+1")) && keys.contains(QStringLiteral("Alt+2")))
+        << keys.join(' ').toStdString();
     ASSERT_GE(shown.size(), 10) << keys.join(' ').toStdString();
 
     for (int i = 0; i < keys.size(); ++i) {
@@ -498,9 +521,11 @@ TEST_F(StatusMenuTest, EveryKeyEquivalentTheMenuShowsChoosesItsItemWhileTheMenuI
         const auto combination = item->shortcut()[0];
         built->popup(QPoint(0, 0));
         Qt::KeyboardModifiers down;
-        for (const auto &[modifier, key] : QList<std::pair<Qt::KeyboardModifier, Qt::Key>>{
-                 {Qt::ControlModifier, Qt::Key_Control}, {Qt::AltModifier, Qt::Key_Alt}, {Qt::ShiftModifier, Qt::Key_Shift},
-                 {Qt::MetaModifier, Qt::Key_Meta}}) {
+        for (const auto &[modifier, key] :
+             QList<std::pair<Qt::KeyboardModifier, Qt::Key>>{{Qt::ControlModifier, Qt::Key_Control},
+                                                             {Qt::AltModifier, Qt::Key_Alt},
+                                                             {Qt::ShiftModifier, Qt::Key_Shift},
+                                                             {Qt::MetaModifier, Qt::Key_Meta}}) {
             if (!(combination.keyboardModifiers() & modifier))
                 continue;
             down |= modifier;
@@ -525,13 +550,15 @@ TEST_F(StatusMenuTest, TheLimitsWarningReadsWholeAndTheEditorOpensFromTheKeyboar
     QApplication::setFont(large);
     on({"broken-limits", "valet4-php-81-82-83", [](TestableConfiguration &machine) {
             for (const auto *key : {"memory_limit", "post_max_size", "upload_max_filesize"})
-                machine.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('%1');").arg(QLatin1String(key)),
-                                             QStringLiteral("lots"));
+                machine.commandOutput.insert(
+                    QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('%1');").arg(QLatin1String(key)),
+                    QStringLiteral("lots"));
         }});
     auto *built = menu();
     QWidgetAction *limits = nullptr;
     for (auto *action : built->actions())
-        if (auto *widget = qobject_cast<QWidgetAction *>(action); widget && qobject_cast<StatsView *>(widget->defaultWidget()))
+        if (auto *widget = qobject_cast<QWidgetAction *>(action);
+            widget && qobject_cast<StatsView *>(widget->defaultWidget()))
             limits = widget;
     ASSERT_NE(limits, nullptr);
     auto *view = static_cast<StatsView *>(limits->defaultWidget());

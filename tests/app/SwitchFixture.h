@@ -27,8 +27,14 @@ namespace SwitchLines {
 inline const QString brew = QStringLiteral("/opt/homebrew/bin/brew ");
 inline const QString sudoBrew = QStringLiteral("sudo /opt/homebrew/bin/brew ");
 
-inline QString link(const QString &formula) { return brew + QStringLiteral("link ") + formula + QStringLiteral(" --overwrite --force"); }
-inline QString unlink(const QString &formula) { return brew + QStringLiteral("unlink ") + formula; }
+inline QString link(const QString &formula)
+{
+    return brew + QStringLiteral("link ") + formula + QStringLiteral(" --overwrite --force");
+}
+inline QString unlink(const QString &formula)
+{
+    return brew + QStringLiteral("unlink ") + formula;
+}
 
 } // namespace SwitchLines
 
@@ -115,7 +121,8 @@ public:
         shell->script(SwitchLines::link(formula), 0, [formula] {
             auto &commands = dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands;
             commands.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
-                            commands.value(QStringLiteral("/opt/homebrew/opt/") + formula + QStringLiteral("/bin/php-config --version")));
+                            commands.value(QStringLiteral("/opt/homebrew/opt/") + formula
+                                           + QStringLiteral("/bin/php-config --version")));
         });
     }
 

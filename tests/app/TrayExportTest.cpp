@@ -251,8 +251,9 @@ protected:
         if (watcher.items.isEmpty())
             return {};
         const auto name = watcher.items.firstKey();
-        auto get = QDBusMessage::createMethodCall(name, QStringLiteral("/StatusNotifierItem"),
-                                                  QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        auto get =
+            QDBusMessage::createMethodCall(name, QStringLiteral("/StatusNotifierItem"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get.setArguments({QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")});
         const auto reply = connection->call(get, QDBus::Block, 5000);
         return {name, reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path()};
@@ -270,7 +271,8 @@ protected:
 
     // Clicks the row whose label starts so, as the panel does, then waits until `after` holds
     // of the menu read anew.
-    bool clickAndWait(const std::pair<QString, QString> &menu, const QString &start, const std::function<bool(const Row &)> &after)
+    bool clickAndWait(const std::pair<QString, QString> &menu, const QString &start,
+                      const std::function<bool(const Row &)> &after)
     {
         const auto *row = rowStarting(layout(menu), start);
         if (!row)
@@ -299,8 +301,9 @@ TEST_F(TrayExportTest, ThePanelsMenuIsWholeAndStaysLiveThroughRebuilds)
     ASSERT_TRUE(connection->connect(menu.first, menu.second, menuInterface, QStringLiteral("LayoutUpdated"), &listener,
                                     SLOT(layoutUpdated(uint, int))));
 
-    ASSERT_TRUE(waitUntil([&] { return rowStarting(layout(menu), QStringLiteral("All services are running.")) != nullptr; }))
-        << run.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return rowStarting(layout(menu), QStringLiteral("All services are running.")) != nullptr;
+    })) << run.output().toStdString();
     const auto first = layout(menu);
     EXPECT_EQ(findRow(first, [](const Row &row) { return row.label.startsWith(QLatin1Char('[')); }), nullptr)
         << "no placeholder of a widget";
@@ -310,21 +313,25 @@ TEST_F(TrayExportTest, ThePanelsMenuIsWholeAndStaysLiveThroughRebuilds)
 
     const int before = listener.updates;
     ASSERT_TRUE(clickAndWait(menu, QStringLiteral("Switch to PHP 8.2"), [](const Row &now) {
-        return enabledRow(now, QStringLiteral("Switch to PHP 8.3")) && !enabledRow(now, QStringLiteral("Switch to PHP 8.2"));
+        return enabledRow(now, QStringLiteral("Switch to PHP 8.3"))
+            && !enabledRow(now, QStringLiteral("Switch to PHP 8.2"));
     })) << run.output().toStdString();
     EXPECT_GT(listener.updates, before) << "the panel is told that the menu was rebuilt";
 
     // An item of the rebuilt menu works.
     ASSERT_TRUE(clickAndWait(menu, QStringLiteral("Switch to PHP 8.3"), [](const Row &now) {
-        return enabledRow(now, QStringLiteral("Switch to PHP 8.2")) && !enabledRow(now, QStringLiteral("Switch to PHP 8.3"));
+        return enabledRow(now, QStringLiteral("Switch to PHP 8.2"))
+            && !enabledRow(now, QStringLiteral("Switch to PHP 8.3"));
     })) << run.output().toStdString();
 
     // The services' stand-in stops a service and starts it again.
     ASSERT_TRUE(clickAndWait(menu, QStringLiteral("Stop nginx"), [](const Row &now) {
-        return rowStarting(now, QStringLiteral("Start nginx")) && rowStarting(now, QStringLiteral("A required service is not running."));
+        return rowStarting(now, QStringLiteral("Start nginx"))
+            && rowStarting(now, QStringLiteral("A required service is not running."));
     })) << run.output().toStdString();
     ASSERT_TRUE(clickAndWait(menu, QStringLiteral("Start nginx"), [](const Row &now) {
-        return rowStarting(now, QStringLiteral("Stop nginx")) && rowStarting(now, QStringLiteral("All services are running."));
+        return rowStarting(now, QStringLiteral("Stop nginx"))
+            && rowStarting(now, QStringLiteral("All services are running."));
     })) << run.output().toStdString();
 }
 

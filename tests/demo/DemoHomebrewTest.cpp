@@ -82,7 +82,8 @@ TEST_F(DemoHomebrewTest, TheVersionManagerInstallsUpgradesAndRemovesVersions)
     settle();
     ASSERT_TRUE(view.hasUpdates());
     QStringList steps;
-    QObject::connect(&view.status(), &BusyStatus::descriptionChanged, [&] { steps.append(view.status().description()); });
+    QObject::connect(&view.status(), &BusyStatus::descriptionChanged,
+                     [&] { steps.append(view.status().description()); });
 
     finish(view, [&] { view.install(*formula(view, QStringLiteral("8.4"))); });
     EXPECT_EQ(formula(view, QStringLiteral("8.4"))->installedVersion, QStringLiteral("8.4.0"));
@@ -101,7 +102,9 @@ TEST_F(DemoHomebrewTest, TheVersionManagerInstallsUpgradesAndRemovesVersions)
     EXPECT_EQ(formula(view, QStringLiteral("8.1"))->installedVersion, std::nullopt);
     EXPECT_FALSE(PhpEnvironments::shared().cachedPhpInstallations().contains(QStringLiteral("8.1")));
     EXPECT_FALSE(demo->serviceRuns(QStringLiteral("php@8.1")));
-    EXPECT_FALSE(ActiveShell::shared().pipe(QStringLiteral("sudo /opt/homebrew/bin/brew services info --all --json")).out.contains(QStringLiteral("php@8.1")));
+    EXPECT_FALSE(ActiveShell::shared()
+                     .pipe(QStringLiteral("sudo /opt/homebrew/bin/brew services info --all --json"))
+                     .out.contains(QStringLiteral("php@8.1")));
 
     EXPECT_EQ(linkedVersion(), QStringLiteral("8.3"));
     // Only the notice every window shows past the date Homebrew was last checked against.
@@ -157,7 +160,8 @@ TEST_F(DemoHomebrewTest, TheMachinesFilesAgreeWithWhatItReports)
         }
         // The document's scripted listing, used where the machine runs without its state, is
         // the one the machine answers.
-        const QString line = QStringLiteral("/opt/homebrew/opt/php@") + version + QStringLiteral("/bin/php --ini | grep -E -o '(/[^ ]+\\.ini)'");
+        const QString line = QStringLiteral("/opt/homebrew/opt/php@") + version
+            + QStringLiteral("/bin/php --ini | grep -E -o '(/[^ ]+\\.ini)'");
         ASSERT_TRUE(document.shellOutput.contains(line));
         EXPECT_EQ(ActiveShell::shared().sync(line).out, document.shellOutput.value(line).output(true).out);
     }

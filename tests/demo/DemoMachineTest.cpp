@@ -98,7 +98,9 @@ TEST_F(DemoMachineTest, APresetsRevertSnapshotGoesIntoTheDemosOwnFolder)
     const QString folder = QFileInfo(demo->settingsFile()).path();
     ASSERT_TRUE(PresetHelper::snapshotPath().startsWith(folder + QLatin1Char('/')));
 
-    const auto preset = Preset::fromJson(QJsonDocument::fromJson(R"({"name": "Older", "version": "8.2", "extensions": {}, "configuration": {}})").object());
+    const auto preset = Preset::fromJson(
+        QJsonDocument::fromJson(R"({"name": "Older", "version": "8.2", "extensions": {}, "configuration": {}})")
+            .object());
     ASSERT_TRUE(PresetHelper::persistRevert(preset));
     EXPECT_TRUE(QFileInfo::exists(PresetHelper::snapshotPath()));
 }
@@ -138,7 +140,8 @@ TEST_F(DemoMachineTest, AnExtensionItemOfTheMenuSwitchesItsLine)
     const auto toggle = [&menu] {
         menu.rebuild();
         for (auto *action : menu.statusItem().menu()->actions()) {
-            if (auto *item = qobject_cast<ExtensionMenuItem *>(action); item && item->text().startsWith(QLatin1String("redis ")))
+            if (auto *item = qobject_cast<ExtensionMenuItem *>(action);
+                item && item->text().startsWith(QLatin1String("redis ")))
                 item->trigger();
         }
         settle();
@@ -155,7 +158,9 @@ TEST_F(DemoMachineTest, APresetsValueIsWrittenIntoTheFileThatSetsIt)
 {
     started();
     PresetMenuItem item(QStringLiteral("preset"), QByteArrayLiteral("togglePreset"));
-    item.preset = Preset::fromJson(QJsonDocument::fromJson(R"({"name": "Small", "extensions": {}, "configuration": {"memory_limit": "256M"}})").object());
+    item.preset = Preset::fromJson(
+        QJsonDocument::fromJson(R"({"name": "Small", "extensions": {}, "configuration": {"memory_limit": "256M"}})")
+            .object());
     MainMenu::shared().togglePreset(&item);
     settle();
     EXPECT_TRUE(ActiveFileSystem::shared()

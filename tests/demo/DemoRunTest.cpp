@@ -59,7 +59,10 @@ public:
 
     QProcess &process() { return m_process; }
     QString output() const { return m_output; }
-    QStringList leftovers() const { return QDir(m_temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList leftovers() const
+    {
+        return QDir(m_temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
 
 private:
     QTemporaryDir m_temporary;

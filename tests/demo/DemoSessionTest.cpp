@@ -52,7 +52,8 @@ public:
 QMap<QString, QByteArray> tree(const QString &folder)
 {
     QMap<QString, QByteArray> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         QByteArray what = "folder";
@@ -95,13 +96,15 @@ protected:
     // The titles of the alerts shown that are no question or success of the session's own.
     QStringList errorAlerts() const
     {
-        static const QStringList expected{"updater.alerts.is_latest_version.title", "demo.made_up_only.title",
-                                          "alert.fix_homebrew_permissions.title", "alert.fix_homebrew_permissions_done.title",
-                                          "alert.revert_description.title", "alert.fix_my_valet.title",
-                                          "alert.fix_my_valet_done.title"};
+        static const QStringList expected{
+            "updater.alerts.is_latest_version.title", "demo.made_up_only.title",
+            "alert.fix_homebrew_permissions.title",   "alert.fix_homebrew_permissions_done.title",
+            "alert.revert_description.title",         "alert.fix_my_valet.title",
+            "alert.fix_my_valet_done.title"};
         QStringList titles;
         for (const auto &alert : alerts->alerts) {
-            if (std::none_of(expected.cbegin(), expected.cend(), [&alert](const QString &key) { return alert.title == localized(key); }))
+            if (std::none_of(expected.cbegin(), expected.cend(),
+                             [&alert](const QString &key) { return alert.title == localized(key); }))
                 titles.append(alert.title);
         }
         return titles;
@@ -228,8 +231,9 @@ TEST_F(DemoSessionTest, AWholeSessionTakesEffectOnTheMadeUpMachineAndShowsEachRe
 
     // Every Open… item opens a folder on disk, or says the folder is on the made-up machine only.
     const auto notices = [this] {
-        return std::count_if(alerts->alerts.cbegin(), alerts->alerts.cend(),
-                             [](const auto &alert) { return alert.title == localized(QStringLiteral("demo.made_up_only.title")); });
+        return std::count_if(alerts->alerts.cbegin(), alerts->alerts.cend(), [](const auto &alert) {
+            return alert.title == localized(QStringLiteral("demo.made_up_only.title"));
+        });
     };
     menu.openKestrinConfigurationFile();
     menu.openGlobalComposerFolder();
@@ -257,7 +261,8 @@ TEST_F(DemoSessionTest, AWholeSessionTakesEffectOnTheMadeUpMachineAndShowsEachRe
     EXPECT_EQ(memoryLimit(), QStringLiteral("1024MB"));
 
     // A preset the demo ships is applied and reverted.
-    auto *preset = menuItem<PresetMenuItem>(menu, [](PresetMenuItem &item) { return item.preset && item.preset->name == QStringLiteral("Big uploads"); });
+    auto *preset = menuItem<PresetMenuItem>(
+        menu, [](PresetMenuItem &item) { return item.preset && item.preset->name == QStringLiteral("Big uploads"); });
     ASSERT_NE(preset, nullptr);
     preset->trigger();
     settle();
@@ -267,12 +272,14 @@ TEST_F(DemoSessionTest, AWholeSessionTakesEffectOnTheMadeUpMachineAndShowsEachRe
     EXPECT_EQ(memoryLimit(), QStringLiteral("1024MB"));
 
     // An Xdebug mode is switched on and the menu shows it.
-    auto *profile = menuItem<XdebugMenuItem>(menu, [](XdebugMenuItem &item) { return item.mode == QStringLiteral("profile"); });
+    auto *profile =
+        menuItem<XdebugMenuItem>(menu, [](XdebugMenuItem &item) { return item.mode == QStringLiteral("profile"); });
     ASSERT_NE(profile, nullptr);
     profile->trigger();
     settle();
     EXPECT_TRUE(Xdebug::activeModes().contains(QStringLiteral("profile")));
-    auto *shown = menuItem<XdebugMenuItem>(menu, [](XdebugMenuItem &item) { return item.mode == QStringLiteral("profile"); });
+    auto *shown =
+        menuItem<XdebugMenuItem>(menu, [](XdebugMenuItem &item) { return item.mode == QStringLiteral("profile"); });
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isChecked());
 

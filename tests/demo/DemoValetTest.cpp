@@ -66,7 +66,10 @@ public:
         }
         return nullptr;
     }
-    static std::shared_ptr<ValetSite> site(const QString &name) { return std::dynamic_pointer_cast<ValetSite>(row(name)); }
+    static std::shared_ptr<ValetSite> site(const QString &name)
+    {
+        return std::dynamic_pointer_cast<ValetSite>(row(name));
+    }
 
     static std::shared_ptr<ValetSite> selected(const QString &name)
     {
@@ -116,14 +119,16 @@ TEST_F(DemoValetTest, SecuringAndIsolatingTakeEffectAndSurviveARereadOfTheDisk)
     EXPECT_FALSE(site(QStringLiteral("shop"))->secured);
 
     const auto blog = selected(QStringLiteral("blog"));
-    list().waitAndRun([target = QPointer<DomainListVC>(&list()), blog] { DomainListVC::isolateSite(target, blog, QStringLiteral("8.1")); },
+    list().waitAndRun([target = QPointer<DomainListVC>(&list()),
+                       blog] { DomainListVC::isolateSite(target, blog, QStringLiteral("8.1")); },
                       {});
     idle();
     EXPECT_EQ(isolation(QStringLiteral("blog")), QStringLiteral("8.1"));
     EXPECT_TRUE(demo->serviceRuns(QStringLiteral("php@8.1")));
 
     const auto legacy = selected(QStringLiteral("legacy"));
-    list().waitAndRun([target = QPointer<DomainListVC>(&list()), legacy] { DomainListVC::removeIsolation(target, legacy); }, {});
+    list().waitAndRun(
+        [target = QPointer<DomainListVC>(&list()), legacy] { DomainListVC::removeIsolation(target, legacy); }, {});
     idle();
     EXPECT_EQ(isolation(QStringLiteral("legacy")), QString());
 
@@ -224,11 +229,13 @@ TEST_F(DemoValetTest, ASiteValetDoesNotKnowFailsAsOnARealMachine)
     EXPECT_EQ(alerts->alerts.first().title, localized(QStringLiteral("domain_list.alerts_status_not_changed.title")));
 
     auto copy = *blog;
-    EXPECT_THROW(ValetInteractor::shared().isolate(copy, *PhpVersion::from(QStringLiteral("8.2"))), ValetInteractionError);
+    EXPECT_THROW(ValetInteractor::shared().isolate(copy, *PhpVersion::from(QStringLiteral("8.2"))),
+                 ValetInteractionError);
     EXPECT_FALSE(copy.isolatedPhpVersion);
     // A version that is not installed cannot be isolated to either.
     auto legacy = *site(QStringLiteral("legacy"));
-    EXPECT_THROW(ValetInteractor::shared().isolate(legacy, *PhpVersion::from(QStringLiteral("7.4"))), ValetInteractionError);
+    EXPECT_THROW(ValetInteractor::shared().isolate(legacy, *PhpVersion::from(QStringLiteral("7.4"))),
+                 ValetInteractionError);
 }
 
 // Valet's lines carry a site's name as one word however `shellQuote` writes it, bare or quoted
@@ -254,7 +261,8 @@ TEST_F(DemoValetTest, ANameIsOneWordBareOrQuoted)
         valet.unlink(site);
         EXPECT_FALSE(ActiveFileSystem::shared().anyExists(link));
         EXPECT_FALSE(Valet::hasCertificate(name, QStringLiteral("test")));
-        EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("~/.config/valet/Nginx/") + name + QStringLiteral(".test")));
+        EXPECT_FALSE(ActiveFileSystem::shared().anyExists(QStringLiteral("~/.config/valet/Nginx/") + name
+                                                          + QStringLiteral(".test")));
     }
 }
 
@@ -264,8 +272,10 @@ TEST_F(DemoValetTest, AParkedFolderListsItsProjects)
     opened();
     ASSERT_FALSE(site(QStringLiteral("docs")));
     const QString projects = FileSystemProtocol::expandTilde(QStringLiteral("~/Projects"), Paths::homePath());
-    ASSERT_TRUE(ActiveShell::shared().pipe(QStringLiteral("cd -- ") + shellQuote(projects) + QStringLiteral(" && ") + Paths::valet()
-                                           + QStringLiteral(" park")).succeeded());
+    ASSERT_TRUE(ActiveShell::shared()
+                    .pipe(QStringLiteral("cd -- ") + shellQuote(projects) + QStringLiteral(" && ") + Paths::valet()
+                          + QStringLiteral(" park"))
+                    .succeeded());
     Valet::shared().loadConfiguration();
     reread();
     ASSERT_TRUE(site(QStringLiteral("docs")));

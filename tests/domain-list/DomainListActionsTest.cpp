@@ -55,7 +55,8 @@ protected:
     }
     static QString secureLine(const QString &folder, const QString &verb)
     {
-        return inFolder(home + QStringLiteral("/Code/") + folder, QStringLiteral("sudo ") + valetLine(verb) + QStringLiteral(" && exit"));
+        return inFolder(home + QStringLiteral("/Code/") + folder,
+                        QStringLiteral("sudo ") + valetLine(verb) + QStringLiteral(" && exit"));
     }
     // Runs the action of the selected row's menu whose title is `title`.
     void choose(const QString &title)
@@ -94,19 +95,22 @@ TEST_F(DomainListActionsTest, TheSiteMenuFollowsTheSiteAndWhatIsInstalled)
     const auto available = PhpVersion::texts(PhpEnvironments::shared().availablePhpVersions());
     EXPECT_TRUE(versions.first().contains(text("domain_list.always_use_php").arg(available.last())));
     EXPECT_TRUE(versions.last().contains(text("domain_list.always_use_php").arg(available.first())));
-    EXPECT_TRUE(lines.filter(QStringLiteral("[x]")).isEmpty() || lines.filter(QStringLiteral("[x]")).first().contains(QStringLiteral("(")))
+    EXPECT_TRUE(lines.filter(QStringLiteral("[x]")).isEmpty()
+                || lines.filter(QStringLiteral("[x]")).first().contains(QStringLiteral("(")))
         << "no version is checked for a site that is not isolated";
     EXPECT_GE(indexOf(lines, QStringLiteral("# ") + text("mi_detected_extensions")), 0);
 
     // Detected applications: two separators before their header, one after the last.
-    App::shared().detectedApplications = {std::make_shared<Application>(QStringLiteral("PhpStorm"), Application::AppType::editor),
-                                          std::make_shared<Application>(QStringLiteral("Sublime Merge"), Application::AppType::git_gui)};
+    App::shared().detectedApplications = {
+        std::make_shared<Application>(QStringLiteral("PhpStorm"), Application::AppType::editor),
+        std::make_shared<Application>(QStringLiteral("Sublime Merge"), Application::AppType::git_gui)};
     select(QStringLiteral("api"));
     lines = outline(*list().tableView->menu());
     const int apps = indexOf(lines, QStringLiteral("# ") + text("domain_list.detected_apps"));
     ASSERT_GE(apps, 2);
     EXPECT_EQ(lines.mid(apps - 2, 2), (QStringList{"---", "---"}));
-    EXPECT_EQ(lines.at(apps + 2), text("domain_list.open_in").arg(QStringLiteral("Sublime Merge")) + " -> openWithEditor");
+    EXPECT_EQ(lines.at(apps + 2),
+              text("domain_list.open_in").arg(QStringLiteral("Sublime Merge")) + " -> openWithEditor");
     EXPECT_EQ(lines.at(apps + 3), QStringLiteral("---"));
     // A linked site can be unlinked, with a separator after it.
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{text("domain_list.unlink") + " -> unlinkSite", "---"}));
@@ -114,7 +118,8 @@ TEST_F(DomainListActionsTest, TheSiteMenuFollowsTheSiteAndWhatIsInstalled)
     // An isolated site: its version checked without an action, removal and the terminal item.
     select(QStringLiteral("shop"));
     lines = outline(*list().tableView->menu());
-    EXPECT_GE(lines.indexOf(QStringLiteral("  [x] ") + text("domain_list.always_use_php").arg(QStringLiteral("8.2"))), 0);
+    EXPECT_GE(lines.indexOf(QStringLiteral("  [x] ") + text("domain_list.always_use_php").arg(QStringLiteral("8.2"))),
+              0);
     EXPECT_GE(indexOf(lines, QStringLiteral("  ") + text("domain_list.remove_isolation")), 0);
     const auto isolated = site(QStringLiteral("shop"))->isolatedPhpVersion->versionNumber().text();
     EXPECT_GE(indexOf(lines, text("domain_list.use_in_terminal").arg(isolated)), 0);
@@ -134,21 +139,24 @@ TEST_F(DomainListActionsTest, TheSiteMenuFollowsTheSiteAndWhatIsInstalled)
 // item's action is a handler of its target.
 TEST_F(DomainListActionsTest, EveryMenuItemSendsAnActionItsTargetHandles)
 {
-    App::shared().detectedApplications = {std::make_shared<Application>(QStringLiteral("PhpStorm"), Application::AppType::editor)};
+    App::shared().detectedApplications = {
+        std::make_shared<Application>(QStringLiteral("PhpStorm"), Application::AppType::editor)};
     open();
     const auto *bar = controller().mainWindow()->menuBar();
     QSet<QByteArray> sent;
     for (const auto &name : rowNames()) {
         select(name);
         ASSERT_NE(list().tableView->menu(), nullptr) << name.toStdString();
-        EXPECT_EQ(unreachableActions(list().tableView->menu()).join(QLatin1Char('\n')).toStdString(), "") << name.toStdString();
+        EXPECT_EQ(unreachableActions(list().tableView->menu()).join(QLatin1Char('\n')).toStdString(), "")
+            << name.toStdString();
         EXPECT_EQ(unreachableActions(bar).join(QLatin1Char('\n')).toStdString(), "") << name.toStdString();
         for (const auto *item : sendingItems(bar))
             sent.insert(item->actionName());
     }
     // The rows are sites of each kind and proxies: the bar held each of their menus.
-    for (const char *action : {"openInFinder", "openWithEditor", "isolateSiteViaMenuItem", "removeIsolatedSiteViaMenuItem",
-                               "useInTerminal", "toggleExtension", "unlinkSite", "removeProxy"})
+    for (const char *action :
+         {"openInFinder", "openWithEditor", "isolateSiteViaMenuItem", "removeIsolatedSiteViaMenuItem", "useInTerminal",
+          "toggleExtension", "unlinkSite", "removeProxy"})
         EXPECT_TRUE(sent.contains(action)) << action;
 }
 
@@ -196,7 +204,8 @@ TEST_F(DomainListActionsTest, OpeningHandsThePathAndTheApplicationOverSeparately
     EXPECT_TRUE(shell->lines().filter(QStringLiteral("open")).isEmpty()) << "nothing went through a shell line";
 
     // A name that no address can hold gives the invalid-folder alert and opens nothing.
-    auto broken = std::make_shared<ValetSite>(QStringLiteral("no site"), QStringLiteral("test"), folder, std::nullopt, false);
+    auto broken =
+        std::make_shared<ValetSite>(QStringLiteral("no site"), QStringLiteral("test"), folder, std::nullopt, false);
     Valet::shared().replaceSite(odd, broken);
     list().refreshDomainsFromValet();
     settle();
@@ -227,9 +236,10 @@ TEST_F(DomainListActionsTest, SecuringPublishesASecuredCopyAndNotifies)
     EXPECT_NE(after, before);
     EXPECT_TRUE(after->secured);
     EXPECT_EQ(list().selectedSite(), after);
-    EXPECT_EQ(notifications, QStringList{text("domain_list.alerts_status_changed.title") + " | "
-                                         + text("domain_list.alerts_status_changed.desc")
-                                               .arg(QStringLiteral("blog.test"), text("domain_list.alerts_status_secure"))});
+    EXPECT_EQ(notifications,
+              QStringList{text("domain_list.alerts_status_changed.title") + " | "
+                          + text("domain_list.alerts_status_changed.desc")
+                                .arg(QStringLiteral("blog.test"), text("domain_list.alerts_status_secure"))});
     // The menu now offers to unsecure.
     EXPECT_GE(indexOf(outline(*list().tableView->menu()), text("domain_list.unsecure")), 0);
 
@@ -240,7 +250,8 @@ TEST_F(DomainListActionsTest, SecuringPublishesASecuredCopyAndNotifies)
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts.first().title, text("domain_list.alerts_status_not_changed.title"));
-    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(secureLine(QStringLiteral("legacy"), QStringLiteral("secure"))));
+    EXPECT_TRUE(
+        alerts->alerts.first().subtitle.contains(secureLine(QStringLiteral("legacy"), QStringLiteral("secure"))));
     EXPECT_EQ(notifications.size(), 1);
     EXPECT_TRUE(list().tableView->isEnabled());
 }
@@ -275,8 +286,10 @@ TEST_F(DomainListActionsTest, UnlinkingAndRemovingAProxyAskFirstThenRunAndReload
 {
     const auto unlink = valetLine(QStringLiteral("unlink ") + word(QStringLiteral("api")));
     const auto unproxy = valetLine(QStringLiteral("unproxy ") + word(QStringLiteral("mailpit")));
-    shell->script(unlink, 0, [this] { SitesMachine::files().remove(home + QStringLiteral("/.config/valet/Sites/api")); });
-    shell->script(unproxy, 0, [this] { SitesMachine::files().remove(home + QStringLiteral("/.config/valet/Nginx/mailpit.test")); });
+    shell->script(unlink, 0,
+                  [this] { SitesMachine::files().remove(home + QStringLiteral("/.config/valet/Sites/api")); });
+    shell->script(unproxy, 0,
+                  [this] { SitesMachine::files().remove(home + QStringLiteral("/.config/valet/Nginx/mailpit.test")); });
     open();
     controller().window()->show();
 
@@ -312,7 +325,8 @@ TEST_F(DomainListActionsTest, UnlinkingAndRemovingAProxyAskFirstThenRunAndReload
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts.first().title, text("domain_list.alerts_command_failed.title"));
-    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(valetLine(QStringLiteral("unproxy ") + word(QStringLiteral("reverb")))));
+    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(
+        valetLine(QStringLiteral("unproxy ") + word(QStringLiteral("reverb")))));
     EXPECT_GE(rowOf(QStringLiteral("reverb")), 0);
 
     // A parked site has nothing to unlink.
@@ -340,16 +354,17 @@ TEST_F(DomainListActionsTest, IsolatingTheSelectedRowRefreshesItAndAMovedSelecti
     EXPECT_EQ(list().selectedSite()->isolatedPhpVersion->versionNumber().shortText(), QStringLiteral("8.1"));
 
     // The selection moves on before the command ends: the whole list is read again.
-    const auto unisolate = QStringLiteral("sudo ") + valetLine(QStringLiteral("unisolate --site ") + word(QStringLiteral("blog")));
+    const auto unisolate =
+        QStringLiteral("sudo ") + valetLine(QStringLiteral("unisolate --site ") + word(QStringLiteral("blog")));
     shell->script(unisolate, 0, [nginx] { SitesMachine::files().remove(nginx); });
     shell->onRun = [&](const QString &line) {
         if (line == unisolate)
             Async::onMainAndWait([] { select(QStringLiteral("legacy")); });
     };
     const auto scansBefore = shell->lines().size();
-    list().waitAndRun([target = QPointer<DomainListVC>(&list()), blog = site(QStringLiteral("blog"))] {
-        DomainListVC::removeIsolation(target, blog);
-    }, {});
+    list().waitAndRun([target = QPointer<DomainListVC>(&list()),
+                       blog = site(QStringLiteral("blog"))] { DomainListVC::removeIsolation(target, blog); },
+                      {});
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(waitUntilIdle());
     shell->onRun = {};
@@ -388,7 +403,8 @@ TEST_F(DomainListActionsTest, AParkedFolderOfAnyNameIsIsolatedAndARefusedNameSay
     select(QStringLiteral("-x"));
     choose(text("domain_list.always_use_php").arg(QStringLiteral("8.1")));
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_TRUE(shell->lines().filter(QStringLiteral("isolate")).size() == 1) << shell->lines().join('\n').toStdString();
+    EXPECT_TRUE(shell->lines().filter(QStringLiteral("isolate")).size() == 1)
+        << shell->lines().join('\n').toStdString();
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts.first().title, text("domain_list.alerts_command_refused.title"));
     EXPECT_TRUE(alerts->alerts.first().subtitle.startsWith(QStringLiteral("Refused the name \"-x\"")))
@@ -411,15 +427,18 @@ TEST_F(DomainListActionsTest, AnExtensionLineThatCannotBeSwitchedIsToldAndRestar
 
     open();
     select(QStringLiteral("blog"));
-    choose(extension->name() + QStringLiteral(" (") + extension->file().section(QLatin1Char('/'), -1) + QLatin1Char(')'));
+    choose(extension->name() + QStringLiteral(" (") + extension->file().section(QLatin1Char('/'), -1)
+           + QLatin1Char(')'));
     ASSERT_TRUE(waitUntilIdle());
 
     EXPECT_EQ(file->content, before);
     EXPECT_EQ(extension->enabled(), enabled);
-    EXPECT_TRUE(shell->lines().filter(QStringLiteral("services restart")).isEmpty()) << shell->lines().join('\n').toStdString();
+    EXPECT_TRUE(shell->lines().filter(QStringLiteral("services restart")).isEmpty())
+        << shell->lines().join('\n').toStdString();
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts.first().title, text("alert.php_config_not_changed.title"));
-    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(extension->file())) << alerts->alerts.first().subtitle.toStdString();
+    EXPECT_TRUE(alerts->alerts.first().subtitle.contains(extension->file()))
+        << alerts->alerts.first().subtitle.toStdString();
     EXPECT_NE(list().tableView->menu(), nullptr) << "the menu is built again for the selection";
 }
 
@@ -427,11 +446,14 @@ TEST_F(DomainListActionsTest, TheTerminalAlertNamesTheHelperScriptOfTheIsolatedV
 {
     open();
     select(QStringLiteral("shop"));
-    choose(text("domain_list.use_in_terminal").arg(site(QStringLiteral("shop"))->isolatedPhpVersion->versionNumber().text()));
+    choose(text("domain_list.use_in_terminal")
+               .arg(site(QStringLiteral("shop"))->isolatedPhpVersion->versionNumber().text()));
     ASSERT_EQ(alerts->alerts.size(), 1);
-    EXPECT_EQ(alerts->alerts.first().title, text("domain_list.alerts_isolated_php_terminal.title").arg(QStringLiteral("8.2")));
-    EXPECT_EQ(alerts->alerts.first().subtitle,
-              text("domain_list.alerts_isolated_php_terminal.subtitle").arg(QStringLiteral("82"), QStringLiteral("8.2")));
+    EXPECT_EQ(alerts->alerts.first().title,
+              text("domain_list.alerts_isolated_php_terminal.title").arg(QStringLiteral("8.2")));
+    EXPECT_EQ(
+        alerts->alerts.first().subtitle,
+        text("domain_list.alerts_isolated_php_terminal.subtitle").arg(QStringLiteral("82"), QStringLiteral("8.2")));
 }
 
 } // namespace

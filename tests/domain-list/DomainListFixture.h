@@ -42,8 +42,9 @@ public:
     static QString word(const QString &value) { return shellQuote(value); }
     static QString isolateLine(const QString &name, const QString &version)
     {
-        return QStringLiteral("sudo ") + valetLine(QStringLiteral("isolate ") + word(QStringLiteral("php@") + version)
-                                                   + QStringLiteral(" --site ") + word(name));
+        return QStringLiteral("sudo ")
+            + valetLine(QStringLiteral("isolate ") + word(QStringLiteral("php@") + version) + QStringLiteral(" --site ")
+                        + word(name));
     }
     static QString inFolder(const QString &folder, const QString &line)
     {

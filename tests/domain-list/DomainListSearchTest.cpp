@@ -11,10 +11,13 @@ class Row : public ValetListable
 {
 public:
     Row(QString name, QString php, QString kind, QString type, bool secured, bool favorited = false)
-        : name(std::move(name)), php(std::move(php)), kind(std::move(kind)), type(std::move(type)), secured(secured),
+        : name(std::move(name)),
+          php(std::move(php)),
+          kind(std::move(kind)),
+          type(std::move(type)),
+          secured(secured),
           favorited(favorited)
-    {
-    }
+    {}
     QString getListableName() const override { return name; }
     bool getListableSecured() const override { return secured; }
     QString getListablePhpVersion() const override { return php; }
@@ -51,8 +54,10 @@ QList<DomainRow> mixed()
 {
     return {
         site(QStringLiteral("shop"), QStringLiteral("8.3"), QStringLiteral("linked"), QStringLiteral("Laravel"), true),
-        site(QStringLiteral("blog"), QStringLiteral("8.1"), QStringLiteral("parked"), QStringLiteral("WordPress"), false),
-        site(QStringLiteral("api"), QStringLiteral("8.3"), QStringLiteral("parked"), QStringLiteral("ZZZ"), false, true),
+        site(QStringLiteral("blog"), QStringLiteral("8.1"), QStringLiteral("parked"), QStringLiteral("WordPress"),
+             false),
+        site(QStringLiteral("api"), QStringLiteral("8.3"), QStringLiteral("parked"), QStringLiteral("ZZZ"), false,
+             true),
         site(QStringLiteral("Admin"), QStringLiteral("8.2"), QStringLiteral("linked"), QStringLiteral("Symfony"), true),
         proxy(QStringLiteral("mail"), false),
         proxy(QStringLiteral("vite"), true),
@@ -70,23 +75,50 @@ struct SortCase
 TEST(DomainListSearchTest, SortsByEachColumnAndDirectionWithFavouritesFirst)
 {
     const QList<SortCase> cases{
-        {"Domain descending: text order, upper case first", QStringLiteral("Domain"), false,
+        {"Domain descending: text order, upper case first",
+         QStringLiteral("Domain"),
+         false,
          {"api", "Admin", "blog", "mail", "shop", "vite"}},
-        {"Domain ascending: the reverse", QStringLiteral("Domain"), true, {"api", "vite", "shop", "mail", "blog", "Admin"}},
-        {"PHP descending: proxies' empty text first, equal versions in Valet's order", QStringLiteral("PHP"), false,
+        {"Domain ascending: the reverse",
+         QStringLiteral("Domain"),
+         true,
+         {"api", "vite", "shop", "mail", "blog", "Admin"}},
+        {"PHP descending: proxies' empty text first, equal versions in Valet's order",
+         QStringLiteral("PHP"),
+         false,
          {"api", "mail", "vite", "blog", "Admin", "shop"}},
-        {"PHP ascending: proxies last, equal versions reversed", QStringLiteral("PHP"), true,
+        {"PHP ascending: proxies last, equal versions reversed",
+         QStringLiteral("PHP"),
+         true,
          {"api", "shop", "Admin", "blog", "vite", "mail"}},
-        {"Secure descending: secured first", QStringLiteral("Secure"), false, {"api", "shop", "Admin", "vite", "blog", "mail"}},
-        {"Secure ascending: unsecured first", QStringLiteral("Secure"), true, {"api", "mail", "blog", "vite", "Admin", "shop"}},
-        {"Kind descending: linked, parked, proxy", QStringLiteral("Kind"), false, {"api", "shop", "Admin", "blog", "mail", "vite"}},
-        {"Kind ascending: proxy, parked, linked", QStringLiteral("Kind"), true, {"api", "vite", "mail", "blog", "Admin", "shop"}},
-        {"Type descending: no framework after the capitals, before the proxies", QStringLiteral("Type"), false,
+        {"Secure descending: secured first",
+         QStringLiteral("Secure"),
+         false,
+         {"api", "shop", "Admin", "vite", "blog", "mail"}},
+        {"Secure ascending: unsecured first",
+         QStringLiteral("Secure"),
+         true,
+         {"api", "mail", "blog", "vite", "Admin", "shop"}},
+        {"Kind descending: linked, parked, proxy",
+         QStringLiteral("Kind"),
+         false,
+         {"api", "shop", "Admin", "blog", "mail", "vite"}},
+        {"Kind ascending: proxy, parked, linked",
+         QStringLiteral("Kind"),
+         true,
+         {"api", "vite", "mail", "blog", "Admin", "shop"}},
+        {"Type descending: no framework after the capitals, before the proxies",
+         QStringLiteral("Type"),
+         false,
          {"api", "shop", "Admin", "blog", "mail", "vite"}},
         {"Type ascending", QStringLiteral("Type"), true, {"api", "vite", "mail", "blog", "Admin", "shop"}},
-        {"Another key, ascending: Valet's order reversed", QStringLiteral("Path"), true,
+        {"Another key, ascending: Valet's order reversed",
+         QStringLiteral("Path"),
+         true,
          {"api", "vite", "mail", "Admin", "blog", "shop"}},
-        {"Another key, descending: Valet's order", QStringLiteral("domain"), false,
+        {"Another key, descending: Valet's order",
+         QStringLiteral("domain"),
+         false,
          {"api", "shop", "blog", "Admin", "mail", "vite"}},
         {"No key, ascending", std::nullopt, true, {"api", "vite", "mail", "Admin", "blog", "shop"}},
     };
@@ -131,11 +163,16 @@ struct SearchCase
 TEST(DomainListSearchTest, SearchKeepsNamesHoldingEveryTermWithoutTheTopLevelDomain)
 {
     const QList<std::shared_ptr<ValetSite>> sites{
-        std::make_shared<ValetSite>(QStringLiteral("my-blog"), QStringLiteral("test"), QStringLiteral("/s/my-blog"), std::nullopt, false),
-        std::make_shared<ValetSite>(QStringLiteral("blog-my"), QStringLiteral("test"), QStringLiteral("/s/blog-my"), std::nullopt, false),
-        std::make_shared<ValetSite>(QStringLiteral("myblog"), QStringLiteral("test"), QStringLiteral("/s/myblog"), std::nullopt, false),
-        std::make_shared<ValetSite>(QStringLiteral("my-site"), QStringLiteral("test"), QStringLiteral("/s/my-site"), std::nullopt, false),
-        std::make_shared<ValetSite>(QStringLiteral("tab\tname"), QStringLiteral("test"), QStringLiteral("/s/tab"), std::nullopt, false),
+        std::make_shared<ValetSite>(QStringLiteral("my-blog"), QStringLiteral("test"), QStringLiteral("/s/my-blog"),
+                                    std::nullopt, false),
+        std::make_shared<ValetSite>(QStringLiteral("blog-my"), QStringLiteral("test"), QStringLiteral("/s/blog-my"),
+                                    std::nullopt, false),
+        std::make_shared<ValetSite>(QStringLiteral("myblog"), QStringLiteral("test"), QStringLiteral("/s/myblog"),
+                                    std::nullopt, false),
+        std::make_shared<ValetSite>(QStringLiteral("my-site"), QStringLiteral("test"), QStringLiteral("/s/my-site"),
+                                    std::nullopt, false),
+        std::make_shared<ValetSite>(QStringLiteral("tab\tname"), QStringLiteral("test"), QStringLiteral("/s/tab"),
+                                    std::nullopt, false),
     };
     // A proxy whose target names the search term is not found by it.
     const QList<std::shared_ptr<ValetProxy>> proxies{std::make_shared<ValetProxy>(

@@ -53,7 +53,9 @@ protected:
     void choosing(std::optional<QString> folder)
     {
         DomainListWindowController::setFolderChooser(
-            [folder](QWidget *, const QString &, std::function<void(std::optional<QString>)> chosen) { chosen(folder); });
+            [folder](QWidget *, const QString &, std::function<void(std::optional<QString>)> chosen) {
+                chosen(folder);
+            });
     }
 };
 
@@ -80,10 +82,12 @@ TEST_F(DomainListSheetsTest, TheSelectionSheetLeadsToTheFolderPanelAndTheAddSite
     EXPECT_EQ(sheet->inputDomainName->text(), QStringLiteral("My-Project"));
     EXPECT_TRUE(sheet->buttonCreateLink->isEnabled());
     EXPECT_EQ(sheet->previewText->text(),
-              text("domain_list.add.folder_available").arg(QStringLiteral("http"), QStringLiteral("My-Project"), QStringLiteral("test")));
+              text("domain_list.add.folder_available")
+                  .arg(QStringLiteral("http"), QStringLiteral("My-Project"), QStringLiteral("test")));
     sheet->buttonSecure->setChecked(true);
     EXPECT_EQ(sheet->previewText->text(),
-              text("domain_list.add.folder_available").arg(QStringLiteral("https"), QStringLiteral("My-Project"), QStringLiteral("test")));
+              text("domain_list.add.folder_available")
+                  .arg(QStringLiteral("https"), QStringLiteral("My-Project"), QStringLiteral("test")));
     EXPECT_EQ(DomainListWindowController::domainNameFor(QStringLiteral("/")), QString());
 }
 
@@ -140,8 +144,9 @@ TEST_F(DomainListSheetsTest, TheAddSiteSheetRefusesEmptyAndTakenNamesAndTurnsBla
 TEST_F(DomainListSheetsTest, LinkingAFolderSelectsAndSecuresTheNewSiteOrReportsAMissingFolder)
 {
     const QString folder = home + QStringLiteral("/Projects/fresh");
-    const auto link = inFolder(folder, valetLine(QStringLiteral("link ") + word(QStringLiteral("fresh"))) + QStringLiteral(" && ")
-                                           + valetLine(QStringLiteral("links")));
+    const auto link = inFolder(folder,
+                               valetLine(QStringLiteral("link ") + word(QStringLiteral("fresh")))
+                                   + QStringLiteral(" && ") + valetLine(QStringLiteral("links")));
     const auto secure = inFolder(folder, QStringLiteral("sudo ") + valetLine(QStringLiteral("secure && exit")));
     const auto key = home + QStringLiteral("/.config/valet/Certificates/fresh.test.key");
     shell->script(link, 0, [folder] {
@@ -240,9 +245,10 @@ TEST_F(DomainListSheetsTest, TheAddProxySheetChecksTheWholeAddressAndTheDomainBe
     type(sheet->inputDomainName, QStringLiteral("my app"));
     EXPECT_EQ(sheet->inputProxySubject->text(), QStringLiteral("https://my-host:8443"));
     EXPECT_EQ(sheet->inputDomainName->text(), QStringLiteral("my-app"));
-    EXPECT_EQ(sheet->previewText->text(), text("domain_list.add.proxy_https_warning")
-                                              .arg(QStringLiteral("https://my-host:8443"), QStringLiteral("http"),
-                                                   QStringLiteral("my-app"), QStringLiteral("test")));
+    EXPECT_EQ(sheet->previewText->text(),
+              text("domain_list.add.proxy_https_warning")
+                  .arg(QStringLiteral("https://my-host:8443"), QStringLiteral("http"), QStringLiteral("my-app"),
+                       QStringLiteral("test")));
     sheet->buttonSecure->setChecked(true);
     EXPECT_TRUE(sheet->previewText->text().contains(QStringLiteral("https://my-app.test")));
     EXPECT_TRUE(sheet->buttonCreateProxy->isEnabled());
@@ -251,8 +257,9 @@ TEST_F(DomainListSheetsTest, TheAddProxySheetChecksTheWholeAddressAndTheDomainBe
     sheet->createProxy();
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_TRUE(shell->lines().contains(valetLine(QStringLiteral("proxy ") + word(QStringLiteral("my-app")) + QLatin1Char(' ')
-                                                            + word(QStringLiteral("https://my-host:8443")) + QStringLiteral(" --secure"))))
+    EXPECT_TRUE(shell->lines().contains(valetLine(QStringLiteral("proxy ") + word(QStringLiteral("my-app"))
+                                                  + QLatin1Char(' ') + word(QStringLiteral("https://my-host:8443"))
+                                                  + QStringLiteral(" --secure"))))
         << shell->lines().join('\n').toStdString();
 }
 
@@ -271,7 +278,8 @@ TEST_F(DomainListSheetsTest, ThePopoverOffersTheFittingVersionsOrTellsWhetherThe
     EXPECT_FALSE(shown.contains(QStringLiteral("8.3"))) << "the linked version is not offered";
 
     VersionPopoverView suggestions(legacy, valid, true);
-    EXPECT_EQ(suggestions.title(), text("alert.composer_php_requirement.title").arg(QStringLiteral("legacy.test"), QStringLiteral("^8.0")));
+    EXPECT_EQ(suggestions.title(),
+              text("alert.composer_php_requirement.title").arg(QStringLiteral("legacy.test"), QStringLiteral("^8.0")));
     EXPECT_EQ(suggestions.statusLine(), nullptr);
     ASSERT_EQ(suggestions.buttons().size(), 2);
     EXPECT_EQ(suggestions.buttons().first()->text(), text("site_link.isolate_php").arg(shown.first()));
@@ -282,7 +290,8 @@ TEST_F(DomainListSheetsTest, ThePopoverOffersTheFittingVersionsOrTellsWhetherThe
     twice->preferredPhpVersion = QStringLiteral("^8.1|^8.2 | >=8.0");
     const auto offered = DomainListPhpCell::validPhpVersions(*twice);
     EXPECT_GE(offered.size(), 3);
-    QList<VersionNumber> five{VersionNumber(8, 0), VersionNumber(8, 1), VersionNumber(8, 2), VersionNumber(7, 4), VersionNumber(7, 3)};
+    QList<VersionNumber> five{VersionNumber(8, 0), VersionNumber(8, 1), VersionNumber(8, 2), VersionNumber(7, 4),
+                              VersionNumber(7, 3)};
     VersionPopoverView grid(twice, five, false);
     ASSERT_EQ(grid.buttons().size(), 5);
     EXPECT_EQ(grid.rowOf(grid.buttons().at(2)), 0);
@@ -301,8 +310,9 @@ TEST_F(DomainListSheetsTest, ThePopoverOffersTheFittingVersionsOrTellsWhetherThe
     // An isolated site starts with its isolation and a blank line.
     const auto shop = std::dynamic_pointer_cast<ValetSite>(list().domains.at(rowOf(QStringLiteral("shop"))));
     VersionPopoverView isolated(shop, {}, true);
-    EXPECT_TRUE(isolated.description().startsWith(text("alert.composer_php_isolated.desc").arg(QStringLiteral("8.2"), QStringLiteral("8.3"))
-                                                  + QStringLiteral("\n\n")));
+    EXPECT_TRUE(isolated.description().startsWith(
+        text("alert.composer_php_isolated.desc").arg(QStringLiteral("8.2"), QStringLiteral("8.3"))
+        + QStringLiteral("\n\n")));
     EXPECT_TRUE(DomainListPhpCell::validPhpVersions(*shop).isEmpty());
 
     // Fitting and not fitting.
@@ -361,7 +371,8 @@ TEST(ApplicationTest, DetectionKeepsTheInstalledOnesInOrderAndTheUsersAfterThem)
     MadeUpMachine machine(QStringLiteral("valet4-sites"));
     auto shell = RecordingShell::install();
     for (const auto *name : {"Sublime Merge", "iTerm", "My Editor"})
-        shell->expectations.insert(QStringLiteral("/usr/bin/open -Ra ") + shellQuote(QString::fromLatin1(name)), BatchFakeShellOutput{});
+        shell->expectations.insert(QStringLiteral("/usr/bin/open -Ra ") + shellQuote(QString::fromLatin1(name)),
+                                   BatchFakeShellOutput{});
     const auto detected = Application::detectApplications({QStringLiteral("Missing App"), QStringLiteral("My Editor")});
     QStringList names;
     for (const auto &application : detected)
@@ -371,7 +382,8 @@ TEST(ApplicationTest, DetectionKeepsTheInstalledOnesInOrderAndTheUsersAfterThem)
     EXPECT_EQ(detected.at(1)->type, Application::AppType::terminal);
     EXPECT_EQ(detected.at(2)->type, Application::AppType::user_supplied);
     EXPECT_TRUE(shell->lines().contains(QStringLiteral("/usr/bin/open -Ra 'Visual Studio Code'")));
-    EXPECT_TRUE(shell->lines().contains(QStringLiteral("/usr/bin/open -Ra ") + shellQuote(QStringLiteral("Missing App"))));
+    EXPECT_TRUE(
+        shell->lines().contains(QStringLiteral("/usr/bin/open -Ra ") + shellQuote(QStringLiteral("Missing App"))));
 }
 
 } // namespace

@@ -96,7 +96,8 @@ TEST_F(DomainListTest, OpeningWithSitesShowsEveryRowAtOnceWithItsCells)
 TEST_F(DomainListTest, OpeningWithoutSitesReloadsInTheBusyStateAndShowsTheEmptyState)
 {
     // Valet lists nothing: no parked folders, no default site, no proxies.
-    SitesMachine::text(home + QStringLiteral("/.config/valet/config.json"), QStringLiteral("{\"tld\": \"test\", \"paths\": []}"));
+    SitesMachine::text(home + QStringLiteral("/.config/valet/config.json"),
+                       QStringLiteral("{\"tld\": \"test\", \"paths\": []}"));
     for (const auto &path : SitesMachine::files().files.keys())
         if (path.startsWith(home + QStringLiteral("/.config/valet/Nginx/")))
             SitesMachine::files().remove(path);
@@ -186,7 +187,8 @@ TEST_F(DomainListTest, AListThatGoesWhileItsWorkRunsGetsNothingBack)
         if (line == isolate)
             Async::onMainAndWait([] { App::shared().domainListWindowController.reset(); });
     };
-    list().waitAndRun([target = QPointer<DomainListVC>(&list()), blog] { DomainListVC::isolateSite(target, blog, QStringLiteral("8.1")); },
+    list().waitAndRun([target = QPointer<DomainListVC>(&list()),
+                       blog] { DomainListVC::isolateSite(target, blog, QStringLiteral("8.1")); },
                       [&] { completed = true; });
     MadeUpMachine::finishBackgroundWork();
     settle(300);
@@ -293,7 +295,8 @@ TEST_F(DomainListTest, RightClickSelectsTheRowUnderThePointerAndDoubleClickOpens
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().last()->text(), text("domain_list.unproxy"));
 
-    const auto below = QPoint(10, table->rowViewportPosition(list.tableModel->rowCount() - 1) + table->rowHeight(0) + 30);
+    const auto below =
+        QPoint(10, table->rowViewportPosition(list.tableModel->rowCount() - 1) + table->rowHeight(0) + 30);
     table->menuForEvent(below);
     EXPECT_EQ(list.selectedProxy(), list.domains.at(mailpit));
 
@@ -322,7 +325,8 @@ TEST_F(DomainListTest, ReloadsReachValetWithoutAWindowAndTheListOnceItWasOpened)
     // The scan publishes on the GUI thread, so the test keeps it running while it waits.
     EXPECT_TRUE(waitFor([] {
         const auto sites = Valet::shared().sites();
-        return std::any_of(sites.begin(), sites.end(), [](const auto &site) { return site->name == QStringLiteral("early"); });
+        return std::any_of(sites.begin(), sites.end(),
+                           [](const auto &site) { return site->name == QStringLiteral("early"); });
     }));
     EXPECT_TRUE(waitFor([] { return Async::idle(); }));
     EXPECT_FALSE(App::shared().domainListWindowController);
@@ -378,7 +382,8 @@ TEST_F(DomainListTest, ASearchWithoutAMatchSaysSoAndKeepsTheField)
     // A reload keeps the search and so its wording; once it matches, the rows are back.
     controller().pressedReload();
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(list.emptyStateView()->titleLabel()->text(), text("domain_list.search_empty.title").arg(QStringLiteral("nowhere")));
+    EXPECT_EQ(list.emptyStateView()->titleLabel()->text(),
+              text("domain_list.search_empty.title").arg(QStringLiteral("nowhere")));
     EXPECT_TRUE(list.noResultsView->isVisibleTo(controller().window()));
     field->setText(QStringLiteral("shop"));
     settle(250);
@@ -461,7 +466,8 @@ TEST_F(DomainListTest, EscapeAndCtrlWCloseTheWindowAsItsCloseDoesButASheetTakesI
     EXPECT_TRUE(controller().window()->isVisible());
     // So does the requirement popover.
     const auto shop = std::dynamic_pointer_cast<ValetSite>(list().domains.at(rowOf(QStringLiteral("shop"))));
-    QPointer<VersionPopoverView> popover = DomainListPhpCell::pressedPhpVersion(shop, list().tableView->viewport(), QRect(0, 0, 10, 10));
+    QPointer<VersionPopoverView> popover =
+        DomainListPhpCell::pressedPhpVersion(shop, list().tableView->viewport(), QRect(0, 0, 10, 10));
     ASSERT_TRUE(popover);
     pressKey(popover, Qt::Key_Escape);
     settle();
@@ -569,7 +575,8 @@ TEST_F(DomainListTest, ThePhpImageTellsItsToolTipOverItselfOnly)
     // A site without a requirement shows no image, and so no tool tip where it would be.
     const auto blog = list.tableModel->index(rowOf(QStringLiteral("blog")), 2);
     EXPECT_TRUE(cell->imageRect(blog).isEmpty());
-    EXPECT_EQ(hover(image.translated(0, list.tableView->visualRect(blog).top() - list.tableView->visualRect(shop).top()).center()),
+    EXPECT_EQ(hover(image.translated(0, list.tableView->visualRect(blog).top() - list.tableView->visualRect(shop).top())
+                        .center()),
               QString());
     QToolTip::hideText();
 }
@@ -613,7 +620,8 @@ TEST_F(DomainListTest, EachCellSaysInWordsWhatItDraws)
         ASSERT_TRUE(index.isValid()) << c.row;
         EXPECT_EQ(index.data(Qt::DisplayRole).toString(), c.display) << c.row << " " << c.column;
         EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), c.lines.join(QLatin1Char('\n'))) << c.row << " " << c.column;
-        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), c.lines.join(QStringLiteral(", "))) << c.row << " " << c.column;
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), c.lines.join(QStringLiteral(", ")))
+            << c.row << " " << c.column;
     }
     EXPECT_NE(text("domain_list.cells.secured"), QStringLiteral("domain_list.cells.secured"));
 

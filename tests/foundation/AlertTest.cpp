@@ -107,8 +107,9 @@ TEST_F(AlertTest, EmptySecondTitleShowsOneButtonThatEscapeAndClosingDoNotPress)
 TEST_F(AlertTest, ANoticeClosesWithEscapeIsNamedAndIsAsWideAsItsText)
 {
     const QString shortText = QStringLiteral("Done.");
-    const QString longText = QStringLiteral("Kestrin was built for a Homebrew that is older than the one on this machine. "
-                                            "Check for a newer Kestrin before you use the PHP Version Manager.");
+    const QString longText =
+        QStringLiteral("Kestrin was built for a Homebrew that is older than the one on this machine. "
+                       "Check for a newer Kestrin before you use the PHP Version Manager.");
     window.setWindowTitle(QStringLiteral("PHP Version Manager"));
     QList<int> widths;
     for (const auto &text : {shortText, longText}) {

@@ -120,11 +120,20 @@ TEST(AsyncTest, TheCallbacksOfAContextGoWithIt)
         int done = 0;
         int failed = 0;
         int posted = 0;
-        Async::run(context, [&] { release.acquire(); return 1; }, [&](int) { ++done; }, [&](const KestrinError &) { ++failed; });
-        Async::run(context, [&] {
-            release.acquire();
-            throw KestrinError(QStringLiteral("broken"));
-        }, [&] { ++done; }, [&](const KestrinError &) { ++failed; });
+        Async::run(
+            context,
+            [&] {
+                release.acquire();
+                return 1;
+            },
+            [&](int) { ++done; }, [&](const KestrinError &) { ++failed; });
+        Async::run(
+            context,
+            [&] {
+                release.acquire();
+                throw KestrinError(QStringLiteral("broken"));
+            },
+            [&] { ++done; }, [&](const KestrinError &) { ++failed; });
         const QPointer<QObject> taken(context);
         Async::detach([&, taken] {
             release.acquire();

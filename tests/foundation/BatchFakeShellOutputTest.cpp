@@ -26,8 +26,8 @@ TEST(BatchFakeShellOutputTest, CollectsStandardOutputAndErrorAndDropsInput)
 
 TEST(BatchFakeShellOutputTest, WaitsForTheDelaysUnlessTheyAreIgnored)
 {
-    const BatchFakeShellOutput batch{{{0.25, QStringLiteral("a"), ShellStream::stdOut},
-                                      {0.25, QStringLiteral("b"), ShellStream::stdOut}}};
+    const BatchFakeShellOutput batch{
+        {{0.25, QStringLiteral("a"), ShellStream::stdOut}, {0.25, QStringLiteral("b"), ShellStream::stdOut}}};
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(batch.output(false).out, QStringLiteral("ab"));
@@ -40,8 +40,8 @@ TEST(BatchFakeShellOutputTest, WaitsForTheDelaysUnlessTheyAreIgnored)
 
 TEST(BatchFakeShellOutputTest, ReadsAndWritesItsJsonForm)
 {
-    const auto decoded = BatchFakeShellOutput::fromJson(QJsonDocument::fromJson(
-        R"({"items": [{"delay": 0, "output": "8.3", "stream": {"stdOut": {}}}]})").object());
+    const auto decoded = BatchFakeShellOutput::fromJson(
+        QJsonDocument::fromJson(R"({"items": [{"delay": 0, "output": "8.3", "stream": {"stdOut": {}}}]})").object());
     ASSERT_EQ(decoded.items.size(), 1);
     EXPECT_EQ(decoded.items.first().delay, 0);
     EXPECT_EQ(decoded.items.first().output, QStringLiteral("8.3"));
@@ -50,7 +50,8 @@ TEST(BatchFakeShellOutputTest, ReadsAndWritesItsJsonForm)
     const auto again = BatchFakeShellOutput::fromJson(decoded.toJson());
     EXPECT_EQ(again.toJson(), decoded.toJson());
 
-    for (const char *document : {R"({})", R"({"items": {}})", R"({"items": [{"output": "x", "stream": {"stdOut": {}}}]})"}) {
+    for (const char *document :
+         {R"({})", R"({"items": {}})", R"({"items": [{"output": "x", "stream": {"stdOut": {}}}]})"}) {
         SCOPED_TRACE(document);
         EXPECT_THROW(BatchFakeShellOutput::fromJson(QJsonDocument::fromJson(document).object()), DecodingError);
     }

@@ -39,7 +39,8 @@ TEST(Constants, ValetSupportHasOneRowPerKnownMajor)
 
 TEST(Constants, WebAddressesKeepTheirPaths)
 {
-    const struct {
+    const struct
+    {
         const QUrl &url;
         const char *expected;
     } cases[] = {
@@ -63,7 +64,8 @@ TEST(Constants, WebAddressesKeepTheirPaths)
 
 TEST(Constants, CaskFileIsChosenByBundleIdentifier)
 {
-    const struct {
+    const struct
+    {
         const char *bundleIdentifier;
         const QUrl &expected;
     } cases[] = {
@@ -82,7 +84,8 @@ TEST(Constants, CaskFileIsChosenByBundleIdentifier)
 TEST(Constants, PhpVersionsAreExperimentalUntilTheirReleaseDay)
 {
     const QDate release(2024, 12, 1);
-    const struct {
+    const struct
+    {
         QDateTime now;
         QSet<QString> expected;
     } cases[] = {

@@ -18,7 +18,8 @@
 namespace {
 
 const QString noFileLine = QStringLiteral("There was no /.config/kestrin/config.json file to be loaded.");
-const QString malformedLine = QStringLiteral("[W] The ~/.config/kestrin/config.json file seems to be missing or malformed.");
+const QString malformedLine =
+    QStringLiteral("[W] The ~/.config/kestrin/config.json file seems to be missing or malformed.");
 const QString parsedLine = QStringLiteral("The ~/.config/kestrin/config.json file was successfully parsed.");
 const QString copyingLine = QStringLiteral("An outdated configuration file was found. Moving it...");
 const QString copiedLine = QStringLiteral("The configuration file was copied successfully!");
@@ -158,11 +159,13 @@ TEST_F(CustomPrefsTest, ExportWithAnInvalidNameIsSkipped)
 {
     // A name is not quoted in the export line, so this one would run a command of its own.
     const auto intruder = QStringLiteral("X;touch %1;Y").arg(home.path("pwned"));
-    home.write(".config/kestrin/config.json",
-               QStringLiteral(R"({"export": {"GOOD_1": "yes", "%1": "x", "1ST": "y", "": "z"}})").arg(intruder).toUtf8());
+    home.write(
+        ".config/kestrin/config.json",
+        QStringLiteral(R"({"export": {"GOOD_1": "yes", "%1": "x", "1ST": "y", "": "z"}})").arg(intruder).toUtf8());
     const auto log = load();
     EXPECT_EQ(exportLines(), QSet<QString>({"export GOOD_1=yes"}));
-    EXPECT_TRUE(log.contains(QStringLiteral("[W] The export \"%1\" was skipped: it is not a valid variable name.").arg(intruder)));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("[W] The export \"%1\" was skipped: it is not a valid variable name.").arg(intruder)));
     EXPECT_TRUE(log.contains("[W] The export \"1ST\" was skipped: it is not a valid variable name."));
 
     EXPECT_EQ(shell->sync(QStringLiteral("echo \"$GOOD_1\"")).out.trimmed(), "yes");

@@ -14,7 +14,8 @@ QJsonValue parse(const char *json)
 
 TEST(FakeShellOutputTest, DecodesAChunkOfEachStream)
 {
-    const auto chunk = FakeShellOutput::fromJson(parse(R"({"delay": 0, "output": "PHP 8.3.1", "stream": {"stdOut": {}}})"));
+    const auto chunk =
+        FakeShellOutput::fromJson(parse(R"({"delay": 0, "output": "PHP 8.3.1", "stream": {"stdOut": {}}})"));
     EXPECT_EQ(chunk.delay, 0);
     EXPECT_EQ(chunk.output, QStringLiteral("PHP 8.3.1"));
     EXPECT_EQ(chunk.stream, ShellStream::stdOut);

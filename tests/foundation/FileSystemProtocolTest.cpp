@@ -96,7 +96,8 @@ TEST_P(FileSystemAlikeTest, FailingOperationsThrow)
     const std::pair<const char *, std::function<void()>> operations[] = {
         {"getStringFromFile", [&] { files().getStringFromFile(at("missing")); }},
         {"getDestinationOfSymlink", [&] { files().getDestinationOfSymlink(at("missing")); }},
-        {"createDirectory without parents of an existing folder", [&] {
+        {"createDirectory without parents of an existing folder",
+         [&] {
              files().createDirectory(at("folder"), false);
              files().createDirectory(at("folder"), false);
          }},

@@ -49,13 +49,16 @@ TEST(HelpersTest, ShellQuoteKeepsEveryValueOneLiteralWord)
     for (const auto &bare : {QStringLiteral("8.3"), QStringLiteral("php@8.2"), QStringLiteral("/opt/homebrew/opt"),
                              QStringLiteral("user:admin"), QStringLiteral("a=b,c%d+e_f-g")})
         EXPECT_EQ(shellQuote(bare), bare);
-    for (const auto &quoted : {QStringLiteral("~/x"), QStringLiteral("two words"), QStringLiteral("a*"), QStringLiteral("é")})
+    for (const auto &quoted :
+         {QStringLiteral("~/x"), QStringLiteral("two words"), QStringLiteral("a*"), QStringLiteral("é")})
         EXPECT_EQ(shellQuote(quoted), QLatin1Char('\'') + quoted + QLatin1Char('\''));
 
-    const QStringList values{QStringLiteral("two words"), QStringLiteral("$HOME `id` $(id)"), QStringLiteral("a;b|c&&d"),
-                             QStringLiteral("quoted \"double\""), QStringLiteral("back\\slash"), QStringLiteral("line\nbreak"),
-                             QStringLiteral("*"), QStringLiteral("-n"), QStringLiteral("~"), QStringLiteral("a{b,c}"),
-                             QStringLiteral("php@8.2"), QStringLiteral("#not a comment")};
+    const QStringList values{QStringLiteral("two words"),   QStringLiteral("$HOME `id` $(id)"),
+                             QStringLiteral("a;b|c&&d"),    QStringLiteral("quoted \"double\""),
+                             QStringLiteral("back\\slash"), QStringLiteral("line\nbreak"),
+                             QStringLiteral("*"),           QStringLiteral("-n"),
+                             QStringLiteral("~"),           QStringLiteral("a{b,c}"),
+                             QStringLiteral("php@8.2"),     QStringLiteral("#not a comment")};
     for (const auto &value : values) {
         SCOPED_TRACE(value.toStdString());
         EXPECT_EQ(System::system(QStringLiteral("printf %s ") + shellQuote(value)), value);
@@ -113,7 +116,8 @@ TEST_F(HelpersShellTest, SedQuotesTheExpressionAndThePathAndPicksTheSedThatIsThe
         SCOPED_TRACE(c.program.toStdString());
         installGsed(c.gsed);
         EXPECT_CALL(*shell, quiet(c.program + QLatin1Char(' ') + expression + QLatin1Char(' ') + file));
-        sed(QStringLiteral("/tmp/it's php.ini"), QStringLiteral("extension=/opt/x.so"), QStringLiteral("; extension=/opt/x.so"));
+        sed(QStringLiteral("/tmp/it's php.ini"), QStringLiteral("extension=/opt/x.so"),
+            QStringLiteral("; extension=/opt/x.so"));
         ::testing::Mock::VerifyAndClearExpectations(shell.get());
     }
 }
@@ -121,8 +125,9 @@ TEST_F(HelpersShellTest, SedQuotesTheExpressionAndThePathAndPicksTheSedThatIsThe
 TEST_F(HelpersShellTest, SedEscapesEveryPatternCharacterAndTheSingleQuote)
 {
     installGsed(false);
-    EXPECT_CALL(*shell, quiet(QStringLiteral("sed ") + Platform::sedInPlaceFlag()
-                              + QStringLiteral(" 's/^a\\\\b\\.c\\*d\\[e\\]f\\^g\\$h'\\''i$/x\\\\y\\&z\\/w'\\''./g' f")));
+    EXPECT_CALL(*shell,
+                quiet(QStringLiteral("sed ") + Platform::sedInPlaceFlag()
+                      + QStringLiteral(" 's/^a\\\\b\\.c\\*d\\[e\\]f\\^g\\$h'\\''i$/x\\\\y\\&z\\/w'\\''./g' f")));
     sed(QStringLiteral("f"), QStringLiteral("a\\b.c*d[e]f^g$h'i"), QStringLiteral("x\\y&z/w'."));
 }
 
@@ -138,15 +143,16 @@ protected:
 TEST_F(SedOnThisMachineTest, EditsWholeLiteralLinesOfARealIniFile)
 {
     const QString file = home.path() + QStringLiteral("/it's php.ini");
-    writeFile(file, QStringLiteral("extension=xdebug.so\n"
-                                   "zend_extension=xdebug.so\n"
-                                   "; extension=xdebug.so\n"
-                                   "extension_dir=/opt/homebrew/lib/php/pecl/20230831\n"
-                                   "error_log=/tmp/a&b.log\n"
-                                   "value=a.b\n"
-                                   "value=axb\n"
-                                   "pattern=^[x]*$\\\n"
-                                   "extension=xdebug.so\n"));
+    writeFile(file,
+              QStringLiteral("extension=xdebug.so\n"
+                             "zend_extension=xdebug.so\n"
+                             "; extension=xdebug.so\n"
+                             "extension_dir=/opt/homebrew/lib/php/pecl/20230831\n"
+                             "error_log=/tmp/a&b.log\n"
+                             "value=a.b\n"
+                             "value=axb\n"
+                             "pattern=^[x]*$\\\n"
+                             "extension=xdebug.so\n"));
 
     sed(file, QStringLiteral("extension=xdebug.so"), QStringLiteral("; extension=xdebug.so"));
     sed(file, QStringLiteral("extension_dir=/opt/homebrew/lib/php/pecl/20230831"),
@@ -155,15 +161,16 @@ TEST_F(SedOnThisMachineTest, EditsWholeLiteralLinesOfARealIniFile)
     sed(file, QStringLiteral("value=a.b"), QStringLiteral("value=1"));
     sed(file, QStringLiteral("pattern=^[x]*$\\"), QStringLiteral("pattern=done"));
 
-    EXPECT_EQ(readFile(file), QStringLiteral("; extension=xdebug.so\n"
-                                             "zend_extension=xdebug.so\n"
-                                             "; extension=xdebug.so\n"
-                                             "extension_dir=/usr/local/lib/php/pecl/20230831\n"
-                                             "error_log=/tmp/c&d\\e.log\n"
-                                             "value=1\n"
-                                             "value=axb\n"
-                                             "pattern=done\n"
-                                             "; extension=xdebug.so\n"));
+    EXPECT_EQ(readFile(file),
+              QStringLiteral("; extension=xdebug.so\n"
+                             "zend_extension=xdebug.so\n"
+                             "; extension=xdebug.so\n"
+                             "extension_dir=/usr/local/lib/php/pecl/20230831\n"
+                             "error_log=/tmp/c&d\\e.log\n"
+                             "value=1\n"
+                             "value=axb\n"
+                             "pattern=done\n"
+                             "; extension=xdebug.so\n"));
 }
 
 // A linked php.ini stays a link: GNU sed needs to be told so.

@@ -37,8 +37,8 @@ TEST(JsonCodingTest, IntegersAreWholeAndFit64Bits)
         SCOPED_TRACE(entry.raw);
         EXPECT_EQ(JsonCoding::asInteger(parsed(entry.raw), QStringLiteral("v")), entry.value);
     }
-    for (const char *raw : {"12.5", "-0.5", "1e-3", "\"12\"", "true", "null", "[]", "{}", "9223372036854775808",
-                            "1e19", "-1e19"}) {
+    for (const char *raw :
+         {"12.5", "-0.5", "1e-3", "\"12\"", "true", "null", "[]", "{}", "9223372036854775808", "1e19", "-1e19"}) {
         SCOPED_TRACE(raw);
         EXPECT_THROW(JsonCoding::asInteger(parsed(raw), QStringLiteral("v")), DecodingError);
     }

@@ -29,7 +29,8 @@ public:
     QStringList lines()
     {
         if (!m_finished) {
-            m_lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            m_lines = QString::fromStdString(testing::internal::GetCapturedStdout())
+                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             m_finished = true;
         }
         return m_lines;

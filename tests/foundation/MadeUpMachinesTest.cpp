@@ -19,14 +19,17 @@ struct MachineFacts
 {
     const char *name;
     QStringList installed; // as the opt listing names them, oldest first
-    QString alias;         // the version the plain `php` formula stands for
-    QString linked;        // empty when no PHP is linked
-    QString unhealthy;     // the keg whose php cannot load its libraries, if any
-    int valetMajor;        // 0 without Valet
+    QString alias; // the version the plain `php` formula stands for
+    QString linked; // empty when no PHP is linked
+    QString unhealthy; // the keg whose php cannot load its libraries, if any
+    int valetMajor; // 0 without Valet
     QList<QPair<QString, QString>> isolatedSites; // site name, PHP version
 };
 
-void PrintTo(const MachineFacts &facts, std::ostream *out) { *out << facts.name; }
+void PrintTo(const MachineFacts &facts, std::ostream *out)
+{
+    *out << facts.name;
+}
 
 const QStringList php81to83{QStringLiteral("8.1"), QStringLiteral("8.2"), QStringLiteral("8.3")};
 
@@ -41,28 +44,46 @@ const MachineFacts machines[] = {
     {"brew-php-alias-84", {"8.2", "8.3", "8.4"}, "8.4", "8.4", {}, 0, {}},
 };
 
-FileSystemProtocol &files() { return ActiveFileSystem::shared(); }
+FileSystemProtocol &files()
+{
+    return ActiveFileSystem::shared();
+}
 
 QString run(const QString &program, const QStringList &arguments, bool withStandardError = false)
 {
     return ActiveCommand::shared().execute(program, arguments, CommandProtocol::Newlines::keep,
-                                             withStandardError ? CommandProtocol::StandardError::included
-                                                               : CommandProtocol::StandardError::leftOut);
+                                           withStandardError ? CommandProtocol::StandardError::included
+                                                             : CommandProtocol::StandardError::leftOut);
 }
 
-QString versionOf(const QString &phpConfig) { return run(phpConfig, {QStringLiteral("--version")}).trimmed(); }
+QString versionOf(const QString &phpConfig)
+{
+    return run(phpConfig, {QStringLiteral("--version")}).trimmed();
+}
 
-QStringList lines(const QString &text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+QStringList lines(const QString &text)
+{
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 QString iniListing(const QString &php)
 {
     return ActiveShell::shared().sync(php + QStringLiteral(" --ini | grep -E -o '(/[^ ]+\\.ini)'")).out;
 }
 
-QString kegPath(const QString &version) { return Paths::optPath() + QStringLiteral("/php@") + version; }
-QString etcFolder(const QString &version) { return Paths::etcPath() + QStringLiteral("/php/") + version; }
+QString kegPath(const QString &version)
+{
+    return Paths::optPath() + QStringLiteral("/php@") + version;
+}
+QString etcFolder(const QString &version)
+{
+    return Paths::etcPath() + QStringLiteral("/php/") + version;
+}
 
-QJsonDocument json(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()); }
+QJsonDocument json(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8());
+}
 
 class MadeUpMachinesTest : public testing::TestWithParam<MachineFacts>
 {
@@ -181,7 +202,8 @@ TEST_P(MadeUpMachinesTest, ValetIsInstalledOnlyWhereExpectedWithItsHomeAndSites)
     if (!installed)
         return;
 
-    EXPECT_TRUE(ActiveShell::shared().pipe(QStringLiteral("valet --version"))
+    EXPECT_TRUE(ActiveShell::shared()
+                    .pipe(QStringLiteral("valet --version"))
                     .out.startsWith(QStringLiteral("Laravel Valet %1.").arg(facts.valetMajor)));
     for (const auto &version : facts.installed)
         EXPECT_TRUE(files().fileExists(etcFolder(version) + QStringLiteral("/php-fpm.d/valet-fpm.conf")));

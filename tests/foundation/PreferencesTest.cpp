@@ -205,8 +205,7 @@ struct MigrationCase
 };
 
 class IconMigrationTest : public PreferencesTest, public testing::WithParamInterface<MigrationCase>
-{
-};
+{};
 
 TEST_P(IconMigrationTest, OldNoIconChoiceBecomesTheIconTypeNone)
 {

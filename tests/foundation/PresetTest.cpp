@@ -23,8 +23,7 @@ struct RoundTrip
 };
 
 class PresetRoundTripTest : public testing::TestWithParam<RoundTrip>
-{
-};
+{};
 
 TEST_P(PresetRoundTripTest, ReadsAndWritesBackTheSameMembers)
 {
@@ -35,16 +34,16 @@ TEST_P(PresetRoundTripTest, ReadsAndWritesBackTheSameMembers)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, PresetRoundTripTest,
-    testing::Values(
-        RoundTrip{"WithoutPhp", R"({"name": "Empty", "extensions": {}, "configuration": {}})",
-                  R"({"name": "Empty", "extensions": {}, "configuration": {}})"},
-        // A null version is no version, and is not written.
-        RoundTrip{"NullPhp", R"({"name": "Null", "php": null, "extensions": {}, "configuration": {}})",
-                  R"({"name": "Null", "extensions": {}, "configuration": {}})"},
-        // A null value stays a key without a value; members the record does not know are dropped.
-        RoundTrip{"NullValueAndUnknownMember", R"({"name": "Full", "php": "8.3", "extensions": {"xdebug": false, "redis": true},
+    testing::Values(RoundTrip{"WithoutPhp", R"({"name": "Empty", "extensions": {}, "configuration": {}})",
+                              R"({"name": "Empty", "extensions": {}, "configuration": {}})"},
+                    // A null version is no version, and is not written.
+                    RoundTrip{"NullPhp", R"({"name": "Null", "php": null, "extensions": {}, "configuration": {}})",
+                              R"({"name": "Null", "extensions": {}, "configuration": {}})"},
+                    // A null value stays a key without a value; members the record does not know are dropped.
+                    RoundTrip{"NullValueAndUnknownMember",
+                              R"({"name": "Full", "php": "8.3", "extensions": {"xdebug": false, "redis": true},
                       "configuration": {"memory_limit": "512M", "error_log": null, "empty": ""}, "note": 1})",
-                  R"({"name": "Full", "php": "8.3", "extensions": {"xdebug": false, "redis": true},
+                              R"({"name": "Full", "php": "8.3", "extensions": {"xdebug": false, "redis": true},
                       "configuration": {"memory_limit": "512M", "error_log": null, "empty": ""}})"}),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -95,23 +94,29 @@ TEST(PresetTest, NoValueDiffersFromTheEmptyText)
 
 TEST(PresetTextTest, MenuItemHtmlCountsWhatThePresetChangesAndShowsTheNameAsText)
 {
-    const auto noVersion = Preset::fromJson(object(R"({"name": "<i>Dev</i> &amp; &lt;Ops&gt;", "extensions": {"xdebug": true},
+    const auto noVersion =
+        Preset::fromJson(object(R"({"name": "<i>Dev</i> &amp; &lt;Ops&gt;", "extensions": {"xdebug": true},
         "configuration": {"memory_limit": "1G", "display_errors": null}})"));
     const QString html = noVersion.menuItemHtml();
-    EXPECT_EQ(html.toStdString(), QStringLiteral("<span style=\"font-family: '-apple-system'; font-size: 12px;\"><b>Dev &amp; &lt;Ops&gt;</b><br/>"
-                                   "<i style=\"font-size: 11px;\">1 extension, 2 settings</i></span>").toStdString());
+    EXPECT_EQ(html.toStdString(),
+              QStringLiteral(
+                  "<span style=\"font-family: '-apple-system'; font-size: 12px;\"><b>Dev &amp; &lt;Ops&gt;</b><br/>"
+                  "<i style=\"font-size: 11px;\">1 extension, 2 settings</i></span>")
+                  .toStdString());
 
     auto switching = noVersion;
     switching.name = QStringLiteral("Legacy");
     switching.version = QStringLiteral("7.4");
     switching.extensions.clear();
     switching.configuration.remove(QStringLiteral("display_errors"));
-    EXPECT_TRUE(switching.menuItemHtml().contains(QStringLiteral("Switches to PHP 7.4<br/>0 extensions, 1 setting</i>")));
+    EXPECT_TRUE(
+        switching.menuItemHtml().contains(QStringLiteral("Switches to PHP 7.4<br/>0 extensions, 1 setting</i>")));
 }
 
 TEST(PresetTextTest, RevertDescriptionListsTheVersionExtensionsAndValues)
 {
-    EXPECT_EQ(Preset::fromJson(object(R"({"name": "x", "extensions": {}, "configuration": {}})")).revertDescription(), QString());
+    EXPECT_EQ(Preset::fromJson(object(R"({"name": "x", "extensions": {}, "configuration": {}})")).revertDescription(),
+              QString());
 
     const auto snapshot = Preset::fromJson(object(R"({"name": "AutomaticRevertSnapshot", "php": "8.2",
         "extensions": {"intl": false, "xdebug": true}, "configuration": {"display_errors": null, "memory_limit": "128M"}})"));

@@ -13,7 +13,8 @@ QString run(const QString &script, bool trimNewlines, bool withStandardError = f
     RealCommand command;
     return command.execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script},
                            trimNewlines ? CommandProtocol::Newlines::trim : CommandProtocol::Newlines::keep,
-                           withStandardError ? CommandProtocol::StandardError::included : CommandProtocol::StandardError::leftOut);
+                           withStandardError ? CommandProtocol::StandardError::included
+                                             : CommandProtocol::StandardError::leftOut);
 }
 
 TEST(RealCommandTest, TrimNewlinesDropsBlankLinesAndTheLineBreaksAtBothEnds)
@@ -27,7 +28,8 @@ TEST(RealCommandTest, TrimNewlinesDropsBlankLinesAndTheLineBreaksAtBothEnds)
     const QList<Case> cases{
         {QStringLiteral("printf 'line\\n'"), QStringLiteral("line\n"), QStringLiteral("line")},
         {QStringLiteral("printf 'one\\n\\ntwo\\n'"), QStringLiteral("one\n\ntwo\n"), QStringLiteral("one\ntwo")},
-        {QStringLiteral("printf '\\na\\r\\nb\\rc\\n\\n'"), QStringLiteral("\na\r\nb\rc\n\n"), QStringLiteral("a\nb\nc")},
+        {QStringLiteral("printf '\\na\\r\\nb\\rc\\n\\n'"), QStringLiteral("\na\r\nb\rc\n\n"),
+         QStringLiteral("a\nb\nc")},
         {QStringLiteral("true"), QString(), QString()},
     };
     for (const auto &c : cases) {
@@ -71,21 +73,26 @@ TEST(RealCommandTest, StandardErrorIsPartOfTheResultOnlyWhenAskedFor)
     EXPECT_EQ(run(QStringLiteral("echo only-error >&2"), true, true), QStringLiteral("only-error"));
 
     RealCommand command;
-    EXPECT_EQ(command.execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, CommandProtocol::Newlines::keep), QStringLiteral("a\nc\n"));
+    EXPECT_EQ(
+        command.execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, CommandProtocol::Newlines::keep),
+        QStringLiteral("a\nc\n"));
     EXPECT_EQ(QtWarnings::noted(), QStringList()) << "Qt has nothing to warn about";
 }
 
 TEST(RealCommandTest, ArgumentsReachTheExecutableUnchanged)
 {
     RealCommand command;
-    EXPECT_EQ(command.execute(QStringLiteral("/bin/echo"), {QStringLiteral("$HOME"), QStringLiteral("a  b;'")}, CommandProtocol::Newlines::trim),
+    EXPECT_EQ(command.execute(QStringLiteral("/bin/echo"), {QStringLiteral("$HOME"), QStringLiteral("a  b;'")},
+                              CommandProtocol::Newlines::trim),
               QStringLiteral("$HOME a  b;'"));
 }
 
 TEST(RealCommandTest, AMissingExecutableGivesAnEmptyText)
 {
     RealCommand command;
-    EXPECT_EQ(command.execute(QStringLiteral("/nonexistent/php"), {QStringLiteral("-v")}, CommandProtocol::Newlines::trim), QString());
+    EXPECT_EQ(
+        command.execute(QStringLiteral("/nonexistent/php"), {QStringLiteral("-v")}, CommandProtocol::Newlines::trim),
+        QString());
 }
 
 } // namespace

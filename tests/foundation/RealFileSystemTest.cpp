@@ -57,7 +57,8 @@ TEST_F(RealFileSystemTest, AWriteOnAFullDiskOrOntoAReadOnlyFileFailsAndKeepsTheO
     EXPECT_EQ(QDir(under.root).entryList(QDir::Files), QStringList{"php.ini"}) << "no temporary file is left";
 
     // The user made the file read-only; the folder is theirs, so a rename could still replace it.
-    ASSERT_TRUE(QFile::setPermissions(at("php.ini"), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(at("php.ini"), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     Unprivileged::own(under.root);
     Unprivileged::own(at("php.ini"));
     {

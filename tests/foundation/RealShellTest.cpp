@@ -26,7 +26,8 @@ bool isAlive(qint64 pid)
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return true;
-    const auto fields = QString::fromLatin1(stat.readAll()).section(QLatin1Char(')'), -1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto fields =
+        QString::fromLatin1(stat.readAll()).section(QLatin1Char(')'), -1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return fields.isEmpty() || fields.first() != QLatin1String("Z");
 }
 
@@ -52,7 +53,7 @@ protected:
     QString builtLine(const QString &command, const QString &exports = {}) const
     {
         return QStringLiteral("export PATH=") + binPath + QStringLiteral(":$PATH && ")
-               + (exports.isEmpty() ? QString() : exports + QStringLiteral(" && ")) + command;
+            + (exports.isEmpty() ? QString() : exports + QStringLiteral(" && ")) + command;
     }
 
     // Runs an attached command and records every chunk with the time it arrived.
@@ -60,9 +61,12 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        return shell.attach(command, [&](const QString &chunk, ShellStream stream) {
-            chunks.append({chunk, stream, clock.elapsed()});
-        }, timeout);
+        return shell.attach(
+            command,
+            [&](const QString &chunk, ShellStream stream) {
+                chunks.append({chunk, stream, clock.elapsed()});
+            },
+            timeout);
     }
 
     static QString joined(const QList<Chunk> &chunks, ShellStream stream)
@@ -87,9 +91,9 @@ TEST_F(RealShellTest, BuiltProcessPutsHomebrewBinAndExportsBeforeTheCommand)
         shell.setExports(exports);
         const auto process = shell.getShellProcess(QStringLiteral("brew --version"));
         EXPECT_EQ(process->program(), shell.launchPath());
-        EXPECT_EQ(process->arguments(), QStringList({QStringLiteral("--noprofile"), QStringLiteral("-norc"),
-                                                     QStringLiteral("--login"), QStringLiteral("-c"),
-                                                     builtLine(QStringLiteral("brew --version"), exports)}));
+        EXPECT_EQ(process->arguments(),
+                  QStringList({QStringLiteral("--noprofile"), QStringLiteral("-norc"), QStringLiteral("--login"),
+                               QStringLiteral("-c"), builtLine(QStringLiteral("brew --version"), exports)}));
     }
 }
 
@@ -116,7 +120,11 @@ TEST_F(RealShellTest, OutputAndErrorAreSplitByRunKind)
     const QList<Case> cases{
         {QStringLiteral("echo out"), QStringLiteral("out\n"), {}, QStringLiteral("out\n"), {}},
         {QStringLiteral("echo err >&2"), {}, QStringLiteral("err\n"), {}, QStringLiteral("err\n")},
-        {QStringLiteral("echo out; echo err >&2"), QStringLiteral("out\n"), QStringLiteral("err\n"), {}, QStringLiteral("err\n")},
+        {QStringLiteral("echo out; echo err >&2"),
+         QStringLiteral("out\n"),
+         QStringLiteral("err\n"),
+         {},
+         QStringLiteral("err\n")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command.toStdString());
@@ -192,7 +200,8 @@ TEST_F(RealShellTest, AttachedRunStreamsChunksWhileTheCommandRuns)
 {
     QList<Chunk> chunks;
     const auto output = attachRecording(
-        QStringLiteral("printf first; sleep 1; printf second >&2; printf '\\303'; sleep 0.3; printf '\\251\\377'"), 10, chunks);
+        QStringLiteral("printf first; sleep 1; printf second >&2; printf '\\303'; sleep 0.3; printf '\\251\\377'"), 10,
+        chunks);
     ASSERT_FALSE(chunks.isEmpty());
     EXPECT_EQ(chunks.first().text, QStringLiteral("first"));
     EXPECT_EQ(chunks.first().stream, ShellStream::stdOut);
@@ -272,8 +281,8 @@ TEST_F(RealShellTest, CliLevelLogsOneCommandBlockPerAwaitedOrBlockingRun)
     Log::shared().setVerbosity(Log::Verbosity::cli);
     const auto block = [&](const QString &command, const QString &streams) {
         return QStringLiteral("\n<") + QString(23, QLatin1Char('~')) + QStringLiteral("\n$ ") + shell.launchPath()
-               + QStringLiteral(" --noprofile -norc --login -c \"") + builtLine(command) + QStringLiteral("\"\n\n[OUT]:\n")
-               + streams + QString(24, QLatin1Char('~')) + QStringLiteral(">\n\n");
+            + QStringLiteral(" --noprofile -norc --login -c \"") + builtLine(command) + QStringLiteral("\"\n\n[OUT]:\n")
+            + streams + QString(24, QLatin1Char('~')) + QStringLiteral(">\n\n");
     };
 
     testing::internal::CaptureStdout();
@@ -283,9 +292,10 @@ TEST_F(RealShellTest, CliLevelLogsOneCommandBlockPerAwaitedOrBlockingRun)
     shell.attach(QStringLiteral("echo attached"), {}, 10);
     const auto logged = QString::fromStdString(testing::internal::GetCapturedStdout());
 
-    EXPECT_EQ(logged, block(QStringLiteral("echo out"), QStringLiteral("out\n"))
-                          + block(QStringLiteral("echo out; echo err >&2"), QStringLiteral("out\n[ERR]:\nerr\n"))
-                          + block(QStringLiteral("echo quiet"), QStringLiteral("quiet\n")));
+    EXPECT_EQ(logged,
+              block(QStringLiteral("echo out"), QStringLiteral("out\n"))
+                  + block(QStringLiteral("echo out; echo err >&2"), QStringLiteral("out\n[ERR]:\nerr\n"))
+                  + block(QStringLiteral("echo quiet"), QStringLiteral("quiet\n")));
 }
 
 TEST_F(RealShellTest, CliLevelLogShowsTheExportedNamesButNotTheirValues)
@@ -297,8 +307,10 @@ TEST_F(RealShellTest, CliLevelLogShowsTheExportedNamesButNotTheirValues)
     const auto logged = QString::fromStdString(testing::internal::GetCapturedStdout());
 
     EXPECT_EQ(output.out, QStringLiteral("6")) << "the command still gets the values";
-    EXPECT_TRUE(logged.contains(QStringLiteral("export API_TOKEN=***&&export DB_URL=*** && printf"))) << logged.toStdString();
-    EXPECT_FALSE(logged.contains(QStringLiteral("s3cr3t")) || logged.contains(QStringLiteral("pw@host"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("export API_TOKEN=***&&export DB_URL=*** && printf")))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("s3cr3t")) || logged.contains(QStringLiteral("pw@host")))
+        << logged.toStdString();
 }
 
 // Run from a terminal (as `make test` typed in one, or under `script`), a child that reads the
@@ -331,7 +343,8 @@ TEST_F(RealShellTest, ALoginShellThatHangsFailsOrSaysNothingGivesTheDefaultSearc
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         home.write(QStringLiteral("shell"), c.script);
-        QFile::setPermissions(home.path(QStringLiteral("shell")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(home.path(QStringLiteral("shell")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QElapsedTimer clock;
         clock.start();
         Log::shared().setVerbosity(Log::Verbosity::warning);
@@ -339,7 +352,8 @@ TEST_F(RealShellTest, ALoginShellThatHangsFailsOrSaysNothingGivesTheDefaultSearc
         const auto path = RealShell::readPathFromLoginShell(home.path(QStringLiteral("shell")), 0.5);
         const auto logged = QString::fromStdString(testing::internal::GetCapturedStdout());
         EXPECT_EQ(path, c.path);
-        EXPECT_EQ(logged.contains(QStringLiteral("[W] The search path of the login shell")), c.warns) << logged.toStdString();
+        EXPECT_EQ(logged.contains(QStringLiteral("[W] The search path of the login shell")), c.warns)
+            << logged.toStdString();
         EXPECT_LT(clock.elapsed(), 5000);
     }
 }

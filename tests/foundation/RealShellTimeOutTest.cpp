@@ -20,9 +20,9 @@ TEST(RealShellTimeOutTest, AnInfiniteOrMissingTimeOutLetsTheCommandRunToItsEnd)
         QElapsedTimer clock;
         clock.start();
         ShellOutput output;
-        ASSERT_NO_THROW(output = shell.attach(QStringLiteral("echo first; sleep 0.5; echo second; exit 4"),
-                                              [&](const QString &chunk, ShellStream) { chunks.append(chunk); },
-                                              timeout));
+        ASSERT_NO_THROW(output = shell.attach(
+                            QStringLiteral("echo first; sleep 0.5; echo second; exit 4"),
+                            [&](const QString &chunk, ShellStream) { chunks.append(chunk); }, timeout));
         EXPECT_GE(clock.elapsed(), 450);
         EXPECT_EQ(output.exitCode, 4);
         EXPECT_EQ(output.out, "first\nsecond\n");

@@ -92,7 +92,8 @@ TEST(StringExtensionTest, HtmlBecomesPlainText)
 // still wrap, and the text reads as it was written.
 TEST(StringExtensionTest, APathIsNeverBrokenAcrossLines)
 {
-    const QString text = QStringLiteral("Add ~/.config/kestrin/bin to your PATH, or make /usr/local/bin writable (see `/etc/paths`).");
+    const QString text =
+        QStringLiteral("Add ~/.config/kestrin/bin to your PATH, or make /usr/local/bin writable (see `/etc/paths`).");
     const QString kept = keepingPathsWhole(text);
     EXPECT_EQ(QString(kept).remove(QChar(0x2060)), text);
     EXPECT_EQ(keepingPathsWhole(QStringLiteral("and/or [docs](https://example.com/a/b)")),
@@ -108,8 +109,10 @@ TEST(StringExtensionTest, APathIsNeverBrokenAcrossLines)
             lines.append(kept.mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).trimmed());
         }
         layout.endLayout();
-        for (const auto &path : {QStringLiteral("~/.config/kestrin/bin"), QStringLiteral("/usr/local/bin"), QStringLiteral("`/etc/paths`")})
-            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.contains(path); }))
+        for (const auto &path : {QStringLiteral("~/.config/kestrin/bin"), QStringLiteral("/usr/local/bin"),
+                                 QStringLiteral("`/etc/paths`")})
+            EXPECT_TRUE(
+                std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.contains(path); }))
                 << width << ": " << lines.join(QStringLiteral(" | ")).toStdString();
     }
 }
@@ -117,8 +120,9 @@ TEST(StringExtensionTest, APathIsNeverBrokenAcrossLines)
 TEST(StringExtensionTest, DateIsReadAsGregorianLocalMidnight)
 {
     const auto previous = QLocale();
-    for (const auto &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Persian, QLocale::Iran),
-                               QLocale(QLocale::Thai, QLocale::Thailand), QLocale(QLocale::Arabic, QLocale::SaudiArabia)}) {
+    for (const auto &locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Persian, QLocale::Iran),
+          QLocale(QLocale::Thai, QLocale::Thailand), QLocale(QLocale::Arabic, QLocale::SaudiArabia)}) {
         QLocale::setDefault(locale);
         const auto date = dateFromString("2024-11-01");
         ASSERT_TRUE(date) << locale.name().toStdString();

@@ -19,12 +19,16 @@ TEST(TestableCommandTest, AnswersTheKeyOfPathAndArgumentsExactly)
         {{QStringLiteral("-v")}, QStringLiteral("/opt/homebrew/bin/php"), QStringLiteral("PHP 8.3\n\n")},
         // No arguments: the key keeps the space after the path.
         {{}, QStringLiteral("/opt/homebrew/bin/php-config"), QStringLiteral("usage\n")},
-        {{QStringLiteral("-r"), QStringLiteral("echo"), QStringLiteral("1;")}, QStringLiteral("/opt/homebrew/bin/php"), QStringLiteral("1")},
+        {{QStringLiteral("-r"), QStringLiteral("echo"), QStringLiteral("1;")},
+         QStringLiteral("/opt/homebrew/bin/php"),
+         QStringLiteral("1")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         // The flags change nothing: the scripted text comes back as written.
-        EXPECT_EQ(command.execute(c.path, c.arguments, CommandProtocol::Newlines::trim, CommandProtocol::StandardError::included), c.text);
+        EXPECT_EQ(command.execute(c.path, c.arguments, CommandProtocol::Newlines::trim,
+                                  CommandProtocol::StandardError::included),
+                  c.text);
         EXPECT_EQ(command.execute(c.path, c.arguments, CommandProtocol::Newlines::keep), c.text);
     }
 }
@@ -33,7 +37,8 @@ TEST(TestableCommandDeathTest, AnUnscriptedCallStopsWithItsKey)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TestableCommand command({{QStringLiteral("/opt/homebrew/bin/php -v"), QStringLiteral("PHP 8.3")}});
-    EXPECT_DEATH(command.execute(QStringLiteral("/opt/homebrew/bin/php"), {QStringLiteral("-i")}, CommandProtocol::Newlines::trim),
+    EXPECT_DEATH(command.execute(QStringLiteral("/opt/homebrew/bin/php"), {QStringLiteral("-i")},
+                                 CommandProtocol::Newlines::trim),
                  "No scripted output for the command \"/opt/homebrew/bin/php -i\"");
 }
 

@@ -26,7 +26,7 @@ QByteArray documentWithOverrides(const char *overrides)
 {
     return QByteArray(R"({"architecture": "arm64", "filesystem": {}, "shellOutput": {}, "commandOutput": {},
                           "preferenceOverrides": )")
-           + overrides + "}";
+        + overrides + "}";
 }
 
 TEST(TestableConfigurationTest, DecodesEveryMemberOfADocument)
@@ -98,7 +98,8 @@ TEST_F(InstalledMachineTest, TheWholeProgramSeesTheMadeUpMachine)
     EXPECT_EQ(Paths::homePath(), "/Users/kes");
     EXPECT_TRUE(ActiveFileSystem::shared().fileExists(QStringLiteral("/Users/kes/.config/valet/config.json")));
     EXPECT_EQ(ActiveShell::shared().pipe(Paths::brew() + QStringLiteral(" --version")).out, "Homebrew 4.4.0\n");
-    EXPECT_EQ(ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-v")}, CommandProtocol::Newlines::trim), "PHP 8.3.1 (cli)");
+    EXPECT_EQ(ActiveCommand::shared().execute(Paths::php(), {QStringLiteral("-v")}, CommandProtocol::Newlines::trim),
+              "PHP 8.3.1 (cli)");
     EXPECT_FALSE(Preferences::isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle));
     EXPECT_TRUE(Preferences::isEnabled(PreferenceName::displayMisc));
 

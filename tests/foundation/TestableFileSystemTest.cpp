@@ -177,7 +177,10 @@ TEST(TestableFileSystemErrorTest, ErrorsCompareByCase)
     EXPECT_FALSE(TestableFileSystemError(Kind::fileMissing) == TestableFileSystemError(Kind::notSymlink));
 }
 
-QJsonObject parse(const char *json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject parse(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
 
 TEST(FakeFileJsonTest, DecodesEntries)
 {

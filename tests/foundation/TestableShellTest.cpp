@@ -16,9 +16,10 @@ const QString versionCommand = QStringLiteral("php -v");
 
 TestableShell scriptedShell(double delay = 0)
 {
-    return TestableShell({{versionCommand, BatchFakeShellOutput{{{delay, QStringLiteral("PHP 8.3"), ShellStream::stdOut},
-                                                                 {delay, QStringLiteral("warning"), ShellStream::stdErr},
-                                                                 {0, QStringLiteral("typed"), ShellStream::stdIn}}}}});
+    return TestableShell({{versionCommand,
+                           BatchFakeShellOutput{{{delay, QStringLiteral("PHP 8.3"), ShellStream::stdOut},
+                                                 {delay, QStringLiteral("warning"), ShellStream::stdErr},
+                                                 {0, QStringLiteral("typed"), ShellStream::stdIn}}}}});
 }
 
 TEST(TestableShellTest, AnswersScriptedLinesOnEveryRunKind)
@@ -27,7 +28,8 @@ TEST(TestableShellTest, AnswersScriptedLinesOnEveryRunKind)
     EXPECT_EQ(shell.PATH(), QStringLiteral("/usr/local/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin"));
     bool handlerCalled = false;
     const auto handler = [&](const QString &, ShellStream) { handlerCalled = true; };
-    for (const auto &output : {shell.sync(versionCommand), shell.pipe(versionCommand), shell.attach(versionCommand, handler, 0)}) {
+    for (const auto &output :
+         {shell.sync(versionCommand), shell.pipe(versionCommand), shell.attach(versionCommand, handler, 0)}) {
         EXPECT_EQ(output.out, QStringLiteral("PHP 8.3"));
         EXPECT_EQ(output.err, QStringLiteral("warning"));
         EXPECT_EQ(output.exitCode, 0);
@@ -40,7 +42,8 @@ TEST(TestableShellTest, AnUnscriptedLineAnswersNoExpectedOutputWithAFailingStatu
 {
     auto shell = scriptedShell();
     // One space more than the scripted key is another command line.
-    for (const auto &command : {QStringLiteral("php  -v"), QStringLiteral("php -v "), QStringLiteral("brew --version")}) {
+    for (const auto &command :
+         {QStringLiteral("php  -v"), QStringLiteral("php -v "), QStringLiteral("brew --version")}) {
         SCOPED_TRACE(command.toStdString());
         for (const auto &output : {shell.sync(command), shell.pipe(command), shell.attach(command, {}, 0)}) {
             EXPECT_TRUE(output.out.isEmpty());

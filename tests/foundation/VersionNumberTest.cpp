@@ -31,7 +31,8 @@ VersionNumber candidate(const char *text)
 
 // Reading one whole text against one form.
 
-struct ParseCase {
+struct ParseCase
+{
     const char *text;
     MatchType type;
     std::optional<VersionNumber> expected;
@@ -42,7 +43,8 @@ void PrintTo(const ParseCase &c, std::ostream *out)
     *out << '"' << c.text << "\" form " << static_cast<int>(c.type) << " -> " << testing::PrintToString(c.expected);
 }
 
-class VersionNumberParse : public testing::TestWithParam<ParseCase> {};
+class VersionNumberParse : public testing::TestWithParam<ParseCase>
+{};
 
 TEST_P(VersionNumberParse, ReadsTheFormsComponents)
 {
@@ -51,55 +53,55 @@ TEST_P(VersionNumberParse, ReadsTheFormsComponents)
     EXPECT_EQ(parsed, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VersionNumberParse, testing::Values(
-    ParseCase{"8.1", MatchType::versionOnly, VersionNumber(8, 1)},
-    ParseCase{"8.1.2", MatchType::versionOnly, VersionNumber(8, 1, 2)},
-    ParseCase{"8.10.0", MatchType::versionOnly, VersionNumber(8, 10, 0)},
-    // A minor is always required, and a fourth component matches no form.
-    ParseCase{"8.1.2.3", MatchType::versionOnly, std::nullopt},
-    ParseCase{"8.1.2.3", MatchType::wildCardPatch, std::nullopt},
-    ParseCase{"8", MatchType::versionOnly, std::nullopt},
-    ParseCase{"^8", MatchType::caretVersionRange, std::nullopt},
-    ParseCase{">=8", MatchType::greaterThanOrEqual, std::nullopt},
-    ParseCase{"", MatchType::versionOnly, std::nullopt},
-    // Anchored at the start and at the very end: no leading text, no trailing line end.
-    ParseCase{" 8.1", MatchType::versionOnly, std::nullopt},
-    ParseCase{"8.1\n", MatchType::versionOnly, std::nullopt},
-    ParseCase{"8.1", MatchType::caretVersionRange, std::nullopt},
-    // The separators are any single character.
-    ParseCase{"8x1", MatchType::versionOnly, VersionNumber(8, 1)},
-    ParseCase{"8-1", MatchType::versionOnly, VersionNumber(8, 1)},
-    ParseCase{"8.1.", MatchType::versionOnly, VersionNumber(8, 1)},
-    ParseCase{"8.1x", MatchType::versionOnly, VersionNumber(8, 1)},
-    ParseCase{"812", MatchType::versionOnly, VersionNumber(8, 2)},
-    ParseCase{"812", MatchType::wildCardMinor, VersionNumber(81, 0)},
-    ParseCase{"81", MatchType::wildCardMinor, VersionNumber(8, 0)},
-    // A "*" component reads as minor 0 or as no patch.
-    ParseCase{"8.*", MatchType::wildCardMinor, VersionNumber(8, 0)},
-    ParseCase{"8.1.*", MatchType::wildCardPatch, VersionNumber(8, 1)},
-    ParseCase{"8.1", MatchType::wildCardPatch, VersionNumber(8, 1)},
-    ParseCase{"8.1.2", MatchType::wildCardPatch, std::nullopt},
-    ParseCase{"^8.1.2", MatchType::caretVersionRange, VersionNumber(8, 1, 2)},
-    ParseCase{"~7.4", MatchType::tildeVersionRange, VersionNumber(7, 4)},
-    ParseCase{">=8.0", MatchType::greaterThanOrEqual, VersionNumber(8, 0)},
-    ParseCase{">8.0.1", MatchType::greaterThan, VersionNumber(8, 0, 1)},
-    ParseCase{"<=8.2", MatchType::smallerThanOrEqual, VersionNumber(8, 2)},
-    ParseCase{"<8.0", MatchType::smallerThan, VersionNumber(8, 0)},
-    // A major too large for 64 bits gives nothing; an unreadable minor gives 0.
-    ParseCase{"99999999999999999999.1", MatchType::versionOnly, std::nullopt},
-    ParseCase{"8.99999999999999999999", MatchType::versionOnly, VersionNumber(8, 0)}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, VersionNumberParse,
+    testing::Values(ParseCase{"8.1", MatchType::versionOnly, VersionNumber(8, 1)},
+                    ParseCase{"8.1.2", MatchType::versionOnly, VersionNumber(8, 1, 2)},
+                    ParseCase{"8.10.0", MatchType::versionOnly, VersionNumber(8, 10, 0)},
+                    // A minor is always required, and a fourth component matches no form.
+                    ParseCase{"8.1.2.3", MatchType::versionOnly, std::nullopt},
+                    ParseCase{"8.1.2.3", MatchType::wildCardPatch, std::nullopt},
+                    ParseCase{"8", MatchType::versionOnly, std::nullopt},
+                    ParseCase{"^8", MatchType::caretVersionRange, std::nullopt},
+                    ParseCase{">=8", MatchType::greaterThanOrEqual, std::nullopt},
+                    ParseCase{"", MatchType::versionOnly, std::nullopt},
+                    // Anchored at the start and at the very end: no leading text, no trailing line end.
+                    ParseCase{" 8.1", MatchType::versionOnly, std::nullopt},
+                    ParseCase{"8.1\n", MatchType::versionOnly, std::nullopt},
+                    ParseCase{"8.1", MatchType::caretVersionRange, std::nullopt},
+                    // The separators are any single character.
+                    ParseCase{"8x1", MatchType::versionOnly, VersionNumber(8, 1)},
+                    ParseCase{"8-1", MatchType::versionOnly, VersionNumber(8, 1)},
+                    ParseCase{"8.1.", MatchType::versionOnly, VersionNumber(8, 1)},
+                    ParseCase{"8.1x", MatchType::versionOnly, VersionNumber(8, 1)},
+                    ParseCase{"812", MatchType::versionOnly, VersionNumber(8, 2)},
+                    ParseCase{"812", MatchType::wildCardMinor, VersionNumber(81, 0)},
+                    ParseCase{"81", MatchType::wildCardMinor, VersionNumber(8, 0)},
+                    // A "*" component reads as minor 0 or as no patch.
+                    ParseCase{"8.*", MatchType::wildCardMinor, VersionNumber(8, 0)},
+                    ParseCase{"8.1.*", MatchType::wildCardPatch, VersionNumber(8, 1)},
+                    ParseCase{"8.1", MatchType::wildCardPatch, VersionNumber(8, 1)},
+                    ParseCase{"8.1.2", MatchType::wildCardPatch, std::nullopt},
+                    ParseCase{"^8.1.2", MatchType::caretVersionRange, VersionNumber(8, 1, 2)},
+                    ParseCase{"~7.4", MatchType::tildeVersionRange, VersionNumber(7, 4)},
+                    ParseCase{">=8.0", MatchType::greaterThanOrEqual, VersionNumber(8, 0)},
+                    ParseCase{">8.0.1", MatchType::greaterThan, VersionNumber(8, 0, 1)},
+                    ParseCase{"<=8.2", MatchType::smallerThanOrEqual, VersionNumber(8, 2)},
+                    ParseCase{"<8.0", MatchType::smallerThan, VersionNumber(8, 0)},
+                    // A major too large for 64 bits gives nothing; an unreadable minor gives 0.
+                    ParseCase{"99999999999999999999.1", MatchType::versionOnly, std::nullopt},
+                    ParseCase{"8.99999999999999999999", MatchType::versionOnly, VersionNumber(8, 0)}));
 
 TEST(VersionNumber, EveryFormHasItsPatternAsRawValue)
 {
-    const struct {
+    const struct
+    {
         MatchType type;
         qsizetype length;
     } forms[] = {
-        {MatchType::versionOnly, 46},       {MatchType::wildCardPatch, 45},
-        {MatchType::wildCardMinor, 30},     {MatchType::caretVersionRange, 48},
-        {MatchType::tildeVersionRange, 47}, {MatchType::greaterThanOrEqual, 48},
-        {MatchType::greaterThan, 47},       {MatchType::smallerThanOrEqual, 48},
-        {MatchType::smallerThan, 47},
+        {MatchType::versionOnly, 46},       {MatchType::wildCardPatch, 45},      {MatchType::wildCardMinor, 30},
+        {MatchType::caretVersionRange, 48}, {MatchType::tildeVersionRange, 47},  {MatchType::greaterThanOrEqual, 48},
+        {MatchType::greaterThan, 47},       {MatchType::smallerThanOrEqual, 48}, {MatchType::smallerThan, 47},
     };
     for (const auto &form : forms) {
         const QString raw = VersionNumber::rawValue(form.type);
@@ -114,7 +116,8 @@ TEST(VersionNumber, EveryFormHasItsPatternAsRawValue)
 
 TEST(VersionNumber, TextFormsShowThePatchOnlyWhereAsked)
 {
-    const struct {
+    const struct
+    {
         VersionNumber version;
         const char *text;
         const char *shortText;
@@ -147,7 +150,8 @@ TEST(VersionNumber, AMissingPatchDiffersFromPatchZero)
 
 TEST(VersionNumber, MakeReadsTheFirstVersionLikeRun)
 {
-    const struct {
+    const struct
+    {
         const char *output;
         VersionNumber expected;
     } cases[] = {
@@ -179,7 +183,8 @@ TEST(VersionNumber, ParseErrorIsAKestrinError)
 
 // The constraint rule, every form, with strict on and off.
 
-struct ConstraintCase {
+struct ConstraintCase
+{
     const char *constraint;
     const char *candidate;
     bool strict;
@@ -192,7 +197,8 @@ void PrintTo(const ConstraintCase &c, std::ostream *out)
          << (c.satisfied ? ": satisfied" : ": not satisfied");
 }
 
-class VersionConstraint : public testing::TestWithParam<ConstraintCase> {};
+class VersionConstraint : public testing::TestWithParam<ConstraintCase>
+{};
 
 TEST_P(VersionConstraint, DecidesByTheFirstFormThatAccepts)
 {
@@ -201,83 +207,53 @@ TEST_P(VersionConstraint, DecidesByTheFirstFormThatAccepts)
     EXPECT_EQ(constraint.isSatisfiedBy(candidate(c.candidate), c.strict), c.satisfied);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VersionConstraint, testing::Values(
-    // "*" takes everything; texts of no form, or of two parts, take nothing.
-    ConstraintCase{"*", "5.6", false, true},
-    ConstraintCase{"*", "8.4.1", true, true},
-    ConstraintCase{"", "8.0", false, false},
-    ConstraintCase{"^7.4|^8.0", "8.0", false, false},
-    ConstraintCase{">=7.4 <8.0", "7.4", false, false},
-    ConstraintCase{"dev-main", "8.0", false, false},
-    // 8.1 is a wildcard patch (tried before the exact version): any patch, strict or not.
-    ConstraintCase{"8.1", "8.1.5", true, true},
-    ConstraintCase{"8.1", "8.1.5", false, true},
-    ConstraintCase{"8.1", "8.1", true, true},
-    ConstraintCase{"8.1", "8.2.0", false, false},
-    ConstraintCase{"8x1", "8.1.4", true, true},
-    ConstraintCase{"8.1.*", "8.1.9", true, true},
-    ConstraintCase{"8.1.*", "8.2", false, false},
-    ConstraintCase{"8.*", "8.9", true, true},
-    ConstraintCase{"8.*", "9.0", false, false},
-    // 8.1.0 is an exact version: strict compares patches (missing as 0), not strict ignores them.
-    ConstraintCase{"8.1.0", "8.1.0", true, true},
-    ConstraintCase{"8.1.0", "8.1", true, true},
-    ConstraintCase{"8.1.0", "8.1.3", true, false},
-    ConstraintCase{"8.1.0", "8.1.3", false, true},
-    ConstraintCase{"8.1.0", "8.2.0", false, false},
-    // Caret.
-    ConstraintCase{"^8.1", "8.1", false, true},
-    ConstraintCase{"^8.1", "8.1.5", false, true},
-    ConstraintCase{"^8.1", "8.4", false, true},
-    ConstraintCase{"^8.1", "8.0", false, false},
-    ConstraintCase{"^8.1", "9.0", false, false},
-    ConstraintCase{"^8.1.3", "8.1.3", true, true},
-    ConstraintCase{"^8.1.3", "8.1.10", true, true},
-    ConstraintCase{"^8.1.3", "8.2", true, true},
-    ConstraintCase{"^8.1.3", "8.1.2", false, false},
-    ConstraintCase{"^8.1.3", "8.1", false, true},
-    ConstraintCase{"^8.1.3", "8.1", true, false},
-    // Tilde.
-    ConstraintCase{"~8.1", "8.1", false, true},
-    ConstraintCase{"~8.1", "8.9", false, true},
-    ConstraintCase{"~8.1", "8.10", false, true},
-    ConstraintCase{"~8.1", "9.0", false, false},
-    ConstraintCase{"~8.1", "8.0", false, false},
-    ConstraintCase{"~8.1.2", "8.1.2", true, true},
-    ConstraintCase{"~8.1.2", "8.1.7", false, true},
-    ConstraintCase{"~8.1.2", "8.1.1", false, false},
-    ConstraintCase{"~8.1.2", "8.2.0", false, false},
-    ConstraintCase{"~8.1.2", "8.1", false, true},
-    ConstraintCase{"~8.1.2", "8.1", true, false},
-    // Greater: not strict, a missing patch counts as 999 on either side.
-    ConstraintCase{">8.1", "8.1.30", false, false},
-    ConstraintCase{">8.1", "8.1", false, false},
-    ConstraintCase{">8.1", "8.2", false, true},
-    ConstraintCase{">8.1", "8.1.1", true, true},
-    ConstraintCase{">8.1", "8.1", true, false},
-    ConstraintCase{">8.1", "8.1.0", true, false},
-    ConstraintCase{">8.0.1", "8.0.2", true, true},
-    ConstraintCase{">8.0.1", "8.0.1", false, false},
-    ConstraintCase{">=8.0", "8.0.0", true, true},
-    ConstraintCase{">=8.0", "9.0", false, true},
-    ConstraintCase{">=8.0", "7.4", false, false},
-    ConstraintCase{">=8.1", "8.1", false, true},
-    ConstraintCase{">=8.1", "8.1.0", false, true},
-    ConstraintCase{">=8.1", "8.1.30", false, true},
-    // Smaller: strict counts a missing patch as 0, so <8.1 takes no 8.1.x.
-    ConstraintCase{"<8.1", "8.1.0", false, true},
-    ConstraintCase{"<8.1", "8.1", false, false},
-    ConstraintCase{"<8.1", "8.0.99", false, true},
-    ConstraintCase{"<8.1", "8.1.0", true, false},
-    ConstraintCase{"<8.1", "8.1", true, false},
-    ConstraintCase{"<8.1", "8.0", true, true},
-    ConstraintCase{"<8.0", "7.4", false, true},
-    ConstraintCase{"<8.0", "8.0", false, false},
-    ConstraintCase{"<=8.1", "8.1.30", false, true},
-    ConstraintCase{"<=8.1", "8.0", false, true},
-    ConstraintCase{"<=8.1", "8.2", false, false},
-    ConstraintCase{"<=8.2", "8.2.0", true, true},
-    ConstraintCase{"<=8.2", "8.2.1", true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, VersionConstraint,
+    testing::Values(
+        // "*" takes everything; texts of no form, or of two parts, take nothing.
+        ConstraintCase{"*", "5.6", false, true}, ConstraintCase{"*", "8.4.1", true, true},
+        ConstraintCase{"", "8.0", false, false}, ConstraintCase{"^7.4|^8.0", "8.0", false, false},
+        ConstraintCase{">=7.4 <8.0", "7.4", false, false}, ConstraintCase{"dev-main", "8.0", false, false},
+        // 8.1 is a wildcard patch (tried before the exact version): any patch, strict or not.
+        ConstraintCase{"8.1", "8.1.5", true, true}, ConstraintCase{"8.1", "8.1.5", false, true},
+        ConstraintCase{"8.1", "8.1", true, true}, ConstraintCase{"8.1", "8.2.0", false, false},
+        ConstraintCase{"8x1", "8.1.4", true, true}, ConstraintCase{"8.1.*", "8.1.9", true, true},
+        ConstraintCase{"8.1.*", "8.2", false, false}, ConstraintCase{"8.*", "8.9", true, true},
+        ConstraintCase{"8.*", "9.0", false, false},
+        // 8.1.0 is an exact version: strict compares patches (missing as 0), not strict ignores them.
+        ConstraintCase{"8.1.0", "8.1.0", true, true}, ConstraintCase{"8.1.0", "8.1", true, true},
+        ConstraintCase{"8.1.0", "8.1.3", true, false}, ConstraintCase{"8.1.0", "8.1.3", false, true},
+        ConstraintCase{"8.1.0", "8.2.0", false, false},
+        // Caret.
+        ConstraintCase{"^8.1", "8.1", false, true}, ConstraintCase{"^8.1", "8.1.5", false, true},
+        ConstraintCase{"^8.1", "8.4", false, true}, ConstraintCase{"^8.1", "8.0", false, false},
+        ConstraintCase{"^8.1", "9.0", false, false}, ConstraintCase{"^8.1.3", "8.1.3", true, true},
+        ConstraintCase{"^8.1.3", "8.1.10", true, true}, ConstraintCase{"^8.1.3", "8.2", true, true},
+        ConstraintCase{"^8.1.3", "8.1.2", false, false}, ConstraintCase{"^8.1.3", "8.1", false, true},
+        ConstraintCase{"^8.1.3", "8.1", true, false},
+        // Tilde.
+        ConstraintCase{"~8.1", "8.1", false, true}, ConstraintCase{"~8.1", "8.9", false, true},
+        ConstraintCase{"~8.1", "8.10", false, true}, ConstraintCase{"~8.1", "9.0", false, false},
+        ConstraintCase{"~8.1", "8.0", false, false}, ConstraintCase{"~8.1.2", "8.1.2", true, true},
+        ConstraintCase{"~8.1.2", "8.1.7", false, true}, ConstraintCase{"~8.1.2", "8.1.1", false, false},
+        ConstraintCase{"~8.1.2", "8.2.0", false, false}, ConstraintCase{"~8.1.2", "8.1", false, true},
+        ConstraintCase{"~8.1.2", "8.1", true, false},
+        // Greater: not strict, a missing patch counts as 999 on either side.
+        ConstraintCase{">8.1", "8.1.30", false, false}, ConstraintCase{">8.1", "8.1", false, false},
+        ConstraintCase{">8.1", "8.2", false, true}, ConstraintCase{">8.1", "8.1.1", true, true},
+        ConstraintCase{">8.1", "8.1", true, false}, ConstraintCase{">8.1", "8.1.0", true, false},
+        ConstraintCase{">8.0.1", "8.0.2", true, true}, ConstraintCase{">8.0.1", "8.0.1", false, false},
+        ConstraintCase{">=8.0", "8.0.0", true, true}, ConstraintCase{">=8.0", "9.0", false, true},
+        ConstraintCase{">=8.0", "7.4", false, false}, ConstraintCase{">=8.1", "8.1", false, true},
+        ConstraintCase{">=8.1", "8.1.0", false, true}, ConstraintCase{">=8.1", "8.1.30", false, true},
+        // Smaller: strict counts a missing patch as 0, so <8.1 takes no 8.1.x.
+        ConstraintCase{"<8.1", "8.1.0", false, true}, ConstraintCase{"<8.1", "8.1", false, false},
+        ConstraintCase{"<8.1", "8.0.99", false, true}, ConstraintCase{"<8.1", "8.1.0", true, false},
+        ConstraintCase{"<8.1", "8.1", true, false}, ConstraintCase{"<8.1", "8.0", true, true},
+        ConstraintCase{"<8.0", "7.4", false, true}, ConstraintCase{"<8.0", "8.0", false, false},
+        ConstraintCase{"<=8.1", "8.1.30", false, true}, ConstraintCase{"<=8.1", "8.0", false, true},
+        ConstraintCase{"<=8.1", "8.2", false, false}, ConstraintCase{"<=8.2", "8.2.0", true, true},
+        ConstraintCase{"<=8.2", "8.2.1", true, false}));
 
 TEST(VersionNumber, OneConstraintAnswersForManyCandidates)
 {
@@ -294,7 +270,8 @@ TEST(VersionNumber, OneConstraintAnswersForManyCandidates)
 
 TEST(VersionCompare, ComparesComponentsAsNumbersWithZeroPadding)
 {
-    const struct {
+    const struct
+    {
         const char *a;
         const char *b;
         std::strong_ordering expected;
@@ -317,12 +294,13 @@ TEST(VersionCompare, ComparesComponentsAsNumbersWithZeroPadding)
 
 TEST(VersionCompare, OrdersVersionListsNewestFirst)
 {
-    QStringList versions = {QStringLiteral("7.4"), QStringLiteral("8.10"), QStringLiteral("5.6"),
-                            QStringLiteral("8.9"), QStringLiteral("8.0")};
+    QStringList versions = {QStringLiteral("7.4"), QStringLiteral("8.10"), QStringLiteral("5.6"), QStringLiteral("8.9"),
+                            QStringLiteral("8.0")};
     std::sort(versions.begin(), versions.end(),
               [](const QString &a, const QString &b) { return versionCompare(a, b) == std::strong_ordering::greater; });
-    EXPECT_EQ(versions, QStringList({QStringLiteral("8.10"), QStringLiteral("8.9"), QStringLiteral("8.0"),
-                                     QStringLiteral("7.4"), QStringLiteral("5.6")}));
+    EXPECT_EQ(versions,
+              QStringList({QStringLiteral("8.10"), QStringLiteral("8.9"), QStringLiteral("8.0"), QStringLiteral("7.4"),
+                           QStringLiteral("5.6")}));
 }
 
 TEST(VersionNumberText, OnlyMajorMinorDigitsPass)

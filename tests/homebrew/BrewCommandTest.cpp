@@ -33,10 +33,11 @@ ProbeCommand running(const QString &line, double timeout = BrewCommand::installT
     return command;
 }
 
-const QStringList homebrewOutput{
-    QStringLiteral("==> Fetching dependencies for php@8.3: icu4c\n"), QStringLiteral("==> Downloading https://ghcr.io/php\n"),
-    QStringLiteral("==> Installing php@8.3\n"), QStringLiteral("==> Pouring php@8.3--8.3.14.arm64_sonoma.bottle.tar.gz\n"),
-    QStringLiteral("==> Summary\n/opt/homebrew/Cellar/php@8.3/8.3.14: 529 files\n")};
+const QStringList homebrewOutput{QStringLiteral("==> Fetching dependencies for php@8.3: icu4c\n"),
+                                 QStringLiteral("==> Downloading https://ghcr.io/php\n"),
+                                 QStringLiteral("==> Installing php@8.3\n"),
+                                 QStringLiteral("==> Pouring php@8.3--8.3.14.arm64_sonoma.bottle.tar.gz\n"),
+                                 QStringLiteral("==> Summary\n/opt/homebrew/Cellar/php@8.3/8.3.14: 529 files\n")};
 
 TEST(BrewCommandProgressTest, TheFirstWordOfTheListDecidesTheStep)
 {
@@ -82,7 +83,8 @@ TEST(BrewCommandTest, AStreamedRunReportsEachStepUnderTheCommandsTitle)
     EXPECT_EQ(progress.values(), (QList<double>{0.1, 0.25, 0.6, 0.8, 0.9}));
     for (const auto &record : progress.records()) {
         EXPECT_EQ(record.title, "Probing");
-        EXPECT_FALSE(record.description.isEmpty() || record.description.contains(QLatin1Char('%'))) << record.description.toStdString();
+        EXPECT_FALSE(record.description.isEmpty() || record.description.contains(QLatin1Char('%')))
+            << record.description.toStdString();
     }
     EXPECT_EQ(progress.records().at(2).description, localized(QStringLiteral("phpman.steps.installing_packages")));
     EXPECT_EQ(machine.shell->timeouts().value(line), 900);
@@ -90,15 +92,16 @@ TEST(BrewCommandTest, AStreamedRunReportsEachStepUnderTheCommandsTitle)
 
 TEST(BrewCommandTest, AFailedCrashedUnstartableOrTimedOutRunIsAnErrorWithItsOutput)
 {
-    const QStringList chunks{QStringLiteral("==> Fetching php@8.3\n"), QString(), QStringLiteral("Error: checksum mismatch\n"),
-                             QStringLiteral("Please try again\n")};
+    const QStringList chunks{QStringLiteral("==> Fetching php@8.3\n"), QString(),
+                             QStringLiteral("Error: checksum mismatch\n"), QStringLiteral("Please try again\n")};
     const QStringList collected{chunks[0], chunks[2], chunks[3]};
     const struct
     {
         const char *name;
         int exitCode;
         bool timesOut;
-    } cases[] = {{"exit status 1", 1, false}, {"crash", 139, false}, {"cannot start", 127, false}, {"time-out", 0, true}};
+    } cases[] = {
+        {"exit status 1", 1, false}, {"crash", 139, false}, {"cannot start", 127, false}, {"time-out", 0, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CommandMachine machine;
@@ -156,7 +159,9 @@ TEST(BrewCommandTest, TheTapsAreAskedForUnlessTheStartUpFoundThem)
         machine.shell->stream(tapExtensions, {QStringLiteral("==> Tapping orvandel/extensions\n")});
 
         ProbeCommand command;
-        command.steps = [](ProbeCommand &self, const BrewCommandProgressHandler &onProgress) { self.checkPhpTaps(onProgress); };
+        command.steps = [](ProbeCommand &self, const BrewCommandProgressHandler &onProgress) {
+            self.checkPhpTaps(onProgress);
+        };
         if (c.fails)
             commandError([&] { command.execute({}); });
         else
@@ -180,7 +185,10 @@ protected:
     }
     void TearDown() override { ActiveShell::reset(); }
 
-    QString line(int status) const { return QStringLiteral("/bin/sh ") + shellQuote(script) + QLatin1Char(' ') + QString::number(status); }
+    QString line(int status) const
+    {
+        return QStringLiteral("/bin/sh ") + shellQuote(script) + QLatin1Char(' ') + QString::number(status);
+    }
 
     QTemporaryDir folder;
     QString script;

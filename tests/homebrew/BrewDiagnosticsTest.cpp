@@ -23,7 +23,10 @@ void addFile(TestableConfiguration &machine, const QString &path, FakeFileType t
     machine.filesystem.insert(path, std::make_shared<FakeFile>(type, content));
 }
 
-TestableFileSystem &fakeFiles() { return *ActiveFileSystem::sharedAs<TestableFileSystem>(); }
+TestableFileSystem &fakeFiles()
+{
+    return *ActiveFileSystem::sharedAs<TestableFileSystem>();
+}
 
 class BrewDiagnosticsTest : public testing::Test
 {
@@ -239,7 +242,10 @@ struct ConflictCase
     QString lastLine;
 };
 
-void PrintTo(const ConflictCase &c, std::ostream *out) { *out << c.machine << " / " << c.lastLine.toStdString(); }
+void PrintTo(const ConflictCase &c, std::ostream *out)
+{
+    *out << c.machine << " / " << c.lastLine.toStdString();
+}
 
 class BrewAliasConflictTest : public testing::TestWithParam<ConflictCase>
 {
@@ -339,7 +345,8 @@ TEST_F(BrewDiagnosticsTest, ThePhpFpmCheckRepairsAndRestartsOnlyTheVersionThatNe
     // An isolated version is started, never linked.
     EXPECT_FALSE(lines.contains("/opt/homebrew/bin/brew link php@8.1 --overwrite --force"));
     for (const auto &line : lines)
-        EXPECT_FALSE(line.contains("php@8.2") || line.split(QLatin1Char(' ')).contains(QStringLiteral("php"))) << line.toStdString();
+        EXPECT_FALSE(line.contains("php@8.2") || line.split(QLatin1Char(' ')).contains(QStringLiteral("php")))
+            << line.toStdString();
 }
 
 } // namespace

@@ -38,8 +38,10 @@ public:
 // Stops the service, then takes the folder back: each word quoted.
 QString piece(const QString &formula, const QString &path)
 {
-    return shellQuote(brewPath) + QStringLiteral(" services stop ") + shellQuote(formula) + QStringLiteral(" && chown -R ")
-           + shellQuote(Paths::shared().userName + QLatin1Char(':') + Platform::ownershipGroup()) + QLatin1Char(' ') + shellQuote(path);
+    return shellQuote(brewPath) + QStringLiteral(" services stop ") + shellQuote(formula)
+        + QStringLiteral(" && chown -R ")
+        + shellQuote(Paths::shared().userName + QLatin1Char(':') + Platform::ownershipGroup()) + QLatin1Char(' ')
+        + shellQuote(path);
 }
 
 // The bin and sbin folders of the three kegs, but 8.1 has no sbin folder.
@@ -47,7 +49,8 @@ TestableConfiguration withKegFolders()
 {
     auto document = MadeUpMachine::document(QStringLiteral("brew4-php-commands"));
     for (const auto folder : {"php/bin", "php/sbin", "php@8.2/bin", "php@8.2/sbin", "php@8.1/bin"})
-        document.filesystem.insert(opt + QString::fromLatin1(folder), std::make_shared<FakeFile>(FakeFileType::directory));
+        document.filesystem.insert(opt + QString::fromLatin1(folder),
+                                   std::make_shared<FakeFile>(FakeFileType::directory));
     return document;
 }
 
@@ -72,19 +75,25 @@ TEST_F(BrewPermissionFixerTest, TakesBackTheRootOwnedFoldersThatExistInOneQuoted
 {
     onMachine(withKegFolders());
     // The 8.1 sbin folder does not exist; if it were looked at it would count as root-owned.
-    Owners owners({{opt + "php/sbin", "root"}, {opt + "php@8.2/bin", "root"}, {opt + "php@8.2/sbin", "root"},
+    Owners owners({{opt + "php/sbin", "root"},
+                   {opt + "php@8.2/bin", "root"},
+                   {opt + "php@8.2/sbin", "root"},
                    {opt + "php@8.1/sbin", "root"}});
     BrewPermissionFixer fixer;
     LogCapture log(Log::Verbosity::info);
     fixer.fixPermissions();
     const auto lines = log.lines();
 
-    const auto due = [](const char *formula, const QString &path) { return Due{FormulaName::from(QString::fromLatin1(formula)).value(), path}; };
-    const QList<Due> broken{due("php@8.2", opt + "php@8.2/bin"), due("php@8.2", opt + "php@8.2/sbin"), due("php", opt + "php/sbin")};
+    const auto due = [](const char *formula, const QString &path) {
+        return Due{FormulaName::from(QString::fromLatin1(formula)).value(), path};
+    };
+    const QList<Due> broken{due("php@8.2", opt + "php@8.2/bin"), due("php@8.2", opt + "php@8.2/sbin"),
+                            due("php", opt + "php/sbin")};
     EXPECT_EQ(fixer.broken(), broken);
-    EXPECT_EQ(lines.filter(QStringLiteral("owned by root")), (QStringList{"[W] 8.2 is owned by root", "[W] 8.3 is owned by root"}));
-    const QString script = piece("php@8.2", opt + "php@8.2/bin") + " && " + piece("php@8.2", opt + "php@8.2/sbin") + " && "
-                           + piece("php", opt + "php/sbin");
+    EXPECT_EQ(lines.filter(QStringLiteral("owned by root")),
+              (QStringList{"[W] 8.2 is owned by root", "[W] 8.3 is owned by root"}));
+    const QString script = piece("php@8.2", opt + "php@8.2/bin") + " && " + piece("php@8.2", opt + "php@8.2/sbin")
+        + " && " + piece("php", opt + "php/sbin");
     EXPECT_EQ(fixer.buildShellScript(), script);
     EXPECT_EQ(runner->scripts, QStringList{script});
     EXPECT_TRUE(lines.contains(QStringLiteral("Ownership was taken of the folder(s) at: ") + opt + "php@8.2/bin, " + opt
@@ -110,8 +119,9 @@ TEST_F(BrewPermissionFixerTest, TheFoldersGoBackToTheUserAndTheGroupThisSystemHa
     const QString group = Platform::isMacOS() ? QStringLiteral("admin") : primaryGroupOfTheUser();
     ASSERT_FALSE(group.isEmpty());
     ASSERT_EQ(runner->scripts.size(), 1);
-    EXPECT_TRUE(runner->scripts.first().contains(QStringLiteral(" && chown -R ") + shellQuote(Paths::shared().userName + ':' + group)
-                                                 + ' ' + shellQuote(opt + "php@8.2/bin")))
+    EXPECT_TRUE(runner->scripts.first().contains(QStringLiteral(" && chown -R ")
+                                                 + shellQuote(Paths::shared().userName + ':' + group) + ' '
+                                                 + shellQuote(opt + "php@8.2/bin")))
         << runner->scripts.first().toStdString();
     if (!Platform::isMacOS()) {
         EXPECT_FALSE(runner->scripts.first().contains(QStringLiteral(":admin")));
@@ -131,11 +141,14 @@ TEST_F(BrewPermissionFixerTest, FoldersOfTheUserOrAnotherAccountNeedNoPrompt)
 TEST_F(BrewPermissionFixerTest, OnlyAnUnreadableOwnerOrRootCountsAsRoot)
 {
     onMachine();
-    const QList<QPair<std::optional<QString>, bool>> cases{{std::nullopt, true}, {QStringLiteral("root"), true},
-                                                           {QStringLiteral("dev"), false}, {QStringLiteral("rooted"), false}};
+    const QList<QPair<std::optional<QString>, bool>> cases{{std::nullopt, true},
+                                                           {QStringLiteral("root"), true},
+                                                           {QStringLiteral("dev"), false},
+                                                           {QStringLiteral("rooted"), false}};
     for (const auto &[owner, isRoot] : cases) {
         BrewPermissionFixer::setOwnerLookup([owner = owner](const QString &) { return owner; });
-        EXPECT_EQ(BrewPermissionFixer::isOwnedByRoot(opt + "php/bin"), isRoot) << owner.value_or("(none)").toStdString();
+        EXPECT_EQ(BrewPermissionFixer::isOwnedByRoot(opt + "php/bin"), isRoot)
+            << owner.value_or("(none)").toStdString();
     }
     BrewPermissionFixer::setOwnerLookup({});
 }
@@ -152,7 +165,6 @@ TEST_F(BrewPermissionFixerTest, ARefusedPromptIsAnError)
         EXPECT_EQ(error.kind(), HomebrewPermissionError::Kind::administratorScriptFailed);
         EXPECT_EQ(error.alertKey(), "alert.errors.homebrew_permissions.applescript_returned_nil");
     }
-
 }
 
 using RemovePhpVersionCommandTest = BrewPermissionFixerTest;
@@ -174,8 +186,9 @@ TEST_F(RemovePhpVersionCommandTest, AfterARemovalTheSitesAreReadAgainAndTheSwitc
     Owners owners({});
     const QString line = removal("php@8.1");
     streaming->stream(line, {QStringLiteral("==> Summary\nUninstalling php@8.1\n")}, 0, [shell = streaming] {
-        shell->expectations.insert(MachineEdit::listing,
-                                   BatchFakeShellOutput{{FakeShellOutput{0, QStringLiteral("php@8.2\nphp@8.3\n"), ShellStream::stdOut}}});
+        shell->expectations.insert(
+            MachineEdit::listing,
+            BatchFakeShellOutput{{FakeShellOutput{0, QStringLiteral("php@8.2\nphp@8.3\n"), ShellStream::stdOut}}});
     });
 
     RemovePhpVersionCommand command(knownFormula("php@8.1"), RemovePhpVersionCommand::versionOf("php@8.1"), PhpGuard());
@@ -209,9 +222,10 @@ TEST_F(RemovePhpVersionCommandTest, RemovesTheFormulaThenReloadsAndLinksTheEarli
 
     const QString title = localized(QStringLiteral("phpman.steps.removing")).arg(QStringLiteral("PHP 8.2..."));
     EXPECT_EQ(command.getCommandTitle(), title);
-    EXPECT_EQ(progress.records(), (QList<BrewCommandProgress>{{0.2, title, localized("phpman.steps.wait")},
-                                                              {0.95, title, localized("phpman.steps.reloading")},
-                                                              {1.0, title, localized("phpman.steps.success")}}));
+    EXPECT_EQ(progress.records(),
+              (QList<BrewCommandProgress>{{0.2, title, localized("phpman.steps.wait")},
+                                          {0.95, title, localized("phpman.steps.reloading")},
+                                          {1.0, title, localized("phpman.steps.success")}}));
 }
 
 // The version manager hands over the checked name of its row; no text reaches the line as one.

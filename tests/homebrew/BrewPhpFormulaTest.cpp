@@ -5,14 +5,13 @@
 #include "homebrew/HandlesBrewPhpFormulae.h"
 #include "support/KnownFormula.h"
 
-
 namespace {
 
-using MachineEdit::printLine;
 using MachineEdit::printedBy;
+using MachineEdit::printLine;
 
-const QString outdatedLine = QStringLiteral(
-    "/opt/homebrew/bin/brew update >/dev/null && /opt/homebrew/bin/brew outdated --json --formulae");
+const QString outdatedLine =
+    QStringLiteral("/opt/homebrew/bin/brew update >/dev/null && /opt/homebrew/bin/brew outdated --json --formulae");
 
 QString outdatedDocument(const QString &name, const QString &current)
 {
@@ -51,12 +50,15 @@ TEST_F(BrewPhpFormulaTest, EverySupportedVersionIsARowWithWhatIsInstalledAndWhat
     QStringList names;
     for (const auto &formula : rows)
         names.append(formula.displayName);
-    EXPECT_EQ(names, (QStringList{"PHP 8.4", "PHP 8.3", "PHP 8.2", "PHP 8.1", "PHP 8.0", "PHP 7.4", "PHP 7.3", "PHP 7.2",
-                                  "PHP 7.1", "PHP 7.0", "PHP 5.6"}));
-    EXPECT_EQ(row(rows, "8.4"), (BrewPhpFormula{knownFormula("orvandel/php/php@8.4"), "PHP 8.4", std::nullopt, std::nullopt, true}));
+    EXPECT_EQ(names,
+              (QStringList{"PHP 8.4", "PHP 8.3", "PHP 8.2", "PHP 8.1", "PHP 8.0", "PHP 7.4", "PHP 7.3", "PHP 7.2",
+                           "PHP 7.1", "PHP 7.0", "PHP 5.6"}));
+    EXPECT_EQ(row(rows, "8.4"),
+              (BrewPhpFormula{knownFormula("orvandel/php/php@8.4"), "PHP 8.4", std::nullopt, std::nullopt, true}));
     EXPECT_EQ(row(rows, "8.3"), (BrewPhpFormula{knownFormula("php@8.3"), "PHP 8.3", "8.3.14", std::nullopt, false}));
     EXPECT_EQ(row(rows, "8.2"), (BrewPhpFormula{knownFormula("php@8.2"), "PHP 8.2", "8.2.26", "8.2.27", false}));
-    EXPECT_EQ(row(rows, "7.4"), (BrewPhpFormula{knownFormula("orvandel/php/php@7.4"), "PHP 7.4", std::nullopt, std::nullopt, false}));
+    EXPECT_EQ(row(rows, "7.4"),
+              (BrewPhpFormula{knownFormula("orvandel/php/php@7.4"), "PHP 7.4", std::nullopt, std::nullopt, false}));
 
     EXPECT_EQ(row(rows, "8.1").isHealthy(), false);
     EXPECT_EQ(row(rows, "8.2").isHealthy(), true);
@@ -108,8 +110,8 @@ TEST_F(BrewPhpFormulaTest, APlainFormulaThatMovedOnMarksTheRowOfItsNewVersion)
     // Homebrew's `php` now means 8.4 while the installed `php` is still 8.3.
     auto edited = document;
     printLine(edited, MachineEdit::phpInfo,
-              printedBy(edited, MachineEdit::phpInfo).replace(QStringLiteral("\"aliases\":[\"php@8.3\"]"),
-                                                             QStringLiteral("\"aliases\":[\"php@8.4\"]")));
+              printedBy(edited, MachineEdit::phpInfo)
+                  .replace(QStringLiteral("\"aliases\":[\"php@8.3\"]"), QStringLiteral("\"aliases\":[\"php@8.4\"]")));
     CommandMachine machine(edited);
     ASSERT_EQ(PhpEnvironments::brewPhpAlias(), "8.3");
     const auto rows = BrewPhpFormulaeHandler().loadPhpVersions(false);

@@ -22,11 +22,13 @@ struct ServiceCommandCase
     QStringList lines;
 };
 
-void PrintTo(const ServiceCommandCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const ServiceCommandCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ServiceCommandTest : public testing::TestWithParam<ServiceCommandCase>
-{
-};
+{};
 
 TEST_P(ServiceCommandTest, RunsExactlyItsQuotedCommandsWithAdministratorRights)
 {
@@ -37,15 +39,20 @@ TEST_P(ServiceCommandTest, RunsExactlyItsQuotedCommandsWithAdministratorRights)
 
 INSTANTIATE_TEST_SUITE_P(
     BrewServices, ServiceCommandTest,
-    testing::Values(ServiceCommandCase{"PHP-FPM of the linked PHP", [] { BrewServices::restartPhpFpm(); }, {sudoBrew + "restart php"}},
-                    ServiceCommandCase{"PHP-FPM of 8.2", [] { BrewServices::restartPhpFpm(PhpVersion::from(QStringLiteral("8.2")).value()); },
-                                       {sudoBrew + "restart php@8.2"}},
-                    ServiceCommandCase{"PHP-FPM of the plain formula's version",
-                                       [] { BrewServices::restartPhpFpm(PhpVersion::from(QStringLiteral("8.3")).value()); }, {sudoBrew + "restart php"}},
-                    ServiceCommandCase{"nginx", [] { BrewServices::restartNginx(); }, {sudoBrew + "restart nginx"}},
-                    ServiceCommandCase{"dnsmasq", [] { BrewServices::restartDnsMasq(); }, {sudoBrew + "restart dnsmasq"}},
-                    ServiceCommandCase{"stop", [] { BrewServices::stopValetServices(); },
-                                       {sudoBrew + "stop php", sudoBrew + "stop nginx", sudoBrew + "stop dnsmasq"}}));
+    testing::Values(
+        ServiceCommandCase{
+            "PHP-FPM of the linked PHP", [] { BrewServices::restartPhpFpm(); }, {sudoBrew + "restart php"}},
+        ServiceCommandCase{"PHP-FPM of 8.2",
+                           [] { BrewServices::restartPhpFpm(PhpVersion::from(QStringLiteral("8.2")).value()); },
+                           {sudoBrew + "restart php@8.2"}},
+        ServiceCommandCase{"PHP-FPM of the plain formula's version",
+                           [] { BrewServices::restartPhpFpm(PhpVersion::from(QStringLiteral("8.3")).value()); },
+                           {sudoBrew + "restart php"}},
+        ServiceCommandCase{"nginx", [] { BrewServices::restartNginx(); }, {sudoBrew + "restart nginx"}},
+        ServiceCommandCase{"dnsmasq", [] { BrewServices::restartDnsMasq(); }, {sudoBrew + "restart dnsmasq"}},
+        ServiceCommandCase{"stop",
+                           [] { BrewServices::stopValetServices(); },
+                           {sudoBrew + "stop php", sudoBrew + "stop nginx", sudoBrew + "stop dnsmasq"}}));
 
 TEST(BrewServicesTest, WithoutALinkedPhpThePlainPhpServiceIsRestarted)
 {
@@ -85,7 +92,8 @@ protected:
     static QString piece(const QString &formula)
     {
         return QStringLiteral("/opt/homebrew/bin/brew services stop ") + formula + QStringLiteral(" && chown -R ")
-               + shellQuote(Paths::shared().userName + QLatin1Char(':') + Platform::ownershipGroup()) + QStringLiteral(" /opt/homebrew/Cellar/") + formula;
+            + shellQuote(Paths::shared().userName + QLatin1Char(':') + Platform::ownershipGroup())
+            + QStringLiteral(" /opt/homebrew/Cellar/") + formula;
     }
 
     // The services' Cellar folders that the PHP machines leave out.
@@ -102,7 +110,8 @@ protected:
 
 TEST_F(PermissionRepairTest, StopsEachServiceAndTakesItsFolderBackInOneQuotedScript)
 {
-    ServicesMachine machine(withCellars(MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83")), {"nginx", "dnsmasq"}));
+    ServicesMachine machine(
+        withCellars(MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83")), {"nginx", "dnsmasq"}));
     BrewServices::fixHomebrewPermissions();
 
     const QStringList pieces{piece("nginx"), piece("dnsmasq"), piece("php"), piece("php@8.2"), piece("php@8.1")};
@@ -113,8 +122,8 @@ TEST_F(PermissionRepairTest, StopsEachServiceAndTakesItsFolderBackInOneQuotedScr
 TEST_F(PermissionRepairTest, WithoutPhpVersionsNginxAndDnsmasqAreStillTakenBack)
 {
     ServicesMachine machine(withNginxFull(withCellars(MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83")),
-                                                     {"nginx-full", "dnsmasq"})),
-                           false);
+                                                      {"nginx-full", "dnsmasq"})),
+                            false);
     BrewServices::fixHomebrewPermissions();
     EXPECT_EQ(runner->scripts, QStringList{piece("nginx-full") + QStringLiteral(" && ") + piece("dnsmasq")});
 }

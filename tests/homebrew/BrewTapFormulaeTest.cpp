@@ -28,12 +28,16 @@ BrewPhpExtension named(const QList<BrewPhpExtension> &extensions, const QString 
     throw std::runtime_error("no extension " + name.toStdString());
 }
 
-void addFile(TestableConfiguration &document, const QString &path, FakeFileType type, std::optional<QString> content = {})
+void addFile(TestableConfiguration &document, const QString &path, FakeFileType type,
+             std::optional<QString> content = {})
 {
     document.filesystem.insert(path, std::make_shared<FakeFile>(type, std::move(content)));
 }
 
-TestableFileSystem &files() { return *ActiveFileSystem::sharedAs<TestableFileSystem>(); }
+TestableFileSystem &files()
+{
+    return *ActiveFileSystem::sharedAs<TestableFileSystem>();
+}
 
 class BrewTapFormulaeTest : public testing::Test
 {
@@ -113,14 +117,16 @@ TEST_F(BrewTapFormulaeTest, TheObservableFollowsItsVersionAndKeepsItsListWhenThe
         announced.append(QStringLiteral("version ") + observable.phpVersion() + QStringLiteral(" with ")
                          + namesOf(observable.extensions()).join(QLatin1Char(',')));
     });
-    QObject::connect(&observable, &BrewExtensionsObservable::extensionsChanged,
-                     [&] { announced.append(QStringLiteral("list ") + namesOf(observable.extensions()).join(QLatin1Char(','))); });
+    QObject::connect(&observable, &BrewExtensionsObservable::extensionsChanged, [&] {
+        announced.append(QStringLiteral("list ") + namesOf(observable.extensions()).join(QLatin1Char(',')));
+    });
 
     observable.setPhpVersion(QStringLiteral("8.2"));
     EXPECT_EQ(announced, (QStringList{"version 8.2 with apcu,igbinary,php-redis,xdebug", "list xdebug"}));
 
     // The same version again reads the tap again: an install made meanwhile shows.
-    files().writeAtomicallyToFile(QStringLiteral("/opt/homebrew/opt/xdebug@8.2/INSTALL_RECEIPT.json"), QStringLiteral("{}"));
+    files().writeAtomicallyToFile(QStringLiteral("/opt/homebrew/opt/xdebug@8.2/INSTALL_RECEIPT.json"),
+                                  QStringLiteral("{}"));
     observable.setPhpVersion(QStringLiteral("8.2"));
     EXPECT_TRUE(observable.extensions().first().isInstalled);
 

@@ -14,7 +14,10 @@ struct VersionCase
     bool olderThanFour;
 };
 
-void PrintTo(const VersionCase &c, std::ostream *out) { *out << '"' << c.output << '"'; }
+void PrintTo(const VersionCase &c, std::ostream *out)
+{
+    *out << '"' << c.output << '"';
+}
 
 class BrewVersionTest : public testing::TestWithParam<VersionCase>
 {
@@ -37,8 +40,8 @@ TEST_P(BrewVersionTest, KeepsTheFirstVersionHomebrewNames)
     const auto lines = log.lines();
 
     EXPECT_EQ(Brew::shared().version(), c.version);
-    const QString outdated
-        = QStringLiteral("[W] Managing PHP versions is only officially supported with Homebrew 4 or newer!");
+    const QString outdated =
+        QStringLiteral("[W] Managing PHP versions is only officially supported with Homebrew 4 or newer!");
     EXPECT_EQ(lines.contains(outdated), c.olderThanFour);
     if (c.version)
         EXPECT_TRUE(lines.contains(QStringLiteral("The user has Homebrew ") + c.version->text()

@@ -36,7 +36,7 @@ inline QString install(const QStringList &formulae)
 inline QString removal(const QString &formula)
 {
     return noUpgradeNoCleanup + brewPath + QStringLiteral(" remove ") + quoted({formula})
-           + QStringLiteral(" --force --ignore-dependencies");
+        + QStringLiteral(" --force --ignore-dependencies");
 }
 
 inline QString restartFpm(const QString &formula)
@@ -98,8 +98,7 @@ public:
     }
     explicit CommandMachine(const QString &name = QStringLiteral("brew4-php-commands"))
         : CommandMachine(MadeUpMachine::document(name))
-    {
-    }
+    {}
     ~CommandMachine() { BrewDiagnostics::reset(); }
 
     std::shared_ptr<StreamingShell> shell;

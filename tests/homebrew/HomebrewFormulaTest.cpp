@@ -16,7 +16,10 @@ TEST(HomebrewFormulaTest, NameAndElevationBothDecideEquality)
     EXPECT_NE(elevated, plain);
     EXPECT_NE(elevated, HomebrewFormula(knownFormula("nginx-full"), Privileges::administrator));
     EXPECT_EQ(qHash(elevated), qHash(HomebrewFormula(knownFormula("nginx"), Privileges::administrator)));
-    EXPECT_EQ(QSet<HomebrewFormula>({elevated, plain, HomebrewFormula(knownFormula("nginx"), Privileges::administrator)}).size(), 2);
+    EXPECT_EQ(
+        QSet<HomebrewFormula>({elevated, plain, HomebrewFormula(knownFormula("nginx"), Privileges::administrator)})
+            .size(),
+        2);
     EXPECT_EQ(plain.description(), "nginx");
 }
 
@@ -35,8 +38,7 @@ void PrintTo(const PhpFormulaCase &c, std::ostream *out)
 }
 
 class HomebrewFormulaPhpTest : public testing::TestWithParam<PhpFormulaCase>
-{
-};
+{};
 
 TEST_P(HomebrewFormulaPhpTest, NamesTheLinkedPhpsFormula)
 {

@@ -17,10 +17,20 @@ TEST(HomebrewInstalledTest, ReadsItsFourMembersAndIgnoresTheRest)
 TEST(HomebrewInstalledTest, RefusesAMissingNullOrMistypedMember)
 {
     const MemberChange broken[] = {
-        {"version"}, {"version", "null"}, {"version", "8.3"}, {"version", "[\"8.3.4\"]"},
-        {"built_as_bottle"}, {"built_as_bottle", "null"}, {"built_as_bottle", "1"}, {"built_as_bottle", "\"true\""},
-        {"installed_as_dependency"}, {"installed_as_dependency", "null"}, {"installed_as_dependency", "0"},
-        {"installed_on_request"}, {"installed_on_request", "null"}, {"installed_on_request", "\"yes\""},
+        {"version"},
+        {"version", "null"},
+        {"version", "8.3"},
+        {"version", "[\"8.3.4\"]"},
+        {"built_as_bottle"},
+        {"built_as_bottle", "null"},
+        {"built_as_bottle", "1"},
+        {"built_as_bottle", "\"true\""},
+        {"installed_as_dependency"},
+        {"installed_as_dependency", "null"},
+        {"installed_as_dependency", "0"},
+        {"installed_on_request"},
+        {"installed_on_request", "null"},
+        {"installed_on_request", "\"yes\""},
     };
     for (const auto &change : broken) {
         SCOPED_TRACE(change.label());

@@ -33,7 +33,8 @@ TEST(HomebrewPackageTest, KeepsTheOrderOfAliasesAndKegs)
     object = MemberChange{"installed", R"([
         {"version": "8.3.4", "built_as_bottle": true, "installed_as_dependency": false, "installed_on_request": true},
         {"version": "8.3.2", "built_as_bottle": false, "installed_as_dependency": true, "installed_on_request": false}
-    ])"}.appliedTo(object);
+    ])"}
+                 .appliedTo(object);
     const auto package = HomebrewPackage::fromJson(object);
     EXPECT_EQ(package.aliases, QStringList({"php@8.3", "php8", "php@8"}));
     EXPECT_EQ(package.installed,
@@ -54,11 +55,22 @@ TEST(HomebrewPackageTest, LinkedKegMissingOrNullGivesNoValue)
 TEST(HomebrewPackageTest, RefusesAMissingNullOrMistypedMember)
 {
     const MemberChange broken[] = {
-        {"full_name"}, {"full_name", "null"}, {"full_name", "42"},
-        {"aliases"}, {"aliases", "null"}, {"aliases", "\"php@8.3\""}, {"aliases", "[8.3]"}, {"aliases", "[null]"},
-        {"installed"}, {"installed", "null"}, {"installed", "{}"}, {"installed", "[\"8.3.4\"]"},
+        {"full_name"},
+        {"full_name", "null"},
+        {"full_name", "42"},
+        {"aliases"},
+        {"aliases", "null"},
+        {"aliases", "\"php@8.3\""},
+        {"aliases", "[8.3]"},
+        {"aliases", "[null]"},
+        {"installed"},
+        {"installed", "null"},
+        {"installed", "{}"},
+        {"installed", "[\"8.3.4\"]"},
         {"installed", R"([{"version": "8.3.4", "installed_as_dependency": false, "installed_on_request": true}])"},
-        {"linked_keg", "8.3"}, {"linked_keg", "false"}, {"linked_keg", "[\"8.3.4\"]"},
+        {"linked_keg", "8.3"},
+        {"linked_keg", "false"},
+        {"linked_keg", "[\"8.3.4\"]"},
     };
     for (const auto &change : broken) {
         SCOPED_TRACE(change.label());
@@ -81,7 +93,8 @@ TEST(HomebrewPackageTest, OneBrokenKegFailsTheWholeDocument)
     // The second package is complete except for one keg's built_as_bottle.
     const auto complete = jsonObject(validPackage);
     const auto broken = MemberChange{"installed", R"([{"version": "8.2.17", "installed_as_dependency": false,
-        "installed_on_request": true}])"}.appliedTo(complete);
+        "installed_on_request": true}])"}
+                            .appliedTo(complete);
     EXPECT_EQ(decodeInfo(QJsonArray{complete, complete}).size(), 2);
     EXPECT_THROW(decodeInfo(QJsonArray{complete, broken}), DecodingError);
 }

@@ -104,13 +104,31 @@ TEST(HomebrewServiceTest, OptionalTextsMissingOrNullGiveNoValue)
 TEST(HomebrewServiceTest, RefusesAMissingNullOrMistypedMember)
 {
     const MemberChange broken[] = {
-        {"name"}, {"name", "null"}, {"name", "1"},
-        {"service_name"}, {"service_name", "null"}, {"service_name", "{}"},
-        {"running"}, {"running", "null"}, {"running", "1"}, {"running", "\"true\""},
-        {"loaded"}, {"loaded", "null"}, {"loaded", "0"},
-        {"pid", "\"404\""}, {"pid", "12.5"}, {"pid", "true"}, {"pid", "[404]"},
-        {"pid", "9223372036854775808"}, {"pid", "1e19"}, {"pid", "-1e19"},
-        {"user", "0"}, {"status", "0"}, {"status", "false"}, {"log_path", "[]"}, {"error_log_path", "1"},
+        {"name"},
+        {"name", "null"},
+        {"name", "1"},
+        {"service_name"},
+        {"service_name", "null"},
+        {"service_name", "{}"},
+        {"running"},
+        {"running", "null"},
+        {"running", "1"},
+        {"running", "\"true\""},
+        {"loaded"},
+        {"loaded", "null"},
+        {"loaded", "0"},
+        {"pid", "\"404\""},
+        {"pid", "12.5"},
+        {"pid", "true"},
+        {"pid", "[404]"},
+        {"pid", "9223372036854775808"},
+        {"pid", "1e19"},
+        {"pid", "-1e19"},
+        {"user", "0"},
+        {"status", "0"},
+        {"status", "false"},
+        {"log_path", "[]"},
+        {"error_log_path", "1"},
     };
     for (const auto &change : broken) {
         SCOPED_TRACE(change.label());

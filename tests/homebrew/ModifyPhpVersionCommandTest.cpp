@@ -17,9 +17,10 @@ const QStringList installOutput{QStringLiteral("==> Fetching orvandel/php/php@8.
                                 QStringLiteral("==> Pouring php@8.4--8.4.2.arm64_sonoma.bottle.tar.gz\n"),
                                 QStringLiteral("==> Summary\n/opt/homebrew/Cellar/php@8.4/8.4.2: 530 files\n")};
 
-const QString repairLine = QStringLiteral("    export HOMEBREW_NO_INSTALL_UPGRADE=true;     export HOMEBREW_NO_INSTALL_CLEANUP=true;     "
-                                          "export HOMEBREW_NO_INSTALLED_DEPENDENTS_CHECK=true;     ")
-                           + brewPath + QStringLiteral(" reinstall ") + quoted({"php@8.1"}) + QStringLiteral(" --force");
+const QString repairLine =
+    QStringLiteral("    export HOMEBREW_NO_INSTALL_UPGRADE=true;     export HOMEBREW_NO_INSTALL_CLEANUP=true;     "
+                   "export HOMEBREW_NO_INSTALLED_DEPENDENTS_CHECK=true;     ")
+    + brewPath + QStringLiteral(" reinstall ") + quoted({"php@8.1"}) + QStringLiteral(" --force");
 
 QString upgradeLine(const QStringList &formulae)
 {
@@ -57,7 +58,9 @@ TEST_F(ModifyPhpVersionCommandTest, InstallingAVersionTapsInstallsRepairsAndLink
     EXPECT_EQ(lines.mid(0, 4), (QStringList{tapPhp, tapExtensions, installLine, repairLine}));
     auto unlinks = lines.mid(4, 3);
     unlinks.sort();
-    EXPECT_EQ(unlinks, (QStringList{SwitchLines::unlink("php"), SwitchLines::unlink("php@8.1"), SwitchLines::unlink("php@8.2")}));
+    EXPECT_EQ(
+        unlinks,
+        (QStringList{SwitchLines::unlink("php"), SwitchLines::unlink("php@8.1"), SwitchLines::unlink("php@8.2")}));
     EXPECT_EQ(lines.last(), SwitchLines::link("php"));
     EXPECT_EQ(streaming->timeouts().value(installLine), 900);
     EXPECT_EQ(linkedVersion(), "8.3") << "the version linked before the install is linked again";
@@ -65,24 +68,28 @@ TEST_F(ModifyPhpVersionCommandTest, InstallingAVersionTapsInstallsRepairsAndLink
 
     const auto records = progress.records();
     EXPECT_EQ(progress.values(), (QList<double>{0.2, 0.1, 0.25, 0.6, 0.8, 0.9, 0.95, 1.0}));
-    EXPECT_EQ(records.first(), (BrewCommandProgress{0.2, localized("phpman.steps.wait"), localized("phpman.steps.preparing")}));
+    EXPECT_EQ(records.first(),
+              (BrewCommandProgress{0.2, localized("phpman.steps.wait"), localized("phpman.steps.preparing")}));
     EXPECT_EQ(records.at(3).title, command.getCommandTitle());
-    EXPECT_EQ(records.last(), (BrewCommandProgress{1.0, localized("phpman.steps.completed"), localized("phpman.steps.success")}));
+    EXPECT_EQ(records.last(),
+              (BrewCommandProgress{1.0, localized("phpman.steps.completed"), localized("phpman.steps.success")}));
     EXPECT_TRUE(command.notActedOn().isEmpty());
 }
 
 TEST_F(ModifyPhpVersionCommandTest, WhenThePlainFormulaMovesOnOnlyItIsUpgradedAndTheRestIsReported)
 {
     onMachine();
-    const QString mainLine = QStringLiteral("export HOMEBREW_NO_INSTALL_CLEANUP=true; ") + brewPath + QStringLiteral(" upgrade php;\n")
-                             + brewPath + QStringLiteral(" install ") + quoted({"php@8.3"}) + QStringLiteral(";");
+    const QString mainLine = QStringLiteral("export HOMEBREW_NO_INSTALL_CLEANUP=true; ") + brewPath
+        + QStringLiteral(" upgrade php;\n") + brewPath + QStringLiteral(" install ") + quoted({"php@8.3"})
+        + QStringLiteral(";");
     streaming->stream(tapExtensions, {});
     streaming->stream(mainLine, installOutput);
     streaming->stream(repairLine, {});
 
     const auto plain = formula("php", "8.3", QStringLiteral("8.3.14"), QStringLiteral("8.4.1"));
     const auto versioned = formula("php@8.2", "8.2", QStringLiteral("8.2.26"), QStringLiteral("8.2.27"));
-    ModifyPhpVersionCommand command(localized(QStringLiteral("phpman.operations.updating")), {}, {versioned, plain}, PhpGuard());
+    ModifyPhpVersionCommand command(localized(QStringLiteral("phpman.operations.updating")), {}, {versioned, plain},
+                                    PhpGuard());
     ASSERT_EQ(execute(command), std::nullopt);
 
     const QStringList homebrew = changes().filter(QStringLiteral("export HOMEBREW"));
@@ -114,7 +121,8 @@ TEST_F(ModifyPhpVersionCommandTest, AFailedUpgradeStopsTheCommandWithHomebrewsOu
     onMachine();
     const QString line = upgradeLine({"php@8.2"});
     streaming->stream(tapExtensions, {});
-    streaming->stream(line, {QStringLiteral("==> Fetching php@8.2\n"), QStringLiteral("Error: php@8.2: checksum mismatch\n")}, 1);
+    streaming->stream(
+        line, {QStringLiteral("==> Fetching php@8.2\n"), QStringLiteral("Error: php@8.2: checksum mismatch\n")}, 1);
     const auto reads = streaming->lines().size();
 
     ModifyPhpVersionCommand command(QStringLiteral("Updating"), {},
@@ -131,7 +139,8 @@ TEST_F(ModifyPhpVersionCommandTest, AFailedUpgradeStopsTheCommandWithHomebrewsOu
 TEST_F(ModifyPhpVersionCommandTest, ARepairOfHealthyVersionsWithoutALinkedPhpOnlyReloads)
 {
     auto document = MadeUpMachine::document(QStringLiteral("brew-php-unlinked"));
-    printLine(document, QStringLiteral("/opt/homebrew/bin/brew tap"), QStringLiteral("orvandel/php\norvandel/extensions\n"));
+    printLine(document, QStringLiteral("/opt/homebrew/bin/brew tap"),
+              QStringLiteral("orvandel/php\norvandel/extensions\n"));
     onMachine(document);
     ASSERT_EQ(linkedVersion(), QString());
     for (const auto &install : environments().cachedPhpInstallations())
@@ -152,8 +161,8 @@ TEST_F(ModifyPhpVersionCommandTest, AnUnhealthyVersionOfThePlainFormulaIsReinsta
     onMachine(document);
     ASSERT_FALSE(environments().cachedPhpInstallations().value("8.3")->isHealthy());
 
-    const QString line = repairLine.left(repairLine.indexOf(QLatin1String(" reinstall "))) + QStringLiteral(" reinstall ")
-                         + quoted({"php@8.1", "php"}) + QStringLiteral(" --force");
+    const QString line = repairLine.left(repairLine.indexOf(QLatin1String(" reinstall ")))
+        + QStringLiteral(" reinstall ") + quoted({"php@8.1", "php"}) + QStringLiteral(" --force");
     streaming->stream(tapExtensions, {});
     streaming->stream(line, {});
     ModifyPhpVersionCommand command(QStringLiteral("Repairing"), {}, {}, PhpGuard());

@@ -27,12 +27,23 @@ TEST(OutdatedFormulaTest, PinnedVersionMissingOrNullGivesNoValue)
 TEST(OutdatedFormulaTest, RefusesAMissingNullOrMistypedMember)
 {
     const MemberChange broken[] = {
-        {"name"}, {"name", "null"}, {"name", "[\"php@8.1\"]"},
-        {"installed_versions"}, {"installed_versions", "null"}, {"installed_versions", "\"8.1.26\""},
+        {"name"},
+        {"name", "null"},
+        {"name", "[\"php@8.1\"]"},
+        {"installed_versions"},
+        {"installed_versions", "null"},
+        {"installed_versions", "\"8.1.26\""},
         {"installed_versions", "[8.1]"},
-        {"current_version"}, {"current_version", "null"}, {"current_version", "8.1"},
-        {"pinned"}, {"pinned", "null"}, {"pinned", "0"}, {"pinned", "1"}, {"pinned", "\"false\""},
-        {"pinned_version", "8.1"}, {"pinned_version", "true"},
+        {"current_version"},
+        {"current_version", "null"},
+        {"current_version", "8.1"},
+        {"pinned"},
+        {"pinned", "null"},
+        {"pinned", "0"},
+        {"pinned", "1"},
+        {"pinned", "\"false\""},
+        {"pinned_version", "8.1"},
+        {"pinned_version", "true"},
     };
     for (const auto &change : broken) {
         SCOPED_TRACE(change.label());

@@ -5,11 +5,12 @@
 TEST(OutdatedFormulaeTest, ReadsARecordedAnswerInOrderAndIgnoresTheCasks)
 {
     const auto outdated = OutdatedFormulae::fromJson(homebrewFixture(QStringLiteral("outdated-formulae.json")));
-    EXPECT_EQ(outdated.formulae, (QList<OutdatedFormula>{
-                                     {"php", {"8.3.3", "8.3.2"}, "8.3.4", false, std::nullopt},
-                                     {"php@8.1", {"8.1.26"}, "8.1.27", true, "8.1.26"},
-                                     {"orvandel/php/php@7.4", {"7.4.33_6"}, "7.4.33_7", false, std::nullopt},
-                                 }));
+    EXPECT_EQ(outdated.formulae,
+              (QList<OutdatedFormula>{
+                  {"php", {"8.3.3", "8.3.2"}, "8.3.4", false, std::nullopt},
+                  {"php@8.1", {"8.1.26"}, "8.1.27", true, "8.1.26"},
+                  {"orvandel/php/php@7.4", {"7.4.33_6"}, "7.4.33_7", false, std::nullopt},
+              }));
 }
 
 TEST(OutdatedFormulaeTest, DecodesTheDocumentOrFailsAsAWhole)
@@ -26,9 +27,11 @@ TEST(OutdatedFormulaeTest, DecodesTheDocumentOrFailsAsAWhole)
         {R"({"formulae": {}})", -1},
         {R"({"Formulae": []})", -1},
         {R"({"formulae": [{"name": "php", "installed_versions": ["8.3.3"], "current_version": "8.3.4",
-             "pinned": false}]})", 1},
+             "pinned": false}]})",
+         1},
         {R"({"formulae": [{"name": "php", "installed_versions": ["8.3.3"], "current_version": "8.3.4",
-             "pinned": false}, {"name": "php@8.2", "installed_versions": ["8.2.16"], "pinned": false}]})", -1},
+             "pinned": false}, {"name": "php@8.2", "installed_versions": ["8.2.16"], "pinned": false}]})",
+         -1},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.document);

@@ -15,7 +15,10 @@ using MachineEdit::printLine;
 const QString iniFolder = QStringLiteral("/opt/homebrew/etc/php/8.3/");
 const QString listing = QStringLiteral("ls /opt/homebrew/opt | grep php@");
 
-TestableFileSystem &files() { return *ActiveFileSystem::sharedAs<TestableFileSystem>(); }
+TestableFileSystem &files()
+{
+    return *ActiveFileSystem::sharedAs<TestableFileSystem>();
+}
 
 class PhpExtensionCommandsTest : public VersionCommandFixture
 {
@@ -24,7 +27,8 @@ public:
     void onTappedMachine()
     {
         auto document = MadeUpMachine::document(QStringLiteral("brew4-php-commands"));
-        printLine(document, QStringLiteral("/opt/homebrew/bin/brew tap"), QStringLiteral("orvandel/php\norvandel/extensions\n"));
+        printLine(document, QStringLiteral("/opt/homebrew/bin/brew tap"),
+                  QStringLiteral("orvandel/php\norvandel/extensions\n"));
         onMachine(document);
     }
 
@@ -46,8 +50,9 @@ TEST_F(PhpExtensionCommandsTest, InstallingAnExtensionRestartsItsPhpFpmBeforeThe
 {
     onTappedMachine();
     const QString line = install({"xdebug@8.3"});
-    streaming->stream(line, {QStringLiteral("==> Fetching orvandel/extensions/xdebug@8.3\n"),
-                             QStringLiteral("==> Installing orvandel/extensions/xdebug@8.3\n")});
+    streaming->stream(line,
+                      {QStringLiteral("==> Fetching orvandel/extensions/xdebug@8.3\n"),
+                       QStringLiteral("==> Installing orvandel/extensions/xdebug@8.3\n")});
     const int reads = streaming->lines().size();
 
     InstallPhpExtensionCommand command({extension("xdebug", "8.3")});
@@ -60,7 +65,8 @@ TEST_F(PhpExtensionCommandsTest, InstallingAnExtensionRestartsItsPhpFpmBeforeThe
     EXPECT_EQ(command.getCommandTitle(), localized(QStringLiteral("phpman.steps.installing")).arg("xdebug"));
     EXPECT_EQ(progress.values(), (QList<double>{0.2, 0.1, 0.6, 0.95, 1.0}));
     EXPECT_EQ(progress.records().at(1).title, command.getCommandTitle());
-    EXPECT_EQ(progress.records().last(), (BrewCommandProgress{1.0, localized("phpman.steps.completed"), localized("phpman.steps.success")}));
+    EXPECT_EQ(progress.records().last(),
+              (BrewCommandProgress{1.0, localized("phpman.steps.completed"), localized("phpman.steps.success")}));
 }
 
 TEST_F(PhpExtensionCommandsTest, SeveralExtensionsGoInOneLineAndOnlyTheFirstVersionRestarts)
@@ -108,13 +114,13 @@ TEST_F(PhpExtensionCommandsTest, ARemovalCleansUpTheExtensionsLineThenReloadsAnd
     {
         const char *name;
         const char *version;
-        const char *goneFile;   // removed ini file
-        bool turnsLineOff;      // php.ini line turned off through sed
+        const char *goneFile; // removed ini file
+        bool turnsLineOff; // php.ini line turned off through sed
         const char *fpm;
     } cases[] = {
         {"igbinary", "8.3", "conf.d/20-igbinary.ini", false, "php"},
         {"php-redis", "8.3", nullptr, true, "php"},
-        {"apcu", "8.3", nullptr, false, "php"},   // already off
+        {"apcu", "8.3", nullptr, false, "php"}, // already off
         {"xdebug", "8.2", nullptr, false, "php@8.2"}, // no line for 8.2
     };
     for (const auto &c : cases) {
@@ -122,7 +128,8 @@ TEST_F(PhpExtensionCommandsTest, ARemovalCleansUpTheExtensionsLineThenReloadsAnd
         onTappedMachine();
         const auto chosen = extension(QString::fromLatin1(c.name), QString::fromLatin1(c.version));
         const QString line = removal(chosen.formulaName().text());
-        streaming->stream(line, {QStringLiteral("Uninstalling ") + chosen.formulaName().text() + QStringLiteral("...\n")});
+        streaming->stream(line,
+                          {QStringLiteral("Uninstalling ") + chosen.formulaName().text() + QStringLiteral("...\n")});
         // What sed does to the file on the real machine.
         streaming->onRun = [](const QString &command) {
             if (!command.contains(QLatin1String("sed ")))

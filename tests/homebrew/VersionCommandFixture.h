@@ -29,7 +29,10 @@ public:
             linkTakesEffect(PhpEnvironments::formulaFor(version));
         MainMenu::shared();
     }
-    void onMachine(const QString &name = QStringLiteral("brew4-php-commands")) { onMachine(MadeUpMachine::document(name)); }
+    void onMachine(const QString &name = QStringLiteral("brew4-php-commands"))
+    {
+        onMachine(MadeUpMachine::document(name));
+    }
 
     // What a Homebrew install does to the link: the linked PHP becomes another keg.
     static void linkedPhpBecomes(const QString &fullVersion)

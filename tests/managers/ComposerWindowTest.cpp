@@ -31,7 +31,8 @@ protected:
     void SetUp() override
     {
         auto document = MadeUpMachine::document(QStringLiteral("brew4-php-commands"));
-        document.filesystem.insert(QStringLiteral("/opt/homebrew/bin/composer"), std::make_shared<FakeFile>(FakeFileType::binary));
+        document.filesystem.insert(QStringLiteral("/opt/homebrew/bin/composer"),
+                                   std::make_shared<FakeFile>(FakeFileType::binary));
         machine.emplace(document);
         shell = StreamingShell::install();
         QZAlertPresenter::set(presenter);
@@ -76,9 +77,10 @@ protected:
 TEST_F(ComposerWindowTest, ASuccessfulRunStreamsItsOutputThenClosesAndNotifiesWhenAsked)
 {
     BatchFakeShellOutput output;
-    output.items = {FakeShellOutput{0, QStringLiteral("Changed current directory to ~/.composer\n"), ShellStream::stdOut},
-                    FakeShellOutput{0, QStringLiteral("Loading composer repositories\n"), ShellStream::stdErr},
-                    FakeShellOutput{0, QStringLiteral("<b>Nothing to install</b>\n"), ShellStream::stdOut}};
+    output.items = {
+        FakeShellOutput{0, QStringLiteral("Changed current directory to ~/.composer\n"), ShellStream::stdOut},
+        FakeShellOutput{0, QStringLiteral("Loading composer repositories\n"), ShellStream::stdErr},
+        FakeShellOutput{0, QStringLiteral("<b>Nothing to install</b>\n"), ShellStream::stdOut}};
     shell->script(line, 0);
     shell->expectations.insert(line, output);
 
@@ -90,8 +92,10 @@ TEST_F(ComposerWindowTest, ASuccessfulRunStreamsItsOutputThenClosesAndNotifiesWh
     // The console shows everything as plain text, standard error included, before the window closes.
     ASSERT_TRUE(serveUntil([&] { return !window || console().contains(QLatin1String("Nothing")); }));
     ASSERT_TRUE(window);
-    EXPECT_EQ(console(), line + QStringLiteral("\nChanged current directory to ~/.composer\nLoading composer repositories\n"
-                                                "<b>Nothing to install</b>\n"));
+    EXPECT_EQ(console(),
+              line
+                  + QStringLiteral("\nChanged current directory to ~/.composer\nLoading composer repositories\n"
+                                   "<b>Nothing to install</b>\n"));
     finishRun();
     EXPECT_EQ(outcome, true);
     EXPECT_TRUE(serveUntil([&] { return !window; })) << "the window closes after the pause";
@@ -175,7 +179,8 @@ TEST_F(ComposerWindowTest, OnLinuxTheComposerInHomebrewsPrefixIsFoundAndRun)
     machine.reset();
     auto document = MadeUpMachine::movedTo(MadeUpMachine::document(QStringLiteral("brew4-php-commands")), prefix,
                                            QStringLiteral("x86_64"));
-    document.filesystem.insert(prefix + QStringLiteral("/bin/composer"), std::make_shared<FakeFile>(FakeFileType::binary));
+    document.filesystem.insert(prefix + QStringLiteral("/bin/composer"),
+                               std::make_shared<FakeFile>(FakeFileType::binary));
     machine.emplace(document);
     shell = StreamingShell::install();
     const QString linuxLine = prefix + QStringLiteral("/bin/composer global update");
@@ -192,7 +197,8 @@ TEST_F(ComposerWindowTest, OnLinuxTheComposerInHomebrewsPrefixIsFoundAndRun)
 
 TEST(ComposerCommandTest, ThePathIsOneQuotedWord)
 {
-    EXPECT_EQ(ComposerWindow::command(QStringLiteral("/opt/my tools/composer")), "'/opt/my tools/composer' global update");
+    EXPECT_EQ(ComposerWindow::command(QStringLiteral("/opt/my tools/composer")),
+              "'/opt/my tools/composer' global update");
 }
 
 } // namespace

@@ -16,8 +16,7 @@
 #include <gtest/gtest.h>
 
 // Serves the GUI thread until `done` holds or `milliseconds` pass; whether it holds.
-template <typename Condition>
-bool serveUntil(Condition done, int milliseconds = 5000)
+template <typename Condition> bool serveUntil(Condition done, int milliseconds = 5000)
 {
     QElapsedTimer timer;
     timer.start();

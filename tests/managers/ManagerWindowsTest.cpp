@@ -90,11 +90,12 @@ TEST_F(ManagerWindowsTest, ChoosingTheMenuItemOfAMinimisedWindowBringsItBack)
     {
         const char *action;
         std::function<QWidget *()> window;
-    } actions[] = {{"openPhpVersionManager", [] { return App::shared().phpVersionManagerWindowController->window(); }},
-                   {"openPhpExtensionManager", [] { return App::shared().phpExtensionManagerWindowController->window(); }},
-                   {"openConfigGUI", [] { return App::shared().phpConfigManagerWindowController->window(); }},
-                   {"openWarnings", [] { return App::shared().phpDoctorWindowController->window(); }},
-                   {"openPrefs", [] { return App::shared().preferencesWindowController()->window(); }}};
+    } actions[] = {
+        {"openPhpVersionManager", [] { return App::shared().phpVersionManagerWindowController->window(); }},
+        {"openPhpExtensionManager", [] { return App::shared().phpExtensionManagerWindowController->window(); }},
+        {"openConfigGUI", [] { return App::shared().phpConfigManagerWindowController->window(); }},
+        {"openWarnings", [] { return App::shared().phpDoctorWindowController->window(); }},
+        {"openPrefs", [] { return App::shared().preferencesWindowController()->window(); }}};
     auto &menu = MainMenu::shared();
     for (const auto &entry : actions) {
         SCOPED_TRACE(entry.action);
@@ -196,8 +197,8 @@ TEST_F(ManagerWindowsTest, TabReachesEveryControl)
     PhpDoctorWindowController::show();
     auto &app = App::shared();
     ASSERT_TRUE(serveUntil([&] { return !app.phpVersionManagerWindowController->view->status().busy(); }));
-    for (auto *window : {app.phpVersionManagerWindowController->window(), app.phpExtensionManagerWindowController->window(),
-                         app.phpDoctorWindowController->window()}) {
+    for (auto *window : {app.phpVersionManagerWindowController->window(),
+                         app.phpExtensionManagerWindowController->window(), app.phpDoctorWindowController->window()}) {
         SCOPED_TRACE(window->windowTitle().toStdString());
         QList<QWidget *> chain;
         for (auto *next = window->nextInFocusChain(); next != window; next = next->nextInFocusChain())
@@ -207,15 +208,17 @@ TEST_F(ManagerWindowsTest, TabReachesEveryControl)
         for (auto *control : window->findChildren<QWidget *>()) {
             if (!control->isVisibleTo(window) || !control->isEnabled())
                 continue;
-            if (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QComboBox *>(control) && !qobject_cast<QLineEdit *>(control))
+            if (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QComboBox *>(control)
+                && !qobject_cast<QLineEdit *>(control))
                 continue;
             // A field's clear button is the field's own; a sheet on the window has its own chain.
             if (qobject_cast<QLineEdit *>(control->parentWidget()) || control->window() != window)
                 continue;
             controls.append(control->objectName());
             const auto *button = qobject_cast<QAbstractButton *>(control);
-            EXPECT_TRUE(chain.contains(control)) << control->metaObject()->className() << " " << control->objectName().toStdString()
-                                                 << " " << (button ? button->text().toStdString() : std::string());
+            EXPECT_TRUE(chain.contains(control))
+                << control->metaObject()->className() << " " << control->objectName().toStdString() << " "
+                << (button ? button->text().toStdString() : std::string());
         }
         EXPECT_FALSE(controls.isEmpty());
     }

@@ -27,11 +27,15 @@ TEST(PhpDoctorTest, ListsACardAndADividerPerWarningOrTheAllClear)
 {
     auto checks = std::make_shared<Checks>();
     PhpDoctorView *viewPointer = nullptr;
-    PhpDoctorView view([checks] { QMutexLocker lock(&checks->mutex); return checks->published; },
-                       [checks, &viewPointer] {
-                           ++checks->runs;
-                           Async::post([&viewPointer] { viewPointer->warningsPublished(); });
-                       });
+    PhpDoctorView view(
+        [checks] {
+            QMutexLocker lock(&checks->mutex);
+            return checks->published;
+        },
+        [checks, &viewPointer] {
+            ++checks->runs;
+            Async::post([&viewPointer] { viewPointer->warningsPublished(); });
+        });
     viewPointer = &view;
     PhpDoctorWidget widget(view);
     auto items = widget.listItems();
@@ -40,7 +44,9 @@ TEST(PhpDoctorTest, ListsACardAndADividerPerWarningOrTheAllClear)
 
     {
         QMutexLocker lock(&checks->mutex);
-        checks->published = {{QStringLiteral("first"), {QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("https://example.org/a")},
+        checks->published = {{QStringLiteral("first"),
+                              {QStringLiteral("a"), QStringLiteral("b")},
+                              QStringLiteral("https://example.org/a")},
                              {QStringLiteral("second"), {}, std::nullopt},
                              {QStringLiteral("third"), {QStringLiteral("c")}, QStringLiteral("https://example.org/c")}};
     }
@@ -66,15 +72,18 @@ TEST(PhpDoctorTest, ListsACardAndADividerPerWarningOrTheAllClear)
 TEST(WarningViewTest, EachLineOfAParagraphStaysOnALineOfItsOwn)
 {
     // The missing files are listed one path per line under the sentence that names them.
-    WarningView card(QStringLiteral("title"),
-                     {QStringLiteral("These files are missing:\n• /opt/php-fpm.conf\n• /opt/valet-fpm.conf\n\n**Run** brew reinstall.")},
-                     std::nullopt);
+    WarningView card(
+        QStringLiteral("title"),
+        {QStringLiteral(
+            "These files are missing:\n• /opt/php-fpm.conf\n• /opt/valet-fpm.conf\n\n**Run** brew reinstall.")},
+        std::nullopt);
     ASSERT_EQ(card.paragraphLabels().size(), 1);
     QTextDocument shown;
     shown.setMarkdown(card.paragraphLabels()[0]->text());
     // The paths carry invisible word joiners that keep them on one line.
     EXPECT_EQ(shown.toPlainText().remove(QChar(0x2060)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-              (QStringList{"These files are missing:", "• /opt/php-fpm.conf", "• /opt/valet-fpm.conf", "Run brew reinstall."}));
+              (QStringList{"These files are missing:", "• /opt/php-fpm.conf", "• /opt/valet-fpm.conf",
+                           "Run brew reinstall."}));
 }
 
 TEST(WarningViewTest, LearnMoreOpensAValidAddressOnly)

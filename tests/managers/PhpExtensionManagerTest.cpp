@@ -67,12 +67,12 @@ protected:
     }
 
     // Runs an operation to its end; whether its completion ran.
-    template <typename Operation>
-    bool finish(Operation operation)
+    template <typename Operation> bool finish(Operation operation)
     {
         bool ended = false;
         bool completed = false;
-        auto connection = QObject::connect(view.get(), &PhpExtensionManagerView::operationFinished, [&] { ended = true; });
+        auto connection =
+            QObject::connect(view.get(), &PhpExtensionManagerView::operationFinished, [&] { ended = true; });
         operation([&] { completed = true; });
         EXPECT_TRUE(serveUntil([&] { return ended; }));
         QObject::disconnect(connection);
@@ -106,7 +106,8 @@ TEST_F(PhpExtensionManagerTest, InstalledExtensionsComeFirstAndTheSearchIsCaseSe
     EXPECT_NE(text("phpextman.list.no_match"), "phpextman.list.no_match");
     widget.searchField()->setText(QStringLiteral("bin"));
     EXPECT_EQ(names(view->filteredExtensions()), QStringList{"igbinary"});
-    EXPECT_EQ(widget.countLabel()->text(), QStringLiteral("Showing 1 extension for")) << "one extension, not one extensions";
+    EXPECT_EQ(widget.countLabel()->text(), QStringLiteral("Showing 1 extension for"))
+        << "one extension, not one extensions";
     EXPECT_EQ(widget.rows()->rowCount(), 1);
     EXPECT_FALSE(widget.noMatchLabel()->isVisibleTo(&widget));
 
@@ -126,8 +127,9 @@ TEST(PhpExtensionManagerLinuxTest, OnLinuxTheTapIsReadFromHomebrewsRepositoryInT
     const auto moved = MadeUpMachine::movedTo(MadeUpMachine::document(QStringLiteral("brew4-php-commands")), prefix,
                                               QStringLiteral("x86_64"));
     // There Homebrew keeps its repository, with the taps, in a folder of the prefix.
-    const QString json = QString::fromUtf8(moved.toJson())
-                             .replace(prefix + QStringLiteral("/Library/Taps"), prefix + QStringLiteral("/Homebrew/Library/Taps"));
+    const QString json =
+        QString::fromUtf8(moved.toJson())
+            .replace(prefix + QStringLiteral("/Library/Taps"), prefix + QStringLiteral("/Homebrew/Library/Taps"));
     const PhpMachine machine(TestableConfiguration::fromJson(json.toUtf8()));
     PhpMachine::loadVersions();
     PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
@@ -194,7 +196,8 @@ TEST_F(PhpExtensionManagerTest, EachRowSaysItsStateAndWhatItsButtonDoes)
         ASSERT_TRUE(index.isValid()) << c.name.toStdString();
         EXPECT_EQ(index.data(Qt::DisplayRole).toString(), c.name);
         EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), c.state + QLatin1Char('\n') + c.button);
-        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), c.name + QStringLiteral(". ") + c.state + QLatin1Char(' ') + c.button);
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(),
+                  c.name + QStringLiteral(". ") + c.state + QLatin1Char(' ') + c.button);
     }
     EXPECT_EQ(uninstall, QStringLiteral("Uninstall: Homebrew removes it once you confirm."));
 }
@@ -239,14 +242,15 @@ TEST_F(PhpExtensionManagerTest, AnInstallShowsTheVersionThatWasShownAndHighlight
     command->reports = {{0.5, QStringLiteral("Installing xdebug"), QStringLiteral("Pouring")},
                         {1.0, QStringLiteral("Completed"), QStringLiteral("Success")}};
     bool busyWhileRunning = false;
-    QObject::connect(&view->status(), &BusyStatus::titleChanged, [&] {
-        busyWhileRunning = busyWhileRunning || view->status().busy();
-    });
+    QObject::connect(&view->status(), &BusyStatus::titleChanged,
+                     [&] { busyWhileRunning = busyWhileRunning || view->status().busy(); });
     const auto xdebug = view->manager().extensions().first();
-    EXPECT_TRUE(finish([&](auto done) { view->install(xdebug, [&, done] {
-        view->highlightCompletion(xdebug.name)();
-        done();
-    }); }));
+    EXPECT_TRUE(finish([&](auto done) {
+        view->install(xdebug, [&, done] {
+            view->highlightCompletion(xdebug.name)();
+            done();
+        });
+    }));
     EXPECT_TRUE(busyWhileRunning);
     EXPECT_EQ(view->manager().phpVersion(), "8.2");
     EXPECT_FALSE(view->status().busy());
@@ -275,8 +279,9 @@ TEST_F(PhpExtensionManagerTest, RefusalsAndFailuresEndTheOperationAndTellTheUser
         ASSERT_EQ(alerts.shown.size(), 1);
         EXPECT_EQ(alerts.shown[0].message, text("phpman.failures.install.title"));
         // Without output the alert says that Homebrew printed nothing, not an empty quote.
-        EXPECT_EQ(alerts.shown[0].information, log.isEmpty() ? text("phpman.failures.install.desc_no_output")
-                                                              : text("phpman.failures.install.desc").arg(log.join(QString())));
+        EXPECT_EQ(alerts.shown[0].information,
+                  log.isEmpty() ? text("phpman.failures.install.desc_no_output")
+                                : text("phpman.failures.install.desc").arg(log.join(QString())));
     }
 }
 

@@ -67,18 +67,23 @@ protected:
     void SetUp() override
     {
         auto document = MadeUpMachine::document(QStringLiteral("brew4-php-commands"));
-        document.filesystem.insert(QString::fromLatin1(extraFile),
-                                   std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("; Kestrin\nmemory_limit = 1G\n")));
+        document.filesystem.insert(
+            QString::fromLatin1(extraFile),
+            std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("; Kestrin\nmemory_limit = 1G\n")));
         const QString listing = MachineEdit::iniListing(QStringLiteral("/opt/homebrew/bin/php"));
         MachineEdit::printLine(document, listing,
-                               MachineEdit::printedBy(document, listing) + QString::fromLatin1(extraFile) + QLatin1Char('\n'));
-        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('memory_limit');"), QStringLiteral("1G"));
-        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('post_max_size');"), QStringLiteral("8M"));
+                               MachineEdit::printedBy(document, listing) + QString::fromLatin1(extraFile)
+                                   + QLatin1Char('\n'));
+        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('memory_limit');"),
+                                      QStringLiteral("1G"));
+        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('post_max_size');"),
+                                      QStringLiteral("8M"));
         document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('upload_max_filesize');"),
                                       QStringLiteral("2097152"));
         // Set in no loaded file: PHP answers its built-in defaults.
-        document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('opcache.memory_consumption');"),
-                                      QStringLiteral("128"));
+        document.commandOutput.insert(
+            QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('opcache.memory_consumption');"),
+            QStringLiteral("128"));
         document.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('max_input_vars');"),
                                       QStringLiteral("1000"));
         machine.emplace(document);
@@ -87,7 +92,10 @@ protected:
         PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
     }
 
-    static QString file(const char *path) { return ActiveFileSystem::shared().getStringFromFile(QString::fromLatin1(path)); }
+    static QString file(const char *path)
+    {
+        return ActiveFileSystem::shared().getStringFromFile(QString::fromLatin1(path));
+    }
 
     std::optional<PhpMachine> machine;
 };
@@ -143,8 +151,9 @@ TEST_F(PhpLimitsTest, AWriteGoesToTheFileInForceWhenItWrites)
     };
     const auto linking = [](const QString &version) {
         auto &shell = *ActiveShell::sharedAs<TestableShell>();
-        shell.expectations.insert(MachineEdit::iniListing(QStringLiteral("/opt/homebrew/bin/php")),
-                                  shell.expectations.value(MachineEdit::iniListing(MachineEdit::kegBin(version) + QStringLiteral("php"))));
+        shell.expectations.insert(
+            MachineEdit::iniListing(QStringLiteral("/opt/homebrew/bin/php")),
+            shell.expectations.value(MachineEdit::iniListing(MachineEdit::kegBin(version) + QStringLiteral("php"))));
         auto &commands = dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands;
         commands.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
                         commands.value(MachineEdit::kegBin(version) + QStringLiteral("php-config --version")));
@@ -250,7 +259,8 @@ TEST_F(PhpLimitsTest, TheRowRefusesWhatIsNoNumberAndAlwaysShowsWhatWasWritten)
 
 TEST_F(PhpLimitsTest, AFailedWriteIsShownOnTheRowWithItsTrueReason)
 {
-    const QString unwritable = localized(QStringLiteral("confman.errors.write_failed")).arg(QString::fromLatin1(extraFile), QString());
+    const QString unwritable =
+        localized(QStringLiteral("confman.errors.write_failed")).arg(QString::fromLatin1(extraFile), QString());
     const struct
     {
         const char *name;
@@ -259,7 +269,8 @@ TEST_F(PhpLimitsTest, AFailedWriteIsShownOnTheRowWithItsTrueReason)
         bool writable;
         QString error; // the start of the row's error
     } cases[] = {
-        {"no file sets it", "max_input_vars", true, true, localized(QStringLiteral("confman.errors.not_written")).arg("8.3")},
+        {"no file sets it", "max_input_vars", true, true,
+         localized(QStringLiteral("confman.errors.not_written")).arg("8.3")},
         {"no PHP linked", "memory_limit", false, true, localized(QStringLiteral("confman.errors.no_php"))},
         // The file that sets it is named, with what the file system said.
         {"the file cannot be written", "memory_limit", true, false, unwritable},

@@ -11,9 +11,10 @@ namespace {
 
 using namespace CommandLines;
 
-const QString repairLine = QStringLiteral("    export HOMEBREW_NO_INSTALL_UPGRADE=true;     export HOMEBREW_NO_INSTALL_CLEANUP=true;     "
-                                          "export HOMEBREW_NO_INSTALLED_DEPENDENTS_CHECK=true;     ")
-                           + brewPath + QStringLiteral(" reinstall ") + quoted({"php@8.1"}) + QStringLiteral(" --force");
+const QString repairLine =
+    QStringLiteral("    export HOMEBREW_NO_INSTALL_UPGRADE=true;     export HOMEBREW_NO_INSTALL_CLEANUP=true;     "
+                   "export HOMEBREW_NO_INSTALLED_DEPENDENTS_CHECK=true;     ")
+    + brewPath + QStringLiteral(" reinstall ") + quoted({"php@8.1"}) + QStringLiteral(" --force");
 
 using PhpVersionManagerFlowTest = VersionCommandFixture;
 
@@ -23,8 +24,8 @@ TEST_F(PhpVersionManagerFlowTest, UpdateAllTellsWhichVersionsItDidNotActOn)
 {
     onMachine();
     const QString mainLine = QStringLiteral("export HOMEBREW_NO_INSTALL_CLEANUP=true; ") + brewPath
-                             + QStringLiteral(" upgrade php;\n") + brewPath + QStringLiteral(" install ")
-                             + quoted({"php@8.3"}) + QStringLiteral(";");
+        + QStringLiteral(" upgrade php;\n") + brewPath + QStringLiteral(" install ") + quoted({"php@8.3"})
+        + QStringLiteral(";");
     streaming->stream(tapExtensions, {});
     streaming->stream(mainLine, {QStringLiteral("==> Pouring php--8.4.1.bottle.tar.gz\n")});
     streaming->stream(repairLine, {});
@@ -38,7 +39,8 @@ TEST_F(PhpVersionManagerFlowTest, UpdateAllTellsWhichVersionsItDidNotActOn)
     bool ended = false;
     QObject::connect(&view, &PhpVersionManagerView::operationFinished, [&] { ended = true; });
 
-    const BrewPhpFormula plain{knownFormula("php"), QStringLiteral("PHP 8.3"), QStringLiteral("8.3.14"), QStringLiteral("8.4.1")};
+    const BrewPhpFormula plain{knownFormula("php"), QStringLiteral("PHP 8.3"), QStringLiteral("8.3.14"),
+                               QStringLiteral("8.4.1")};
     const BrewPhpFormula versioned{knownFormula("php@8.2"), QStringLiteral("PHP 8.2"), QStringLiteral("8.2.26"),
                                    QStringLiteral("8.2.27")};
     view.updateAll({versioned, plain});
@@ -50,7 +52,8 @@ TEST_F(PhpVersionManagerFlowTest, UpdateAllTellsWhichVersionsItDidNotActOn)
     EXPECT_FALSE(view.status().busy());
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_EQ(alerts.shown[0].message, localized(QStringLiteral("phpman.warnings.not_acted_on.title")));
-    EXPECT_EQ(alerts.shown[0].information, localized(QStringLiteral("phpman.warnings.not_acted_on.desc")).arg("PHP 8.2"));
+    EXPECT_EQ(alerts.shown[0].information,
+              localized(QStringLiteral("phpman.warnings.not_acted_on.desc")).arg("PHP 8.2"));
     Brew::resetShared();
 }
 

@@ -26,8 +26,7 @@ BrewPhpFormula formula(const char *name, const char *version, std::optional<QStr
 }
 
 // A version command whose steps are scripted: its reports, then an optional failure.
-template <typename Command>
-class Scripted : public Command
+template <typename Command> class Scripted : public Command
 {
 public:
     using Command::Command;
@@ -68,7 +67,8 @@ protected:
         view->initialDelay = 0;
         view->makeModifyCommand = [this](const QString &title, const QList<BrewPhpFormula> &installing,
                                          const QList<BrewPhpFormula> &upgrading) {
-            auto command = std::make_shared<Scripted<ModifyPhpVersionCommand>>(title, installing, upgrading, PhpGuard());
+            auto command =
+                std::make_shared<Scripted<ModifyPhpVersionCommand>>(title, installing, upgrading, PhpGuard());
             command->reports = reports;
             command->failure = failure;
             command->runs = runs;
@@ -99,11 +99,11 @@ protected:
     }
 
     // Runs an operation until it has ended and the steps it queued have run.
-    template <typename Operation>
-    void finish(Operation operation)
+    template <typename Operation> void finish(Operation operation)
     {
         bool ended = false;
-        auto connection = QObject::connect(view.get(), &PhpVersionManagerView::operationFinished, [&] { ended = true; });
+        auto connection =
+            QObject::connect(view.get(), &PhpVersionManagerView::operationFinished, [&] { ended = true; });
         operation();
         ASSERT_TRUE(serveUntil([&] { return ended; }));
         QObject::disconnect(connection);
@@ -154,7 +154,8 @@ TEST_F(PhpVersionManagerTest, RowsShowStateVersionLineAndButtons)
     ASSERT_EQ(shown.size(), 4);
     EXPECT_NE(shown[3]->findChild<QPushButton *>(QStringLiteral("repair")), nullptr);
     EXPECT_EQ(shown[1]->findChild<QPushButton *>(QStringLiteral("repair")), nullptr);
-    EXPECT_NE(widget.findChild<QPushButton *>(QStringLiteral("updateAll")), nullptr) << "the banner replaces the refresh row";
+    EXPECT_NE(widget.findChild<QPushButton *>(QStringLiteral("updateAll")), nullptr)
+        << "the banner replaces the refresh row";
     EXPECT_EQ(widget.findChild<QPushButton *>(QStringLiteral("refresh")), nullptr);
 }
 
@@ -200,8 +201,9 @@ TEST_F(PhpVersionManagerTest, FailuresEndBothBusyStatesAndShowTheLastTwoLinesOfT
         EXPECT_TRUE(neitherBusy());
         ASSERT_EQ(alerts.shown.size(), 1);
         EXPECT_EQ(alerts.shown[0].message, text("phpman.failures.install.title"));
-        EXPECT_EQ(alerts.shown[0].information, failing.shown.isEmpty() ? text("phpman.failures.install.desc_no_output")
-                                                                        : text("phpman.failures.install.desc").arg(failing.shown));
+        EXPECT_EQ(alerts.shown[0].information,
+                  failing.shown.isEmpty() ? text("phpman.failures.install.desc_no_output")
+                                          : text("phpman.failures.install.desc").arg(failing.shown));
         EXPECT_EQ(alerts.shown[0].style, Alert::Style::Critical);
     }
     EXPECT_EQ(lastTitle, text("phpman.operations.repairing"));
@@ -305,7 +307,8 @@ TEST_F(PhpVersionManagerTest, TheInitialLoadWarnsAboutHomebrewAndEndsBusyInEvery
     Clock::set(QDateTime(QDate(2025, 3, 1), QTime(12, 0)));
     Brew::shared().setVersion(VersionNumber(5, 0, 1));
     load();
-    EXPECT_EQ(alerts.messages(), (QStringList{text("phpman.warnings.outdated.title"), text("phpman.warnings.unsupported.title")}));
+    EXPECT_EQ(alerts.messages(),
+              (QStringList{text("phpman.warnings.outdated.title"), text("phpman.warnings.unsupported.title")}));
     EXPECT_EQ(alerts.shown[1].information, text("phpman.warnings.unsupported.desc").arg("5.0.1"));
     EXPECT_EQ(handler->refreshes, 2);
     EXPECT_EQ(handler->outdatedRefreshes, 1);

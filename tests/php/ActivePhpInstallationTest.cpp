@@ -39,7 +39,8 @@ public:
     GatedCommand(QMap<QString, QString> commands, Gate &gate) : TestableCommand(std::move(commands)), m_gate(gate) {}
 
     using TestableCommand::execute;
-    QString execute(const QString &path, const QStringList &arguments, Newlines newlines, StandardError standardError) override
+    QString execute(const QString &path, const QStringList &arguments, Newlines newlines,
+                    StandardError standardError) override
     {
         m_gate.arrive(path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
         return TestableCommand::execute(path, arguments, newlines, standardError);
@@ -53,7 +54,8 @@ TEST(ActivePhpInstallationTest, TheVersionAndTheLimitsAreReadInOneWait)
 {
     PhpMachine machine(QStringLiteral("valet3-php-81-82-83"));
     Gate gate({phpConfig, iniGet("memory_limit"), iniGet("upload_max_filesize"), iniGet("post_max_size")});
-    ActiveCommand::set(std::make_shared<GatedCommand>(dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands, gate));
+    ActiveCommand::set(
+        std::make_shared<GatedCommand>(dynamic_cast<TestableCommand &>(ActiveCommand::shared()).commands, gate));
     const int threads = Async::workers().maxThreadCount();
     Async::workers().setMaxThreadCount(std::max(threads, 8));
 

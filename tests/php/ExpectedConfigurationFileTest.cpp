@@ -20,9 +20,15 @@ QString fixture(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
-PhpVersion checkedVersion(const QString &text) { return PhpVersion::from(text).value(); }
+PhpVersion checkedVersion(const QString &text)
+{
+    return PhpVersion::from(text).value();
+}
 
-QMap<QString, std::shared_ptr<FakeFile>> &files() { return dynamic_cast<TestableFileSystem &>(ActiveFileSystem::shared()).files; }
+QMap<QString, std::shared_ptr<FakeFile>> &files()
+{
+    return dynamic_cast<TestableFileSystem &>(ActiveFileSystem::shared()).files;
+}
 
 std::optional<QString> content(const QString &path)
 {
@@ -38,7 +44,8 @@ public:
     ValetFilesMachine(const QString &name, const QString &version, const QStringList &missing) : m_machine(name)
     {
         for (const auto &stub : {"etc-phpfpm-valet.conf", "etc-phpfpm-error_log.ini", "php-memory-limits.ini"})
-            files().insert(stubs + stub, std::make_shared<FakeFile>(FakeFileType::text, fixture(QString::fromLatin1(stub))));
+            files().insert(stubs + stub,
+                           std::make_shared<FakeFile>(FakeFileType::text, fixture(QString::fromLatin1(stub))));
         for (const auto &destination : missing)
             files().remove(etc + version + destination);
     }
@@ -53,7 +60,8 @@ TEST(ExpectedConfigurationFileTest, FilesThatArePresentAreLeftAloneWithoutALogLi
     const auto before = content(etc + QStringLiteral("8.2/php-fpm.d/valet-fpm.conf"));
     LogCapture log;
 
-    const auto results = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion("8.2")), checkedVersion("8.2"));
+    const auto results = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion("8.2")),
+                                                                checkedVersion("8.2"));
 
     EXPECT_EQ(results, QList<bool>({false, false, false}));
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
@@ -67,11 +75,13 @@ struct MissingCase
     QList<bool> results;
 };
 
-void PrintTo(const MissingCase &c, std::ostream *out) { *out << c.machine << ' ' << c.version; }
+void PrintTo(const MissingCase &c, std::ostream *out)
+{
+    *out << c.machine << ' ' << c.version;
+}
 
 class MissingFilesTest : public testing::TestWithParam<MissingCase>
-{
-};
+{};
 
 // Valet writes its own pool from version 3 on; the other two files always apply.
 TEST_P(MissingFilesTest, AreMadeFromValetsStubs)
@@ -81,23 +91,28 @@ TEST_P(MissingFilesTest, AreMadeFromValetsStubs)
     ValetFilesMachine machine(QString::fromLatin1(c.machine), version, destinations);
     LogCapture log;
 
-    const auto results = ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion(version)), checkedVersion(version));
+    const auto results = ExpectedConfigurationFile::checkAndFix(
+        ExpectedConfigurationFile::list(checkedVersion(version)), checkedVersion(version));
 
     EXPECT_EQ(results, c.results);
     const auto lines = log.lines();
     for (const auto &destination : destinations)
-        EXPECT_TRUE(lines.contains("Config file `" + destination + "` does not exist, will attempt to automatically fix!"));
+        EXPECT_TRUE(
+            lines.contains("Config file `" + destination + "` does not exist, will attempt to automatically fix!"));
     const auto pool = content(etc + version + destinations.at(0));
     if (c.results.first()) {
         const QString socket = QStringLiteral("valet") + QString(version).remove('.') + QStringLiteral(".sock");
-        EXPECT_EQ(pool, fixture("etc-phpfpm-valet.conf")
-                            .replace("VALET_USER", Paths::shared().userName)
-                            .replace("VALET_HOME_PATH/valet.sock", "/Users/user/.config/valet/" + socket));
+        EXPECT_EQ(pool,
+                  fixture("etc-phpfpm-valet.conf")
+                      .replace("VALET_USER", Paths::shared().userName)
+                      .replace("VALET_HOME_PATH/valet.sock", "/Users/user/.config/valet/" + socket));
     } else {
         EXPECT_FALSE(pool);
     }
     EXPECT_EQ(content(etc + version + destinations.at(1)),
-              fixture("etc-phpfpm-error_log.ini").replace("VALET_USER", Paths::shared().userName).replace("VALET_HOME_PATH", "/Users/user/.config/valet"));
+              fixture("etc-phpfpm-error_log.ini")
+                  .replace("VALET_USER", Paths::shared().userName)
+                  .replace("VALET_HOME_PATH", "/Users/user/.config/valet"));
     EXPECT_EQ(content(etc + version + destinations.at(2)), fixture("php-memory-limits.ini"));
 }
 
@@ -111,7 +126,9 @@ TEST(ExpectedConfigurationFileTest, WithoutAKnownValetVersionThePoolIsNotWritten
     ValetFilesMachine machine(QStringLiteral("valet4-php-81-82-83"), QStringLiteral("8.2"), destinations);
     Valet::shared().setVersion(std::nullopt);
 
-    EXPECT_EQ(ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion("8.2")), checkedVersion("8.2")), QList<bool>({false, true, true}));
+    EXPECT_EQ(ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion("8.2")),
+                                                     checkedVersion("8.2")),
+              QList<bool>({false, true, true}));
 }
 
 TEST(ExpectedConfigurationFileTest, AMissingStubIsLoggedAndTheWalkGoesOn)
@@ -120,14 +137,17 @@ TEST(ExpectedConfigurationFileTest, AMissingStubIsLoggedAndTheWalkGoesOn)
     files().remove(stubs + QStringLiteral("etc-phpfpm-error_log.ini"));
     LogCapture log;
 
-    EXPECT_EQ(ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion("8.2")), checkedVersion("8.2")), QList<bool>({true, false, true}));
+    EXPECT_EQ(ExpectedConfigurationFile::checkAndFix(ExpectedConfigurationFile::list(checkedVersion("8.2")),
+                                                     checkedVersion("8.2")),
+              QList<bool>({true, false, true}));
     EXPECT_TRUE(log.lines().contains("[E] Automatically fixing /conf.d/error_log.ini did not work."));
 }
 
 TEST(ExpectedConfigurationFileTest, TheSocketNameDropsEveryFullStop)
 {
     PhpMachine machine(QStringLiteral("valet4-php-81-82-83"));
-    EXPECT_EQ(ExpectedConfigurationFile::list(checkedVersion("8.10")).first().replacements.value("valet.sock"), "valet810.sock");
+    EXPECT_EQ(ExpectedConfigurationFile::list(checkedVersion("8.10")).first().replacements.value("valet.sock"),
+              "valet810.sock");
 }
 
 struct WwwCase
@@ -139,11 +159,13 @@ struct WwwCase
     qsizetype logLines;
 };
 
-void PrintTo(const WwwCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const WwwCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class DefaultPoolTest : public testing::TestWithParam<WwwCase>
-{
-};
+{};
 
 TEST_P(DefaultPoolTest, IsMovedAsideReplacingAnOlderMovedCopy)
 {
@@ -169,7 +191,8 @@ TEST_P(DefaultPoolTest, IsMovedAsideReplacingAnOlderMovedCopy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultPoolTest,
-                         testing::Values(WwwCase{"alone", true, false, true, 2}, WwwCase{"with_older_copy", true, true, true, 3},
+                         testing::Values(WwwCase{"alone", true, false, true, 2},
+                                         WwwCase{"with_older_copy", true, true, true, 3},
                                          WwwCase{"absent", false, false, false, 0},
                                          WwwCase{"absent_with_moved_copy", false, true, false, 0}),
                          [](const auto &info) { return std::string(info.param.name); });

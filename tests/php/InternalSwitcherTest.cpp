@@ -25,10 +25,22 @@ const QString brew = QStringLiteral("/opt/homebrew/bin/brew ");
 const QString sudoBrew = QStringLiteral("sudo /opt/homebrew/bin/brew ");
 const QString lastGlobalVersion = QStringLiteral("last_global_php_version");
 
-QString linked(const QString &formula) { return brew + QStringLiteral("link ") + formula + QStringLiteral(" --overwrite --force"); }
-QString unlinked(const QString &formula) { return brew + QStringLiteral("unlink ") + formula; }
-QString stopped(const QString &formula) { return sudoBrew + QStringLiteral("services stop ") + formula; }
-QString started(const QString &formula) { return sudoBrew + QStringLiteral("services start ") + formula; }
+QString linked(const QString &formula)
+{
+    return brew + QStringLiteral("link ") + formula + QStringLiteral(" --overwrite --force");
+}
+QString unlinked(const QString &formula)
+{
+    return brew + QStringLiteral("unlink ") + formula;
+}
+QString stopped(const QString &formula)
+{
+    return sudoBrew + QStringLiteral("services stop ") + formula;
+}
+QString started(const QString &formula)
+{
+    return sudoBrew + QStringLiteral("services start ") + formula;
+}
 const QString nginxRestarted = sudoBrew + QStringLiteral("services restart nginx");
 
 QStringList sorted(QStringList texts)
@@ -67,7 +79,8 @@ private:
 
     static void link(const QString &line)
     {
-        static const QRegularExpression pattern(QStringLiteral("^/opt/homebrew/bin/brew link (?<formula>php(@\\d+\\.\\d+)?) --overwrite --force$"));
+        static const QRegularExpression pattern(
+            QStringLiteral("^/opt/homebrew/bin/brew link (?<formula>php(@\\d+\\.\\d+)?) --overwrite --force$"));
         const auto match = pattern.match(line);
         if (!match.hasMatch())
             return;
@@ -121,7 +134,10 @@ QString linkedVersion()
     return install && install->version() ? install->version()->shortText() : QString();
 }
 
-QString stored() { return Preferences::shared().value(lastGlobalVersion).toString(); }
+QString stored()
+{
+    return Preferences::shared().value(lastGlobalVersion).toString();
+}
 
 // The unlinks (each with its service stop, when given) came first, all of them; the rest follows.
 void expectTheUnlinkBatchFirst(const QStringList &lines, const QStringList &formulae, bool withStops)
@@ -203,9 +219,10 @@ TEST(InternalSwitcherTest, WithValet4TheVersionsOfIsolatedSitesAreRepairedAndSta
     expectTheUnlinkBatchFirst(lines, {"php", "php@8.2", "php@8.1"}, true);
     // At once, in no fixed order; only the chosen one is linked and gets the socket.
     const QStringList rest = lines.mid(6);
-    EXPECT_EQ(sorted(rest), sorted({linked("php"), started("php"), started("php@8.1"), started("php@8.2"),
-                                    "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock",
-                                    nginxRestarted}))
+    EXPECT_EQ(
+        sorted(rest),
+        sorted({linked("php"), started("php"), started("php@8.1"), started("php@8.2"),
+                "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock", nginxRestarted}))
         << rest.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(printed.contains("php@8.1 is an isolated PHP version, not linking!"));
     EXPECT_TRUE(printed.contains("Will start PHP 8.2... (primary: false)"));
@@ -225,7 +242,8 @@ TEST(InternalSwitcherTest, ASocketLinkThatFailsIsLoggedAndRemembered)
     const QString socketLink = "ln -sF /Users/user/.config/valet/valet82.sock /Users/user/.config/valet/valet.sock";
     const QString denied = "ln: /Users/user/.config/valet/valet.sock: Permission denied";
     machine.shell->script(socketLink, 1);
-    machine.shell->expectations.insert(socketLink, BatchFakeShellOutput{{FakeShellOutput{0, denied + '\n', ShellStream::stdErr}}});
+    machine.shell->expectations.insert(socketLink,
+                                       BatchFakeShellOutput{{FakeShellOutput{0, denied + '\n', ShellStream::stdErr}}});
     LogCapture log;
     InternalSwitcher switcher;
 
@@ -234,7 +252,8 @@ TEST(InternalSwitcherTest, ASocketLinkThatFailsIsLoggedAndRemembered)
 
     EXPECT_TRUE(machine.commands().contains(socketLink));
     const auto printed = log.lines();
-    EXPECT_TRUE(printed.filter(QStringLiteral("Symlinked new socket version")).isEmpty()) << printed.join('\n').toStdString();
+    EXPECT_TRUE(printed.filter(QStringLiteral("Symlinked new socket version")).isEmpty())
+        << printed.join('\n').toStdString();
     EXPECT_TRUE(printed.contains("[W] Could not point /Users/user/.config/valet/valet.sock at valet82.sock: " + denied))
         << printed.join('\n').toStdString();
     const auto failure = switcher.failedSocketLink();
@@ -258,7 +277,8 @@ TEST(InternalSwitcherTest, AVersionRemovedSinceTheSitesWereReadIsNotStartedAndSa
     MachineEdit::printLine(document, MachineEdit::listing, QStringLiteral("php@8.2\nphp@8.3\n"));
     machine.shell->expectations.insert(MachineEdit::listing, document.shellOutput.value(MachineEdit::listing));
     PhpEnvironments::shared().reloadPhpVersions();
-    ASSERT_FALSE(PhpEnvironments::shared().availablePhpVersions().contains(PhpVersion::from(QStringLiteral("8.1")).value()));
+    ASSERT_FALSE(
+        PhpEnvironments::shared().availablePhpVersions().contains(PhpVersion::from(QStringLiteral("8.1")).value()));
     ScriptedHomebrew homebrew(*machine.shell, 2, true);
     LogCapture log;
 
@@ -273,8 +293,7 @@ TEST(InternalSwitcherTest, AVersionRemovedSinceTheSitesWereReadIsNotStartedAndSa
 
 // The scripted link changes nothing: the old version stays linked.
 class SwitchWithoutEffectTest : public testing::TestWithParam<const char *>
-{
-};
+{};
 
 TEST_P(SwitchWithoutEffectTest, IsReportedAndNotKept)
 {
@@ -292,7 +311,9 @@ TEST_P(SwitchWithoutEffectTest, IsReportedAndNotKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, SwitchWithoutEffectTest, testing::Values("brew-php-81-82-83", "valet4-php-81-82-83"),
-                         [](const auto &info) { return QString::fromLatin1(info.param).replace('-', '_').toStdString(); });
+                         [](const auto &info) {
+                             return QString::fromLatin1(info.param).replace('-', '_').toStdString();
+                         });
 
 // Homebrew whose commands of one stage are held until all of that stage run at once, and that
 // notes, as each command starts, which commands had ended by then.
@@ -348,12 +369,16 @@ TEST(InternalSwitcherTest, TheLinkTheStartsAndNginxWaitOnlyForTheUnlinksAndTheRe
     const int threads = Async::workers().maxThreadCount();
     Async::workers().setMaxThreadCount(std::max(threads, 8));
 
-    const QStringList unlinksAndStops{unlinked("php"),     stopped("php"),     unlinked("php@8.2"),
+    const QStringList unlinksAndStops{unlinked("php"),    stopped("php"),      unlinked("php@8.2"),
                                       stopped("php@8.2"), unlinked("php@8.1"), stopped("php@8.1")};
     // Two waits of Homebrew in all: nginx restarts with the link and the starts.
-    const QStringList linkStartsAndNginx{linked("php"), started("php"), started("php@8.1"), started("php@8.2"),
-                                         "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock",
-                                         nginxRestarted};
+    const QStringList linkStartsAndNginx{
+        linked("php"),
+        started("php"),
+        started("php@8.1"),
+        started("php@8.2"),
+        "ln -sF /Users/user/.config/valet/valet83.sock /Users/user/.config/valet/valet.sock",
+        nginxRestarted};
     const QString iniFilesRead = "/opt/homebrew/bin/php --ini | grep -E -o '(/[^ ]+\\.ini)'";
     for (const auto &stage : {unlinksAndStops, linkStartsAndNginx})
         shell->stages.append(std::make_shared<Gate>(stage));
@@ -362,7 +387,8 @@ TEST(InternalSwitcherTest, TheLinkTheStartsAndNginxWaitOnlyForTheUnlinksAndTheRe
     Async::workers().setMaxThreadCount(threads);
 
     for (qsizetype i = 0; i < shell->stages.size(); ++i)
-        EXPECT_TRUE(shell->stages.at(i)->ranTogether()) << "stage " << i << ":\n" << shell->lines().join('\n').toStdString();
+        EXPECT_TRUE(shell->stages.at(i)->ranTogether()) << "stage " << i << ":\n"
+                                                        << shell->lines().join('\n').toStdString();
     const QSet<QString> first(unlinksAndStops.begin(), unlinksAndStops.end());
     for (const auto &line : linkStartsAndNginx)
         EXPECT_TRUE(shell->endedBefore(line).contains(first)) << line.toStdString();

@@ -35,15 +35,15 @@ TEST_F(PhpConfigurationFileTest, ReadsEverySettingOfTheFixture)
 {
     const ReadCase cases[] = {
         {"engine", {{1, "On"}}},
-        {"memory_limit", {{7, "128M"}}},                          // the commented-out 1G is no setting
-        {"max_execution_time", {{9, "30"}}},                      // CRLF: the "\r" is no part of it
+        {"memory_limit", {{7, "128M"}}}, // the commented-out 1G is no setting
+        {"max_execution_time", {{9, "30"}}}, // CRLF: the "\r" is no part of it
         {"post_max_size", {{10, "8M"}}},
-        {"upload_max_filesize", {{12, "64M"}}},                   // the later line wins
-        {"error_log", {{13, "\"/var/log/php#errors.log\""}}},     // "#" inside quotes is kept
+        {"upload_max_filesize", {{12, "64M"}}}, // the later line wins
+        {"error_log", {{13, "\"/var/log/php#errors.log\""}}}, // "#" inside quotes is kept
         {"include_path", {{14, "\".:/opt/homebrew/share/pear;/usr/share/php\""}}},
         {"date.timezone", {{15, "\"Europe/Amsterdam\""}}},
-        {"session.save_path", {{16, ""}}},                        // a blank after "=" sets it empty
-        {"mail.log", std::nullopt},                               // nothing after "=" sets nothing
+        {"session.save_path", {{16, ""}}}, // a blank after "=" sets it empty
+        {"mail.log", std::nullopt}, // nothing after "=" sets nothing
         {"user_agent", {{18, "a=b"}}},
         {"xdebug.mode", {{28, "debug,develop"}}},
         {"extension", {{20, "xdebug.so"}}},
@@ -124,8 +124,9 @@ TEST_F(PhpConfigurationFileTest, ReplaceOfAKeyTheFileDoesNotSetFailsAndWritesNot
             file->replace(key, "1");
             ADD_FAILURE() << key << " was replaced";
         } catch (const PhpConfigurationFile::ReplacementErrors &error) {
-            EXPECT_EQ(error, PhpConfigurationFile::ReplacementErrors(
-                                 PhpConfigurationFile::ReplacementErrors::Kind::missingKey));
+            EXPECT_EQ(
+                error,
+                PhpConfigurationFile::ReplacementErrors(PhpConfigurationFile::ReplacementErrors::Kind::missingKey));
         }
         EXPECT_FALSE(memory.files->flagDuringWrite);
         EXPECT_EQ(memory.files->text(iniPath), original);
@@ -165,7 +166,8 @@ TEST_F(PhpConfigurationFileTest, ReplaceOfAFileRemovedSinceItWasReadCreatesNoFil
 TEST(PhpConfigurationFileWriteFailure, LeavesTheFileAndDescribesItAsItIs)
 {
     // The plain in-memory tree refuses every write onto an existing file.
-    InMemoryFiles<TestableFileSystem> memory(QMap<QString, std::shared_ptr<FakeFile>>{}, QStringLiteral("/Users/tester"));
+    InMemoryFiles<TestableFileSystem> memory(QMap<QString, std::shared_ptr<FakeFile>>{},
+                                             QStringLiteral("/Users/tester"));
     auto &tree = *memory.files;
     tree.files.insert(iniPath, std::make_shared<FakeFile>(FakeFileType::text, "memory_limit = 128M\n"));
     const auto file = PhpConfigurationFile::from(iniPath);
@@ -210,9 +212,9 @@ TEST_F(PhpConfigurationFileTest, FileThatSetsAKeyIsTheLastOneThatDoes)
 {
     memory.files->put("/etc/conf.d/ext-xdebug.ini", "[xdebug]\nxdebug.mode = profile\n");
     memory.files->put("/etc/conf.d/ext-other.ini", "other = 1\n");
-    const QList<std::shared_ptr<PhpConfigurationFile>> files{
-        load(), PhpConfigurationFile::from("/etc/conf.d/ext-xdebug.ini"),
-        PhpConfigurationFile::from("/etc/conf.d/ext-other.ini")};
+    const QList<std::shared_ptr<PhpConfigurationFile>> files{load(),
+                                                             PhpConfigurationFile::from("/etc/conf.d/ext-xdebug.ini"),
+                                                             PhpConfigurationFile::from("/etc/conf.d/ext-other.ini")};
 
     EXPECT_EQ(PhpConfigurationFile::fileThatSets(files, "xdebug.mode"), files[1]);
     EXPECT_EQ(PhpConfigurationFile::fileThatSets(files, "memory_limit"), files[0]);

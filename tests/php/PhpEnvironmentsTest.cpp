@@ -18,7 +18,10 @@ namespace {
 using MachineEdit::addKeg;
 using MachineEdit::printLine;
 
-QStringList keysOf(const PhpEnvironments::Installations &installations) { return installations.keys(); }
+QStringList keysOf(const PhpEnvironments::Installations &installations)
+{
+    return installations.keys();
+}
 
 QStringList sorted(QStringList texts)
 {
@@ -34,12 +37,14 @@ struct ValetCase
     QStringList incompatible;
 };
 
-void PrintTo(const ValetCase &c, std::ostream *out) { *out << c.machine << (c.readValetVersion ? "" : " (no version)"); }
+void PrintTo(const ValetCase &c, std::ostream *out)
+{
+    *out << c.machine << (c.readValetVersion ? "" : " (no version)");
+}
 
 // Each machine with the old kegs 5.6 and 7.0 besides 8.1 to 8.3, so that the Valet majors differ.
 class PhpEnvironmentsValetTest : public testing::TestWithParam<ValetCase>
-{
-};
+{};
 
 TEST_P(PhpEnvironmentsValetTest, ValetDecidesWhichInstalledVersionsCanBeSwitchedTo)
 {
@@ -63,14 +68,13 @@ TEST_P(PhpEnvironmentsValetTest, ValetDecidesWhichInstalledVersionsCanBeSwitched
 
 INSTANTIATE_TEST_SUITE_P(
     Machines, PhpEnvironmentsValetTest,
-    testing::Values(
-        ValetCase{"brew-php-81-82-83", true, {"8.3", "8.2", "8.1", "7.0", "5.6"}, {}},
-        // Valet 2 does not support 8.3, but the plain `php` keg holds it and is always offered.
-        ValetCase{"valet2-php-81-82-83", true, {"8.3", "8.2", "8.1", "7.0", "5.6"}, {"8.3"}},
-        ValetCase{"valet3-php-81-82-83", true, {"8.3", "8.2", "8.1", "7.0"}, {"5.6"}},
-        ValetCase{"valet4-php-81-82-83", true, {"8.3", "8.2", "8.1"}, {"7.0", "5.6"}},
-        // Before Valet's version is known every detectable version counts as supported.
-        ValetCase{"valet2-php-81-82-83", false, {"8.3", "8.2", "8.1", "7.0", "5.6"}, {}}),
+    testing::Values(ValetCase{"brew-php-81-82-83", true, {"8.3", "8.2", "8.1", "7.0", "5.6"}, {}},
+                    // Valet 2 does not support 8.3, but the plain `php` keg holds it and is always offered.
+                    ValetCase{"valet2-php-81-82-83", true, {"8.3", "8.2", "8.1", "7.0", "5.6"}, {"8.3"}},
+                    ValetCase{"valet3-php-81-82-83", true, {"8.3", "8.2", "8.1", "7.0"}, {"5.6"}},
+                    ValetCase{"valet4-php-81-82-83", true, {"8.3", "8.2", "8.1"}, {"7.0", "5.6"}},
+                    // Before Valet's version is known every detectable version counts as supported.
+                    ValetCase{"valet2-php-81-82-83", false, {"8.3", "8.2", "8.1", "7.0", "5.6"}, {}}),
     [](const testing::TestParamInfo<ValetCase> &info) {
         auto name = QString::fromLatin1(info.param.machine).replace(QLatin1Char('-'), QLatin1Char('_'));
         return (info.param.readValetVersion ? name : name + QStringLiteral("_unknown_version")).toStdString();
@@ -83,7 +87,8 @@ TEST(PhpEnvironmentsTest, AValetMajorWithoutARowLeavesOnlyThePhpAlias)
     PhpMachine::loadVersions();
 
     EXPECT_EQ(PhpVersion::texts(PhpMachine::environments().availablePhpVersions()), QStringList({"8.3"}));
-    EXPECT_EQ(PhpVersion::texts(PhpMachine::environments().incompatiblePhpVersions()), QStringList({"8.3", "8.2", "8.1"}));
+    EXPECT_EQ(PhpVersion::texts(PhpMachine::environments().incompatiblePhpVersions()),
+              QStringList({"8.3", "8.2", "8.1"}));
     EXPECT_EQ(keysOf(PhpMachine::environments().cachedPhpInstallations()), QStringList({"8.3"}));
 }
 
@@ -103,8 +108,10 @@ TEST(PhpEnvironmentsTest, ThePlainPhpKegCountsWhenTheListingDoesNotNameIt)
     EXPECT_EQ(installations.value("8.4")->versionNumber(), VersionNumber(8, 4, 2));
     EXPECT_EQ(installations.value("8.4")->formula(), "php");
     EXPECT_EQ(installations.value("8.3")->formula(), "php@8.3");
-    EXPECT_TRUE(lines.contains(R"(The PHP versions that were detected are: ["8.4", "8.3", "8.2"])")) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(lines.contains(R"(The PHP versions that were unsupported are: [])")) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(R"(The PHP versions that were detected are: ["8.4", "8.3", "8.2"])"))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(R"(The PHP versions that were unsupported are: [])"))
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(PhpEnvironmentsTest, AKegWithABrokenBinaryIsListedButUnhealthy)
@@ -120,7 +127,8 @@ TEST(PhpEnvironmentsTest, AKegWithABrokenBinaryIsListedButUnhealthy)
     EXPECT_TRUE(installations.value("8.1")->iniFiles().isEmpty());
     EXPECT_TRUE(installations.value("8.2")->isHealthy());
     EXPECT_TRUE(installations.value("8.3")->isHealthy());
-    EXPECT_TRUE(lines.contains("[E] The PHP installation of 8.1 is not healthy!")) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains("[E] The PHP installation of 8.1 is not healthy!"))
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(PhpEnvironmentsTest, ReloadingTwiceGivesTheSameListsAndEachReloadReplacesThemWhole)
@@ -178,15 +186,16 @@ TEST(PhpEnvironmentsTest, TheReloadWritesATerminalHelperPerDetectedVersion)
     PhpMachine::loadVersions();
     MadeUpMachine::finishBackgroundWork();
     for (const char *script : {"ks81", "ks82", "ks83"})
-        EXPECT_TRUE(ActiveFileSystem::shared().fileExists(QStringLiteral("~/.config/kestrin/bin/") + QLatin1String(script)))
+        EXPECT_TRUE(
+            ActiveFileSystem::shared().fileExists(QStringLiteral("~/.config/kestrin/bin/") + QLatin1String(script)))
             << script;
 }
 
 TEST(PhpEnvironmentsTest, OnlyDetectableVersionsWithABinaryAreExtracted)
 {
     PhpMachine machine(QStringLiteral("brew-php-81-82-83"));
-    const QStringList lines{"php@8.2", "php@8.2", "php@9.9", "php@8.2-debug", "php@", "php", "node@20",
-                            "php@8.4", " php@8.1", "php@8.3php@8.1", ""};
+    const QStringList lines{"php@8.2", "php@8.2", "php@9.9",  "php@8.2-debug",  "php@", "php",
+                            "node@20", "php@8.4", " php@8.1", "php@8.3php@8.1", ""};
     const auto checked = PhpEnvironments::extractPhpVersions(lines, true, false);
     EXPECT_EQ(sorted(PhpVersion::texts(checked)), QStringList({"8.2", "8.3"})) << "8.4 has no keg here";
     const auto unchecked = PhpEnvironments::extractPhpVersions(lines, false, false);
@@ -216,13 +225,19 @@ struct AliasCase
 
 TEST(PhpEnvironmentsTest, ThePhpAliasIsTheVersionThePlainKegReallyHolds)
 {
-    const QString php84 = QStringLiteral(R"([{"full_name":"php","aliases":["php@8.4"],"installed":[],"linked_keg":null}])");
-    const QString bogus = QStringLiteral(R"([{"full_name":"php","aliases":["php@8.4;reboot"],"installed":[],"linked_keg":null}])");
+    const QString php84 =
+        QStringLiteral(R"([{"full_name":"php","aliases":["php@8.4"],"installed":[],"linked_keg":null}])");
+    const QString bogus =
+        QStringLiteral(R"([{"full_name":"php","aliases":["php@8.4;reboot"],"installed":[],"linked_keg":null}])");
     const QString said = QStringLiteral("[BREW] On your system, the `php` formula means version ");
     const AliasCase cases[] = {
         {"both agree", {}, {}, "8.3", {said + "8.3."}, false},
-        {"an older keg than Homebrew says", php84, "8.3.14\n", "8.3",
-         {said + "8.4.", "[BREW] An older version of `php` is actually installed (8.3)."}, false},
+        {"an older keg than Homebrew says",
+         php84,
+         "8.3.14\n",
+         "8.3",
+         {said + "8.4.", "[BREW] An older version of `php` is actually installed (8.3)."},
+         false},
         {"a keg of the version Homebrew says", php84, "8.4.1\n", "8.4", {said + "8.4."}, false},
         {"php-config says no version", php84, "\n", "8.4", {said + "8.4."}, true},
         {"no plain keg", php84, "-", "8.4", {said + "8.4."}, false},
@@ -251,7 +266,8 @@ TEST(PhpEnvironmentsTest, ThePhpAliasIsTheVersionThePlainKegReallyHolds)
             if (line.startsWith(QLatin1String("[BREW]")))
                 info.append(line);
         EXPECT_EQ(info, c.infoLines);
-        const QString warning = "[W] Could not determine the actual version of the php binary; assuming Homebrew is correct.";
+        const QString warning =
+            "[W] Could not determine the actual version of the php binary; assuming Homebrew is correct.";
         EXPECT_EQ(lines.contains(warning), c.warns) << lines.join(QLatin1Char('\n')).toStdString();
     }
 }
@@ -311,8 +327,9 @@ TEST(PhpEnvironmentsTest, ASwitchIsValidWhenTheLinkedVersionIsTheOneAskedFor)
         EXPECT_FALSE(mismatch);
         EXPECT_TRUE(match);
         EXPECT_EQ(Preferences::shared().value(key).toString(), "8.3");
-        EXPECT_EQ(lines, QStringList({"Switching to version 8.3 seems to have succeeded. Validation passed.",
-                                      "Keeping track that this is the new version!"}));
+        EXPECT_EQ(lines,
+                  QStringList({"Switching to version 8.3 seems to have succeeded. Validation passed.",
+                               "Keeping track that this is the new version!"}));
     }
     PhpMachine machine(QStringLiteral("brew-php-unlinked"));
     auto &environments = PhpMachine::environments();
@@ -360,7 +377,9 @@ namespace {
 class GatedShell : public TestableShell
 {
 public:
-    GatedShell(QMap<QString, BatchFakeShellOutput> expectations, Gate &gate) : TestableShell(std::move(expectations)), m_gate(gate) {}
+    GatedShell(QMap<QString, BatchFakeShellOutput> expectations, Gate &gate)
+        : TestableShell(std::move(expectations)), m_gate(gate)
+    {}
     ShellOutput sync(const QString &command) override
     {
         m_gate.arrive(command);
@@ -374,7 +393,8 @@ private:
 class GatedCommand : public CommandProtocol
 {
 public:
-    GatedCommand(std::shared_ptr<TestableCommand> scripted, Gate &gate) : m_scripted(std::move(scripted)), m_gate(gate) {}
+    GatedCommand(std::shared_ptr<TestableCommand> scripted, Gate &gate) : m_scripted(std::move(scripted)), m_gate(gate)
+    {}
     using CommandProtocol::execute;
     QString execute(const QString &path, const QStringList &arguments, Newlines trim, StandardError withError) override
     {

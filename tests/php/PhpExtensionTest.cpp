@@ -20,22 +20,22 @@ TEST(PhpExtensionTest, AcceptsOnlyWholeExtensionLines)
         {"zend_extension=opcache.so", "opcache"},
         {"extension = opcache.so", "opcache"},
         {"extension=\"opcache.so\"", "opcache"},
-        {"extension=my.soap.so", "myap"},             // every ".so" goes before the last piece is taken
-        {"extension=xdebug.so\r", "xdebug"},          // a CRLF line
+        {"extension=my.soap.so", "myap"}, // every ".so" goes before the last piece is taken
+        {"extension=xdebug.so\r", "xdebug"}, // a CRLF line
         {"extension  =  opcache.so", std::nullopt},
         {"extension=opcache", std::nullopt},
         {"  extension=opcache.so", std::nullopt},
         {"extension=opcache.so ", std::nullopt},
         {"extension=opcache.so ; comment", std::nullopt},
         {";;extension=xdebug.so", std::nullopt},
-        {"extension=\"/.so\"", std::nullopt},         // names no extension
+        {"extension=\"/.so\"", std::nullopt}, // names no extension
         {"memory_limit = 128M", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PhpExtension::nameIn(c.line), c.name) << c.line;
 
-    const auto found = PhpExtension::from({"[PHP]", "extension=xdebug.so", "extension=opcache", ";extension=zip.so"},
-                                          "/etc/php.ini");
+    const auto found =
+        PhpExtension::from({"[PHP]", "extension=xdebug.so", "extension=opcache", ";extension=zip.so"}, "/etc/php.ini");
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found[0]->line(), "extension=xdebug.so");
     EXPECT_TRUE(found[0]->enabled());
@@ -64,17 +64,22 @@ TEST(PhpExtensionToggleTest, SwitchesExactlyThatLineInTheFile)
 {
     const ToggleCase cases[] = {
         // The zend_extension line holds the same text but is another line.
-        {"extension=xdebug.so\nzend_extension=xdebug.so\n", 0, "; extension=xdebug.so\nzend_extension=xdebug.so\n", false},
-        {"; extension=xdebug.so\nzend_extension=xdebug.so\n", 0, "extension=xdebug.so\nzend_extension=xdebug.so\n", true},
-        {"extension=xdebug.so\nzend_extension=xdebug.so\n", 1, "extension=xdebug.so\n; zend_extension=xdebug.so\n", false},
+        {"extension=xdebug.so\nzend_extension=xdebug.so\n", 0, "; extension=xdebug.so\nzend_extension=xdebug.so\n",
+         false},
+        {"; extension=xdebug.so\nzend_extension=xdebug.so\n", 0, "extension=xdebug.so\nzend_extension=xdebug.so\n",
+         true},
+        {"extension=xdebug.so\nzend_extension=xdebug.so\n", 1, "extension=xdebug.so\n; zend_extension=xdebug.so\n",
+         false},
         {";extension=xdebug.so\n", 0, "extension=xdebug.so\n", true},
         {"extension=opcache.so\r\nmemory_limit = 1G\r\n", 0, "; extension=opcache.so\r\nmemory_limit = 1G\r\n", false},
         // The same text twice: both lines follow.
-        {"extension=xdebug.so\n[CLI]\nextension=xdebug.so", 0, "; extension=xdebug.so\n[CLI]\n; extension=xdebug.so", false},
+        {"extension=xdebug.so\n[CLI]\nextension=xdebug.so", 0, "; extension=xdebug.so\n[CLI]\n; extension=xdebug.so",
+         false},
         {"zend_extension=\"/opt/homebrew/opt/php/lib/php/20230831/xdebug.so\"\n", 0,
          "; zend_extension=\"/opt/homebrew/opt/php/lib/php/20230831/xdebug.so\"\n", false},
         // Characters that sed or the shell would read specially.
-        {"extension=\"/opt/it's [8.3] & co/.*xdebug.so\"\n", 0, "; extension=\"/opt/it's [8.3] & co/.*xdebug.so\"\n", false},
+        {"extension=\"/opt/it's [8.3] & co/.*xdebug.so\"\n", 0, "; extension=\"/opt/it's [8.3] & co/.*xdebug.so\"\n",
+         false},
         // Only the leading "; " goes, not one inside the path.
         {"; extension=\"/opt/odd; dir/xdebug.so\"\n", 0, "extension=\"/opt/odd; dir/xdebug.so\"\n", true},
     };

@@ -14,7 +14,10 @@ using Button = FakeAlertPresenter::Button;
 
 const QString key = QStringLiteral("last_global_php_version");
 
-QString stored() { return Preferences::shared().value(key).toString(); }
+QString stored()
+{
+    return Preferences::shared().value(key).toString();
+}
 
 // PHP 8.3 linked; the guard's alerts are answered by a fake presenter.
 class PhpGuardTest : public testing::Test

@@ -35,13 +35,15 @@ TEST(PhpInstallationTest, AKegIsDescribedByItsOwnTools)
     EXPECT_EQ(installation.versionNumber(), VersionNumber(8, 2, 26));
     EXPECT_FALSE(installation.isMissingBinary());
     EXPECT_TRUE(installation.isHealthy());
-    EXPECT_EQ(pathsOf(installation.iniFiles()), QStringList({"/opt/homebrew/etc/php/8.2/php.ini",
-                                                             "/opt/homebrew/etc/php/8.2/conf.d/ext-opcache.ini"}));
+    EXPECT_EQ(pathsOf(installation.iniFiles()),
+              QStringList({"/opt/homebrew/etc/php/8.2/php.ini", "/opt/homebrew/etc/php/8.2/conf.d/ext-opcache.ini"}));
     ASSERT_EQ(installation.extensions().size(), 1);
     EXPECT_EQ(installation.extensions().first()->name(), "opcache");
     EXPECT_EQ(installation.formula(), "php@8.2");
-    EXPECT_EQ(PhpInstallation(PhpVersion::from(QStringLiteral("8.3")).value()).formula(), "php") << "the version the plain formula stands for";
-    EXPECT_TRUE(lines.contains(R"(PHP 8.2 has the following extensions enabled: ["opcache"])")) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(PhpInstallation(PhpVersion::from(QStringLiteral("8.3")).value()).formula(), "php")
+        << "the version the plain formula stands for";
+    EXPECT_TRUE(lines.contains(R"(PHP 8.2 has the following extensions enabled: ["opcache"])"))
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(PhpInstallationTest, WhatTheKegsToolsSayOrLackDecidesVersionAndHealth)
@@ -57,11 +59,16 @@ TEST(PhpInstallationTest, WhatTheKegsToolsSayOrLackDecidesVersionAndHealth)
     };
     const QString bin = kegBin(QStringLiteral("8.2"));
     const Case cases[] = {
-        {"no php-config", [&](auto &m) { m.filesystem.remove(bin + "php-config"); }, VersionNumber(8, 2), true, true, 2},
+        {"no php-config", [&](auto &m) { m.filesystem.remove(bin + "php-config"); }, VersionNumber(8, 2), true, true,
+         2},
         {"php-config without a version",
          [&](auto &m) { m.commandOutput.insert(bin + "php-config --version", "php-config: unknown\n"); },
          VersionNumber(8, 2), false, true, 2},
-        {"no php", [&](auto &m) { m.filesystem.remove(bin + "php"); printLine(m, MachineEdit::iniListing(bin + "php"), {}); },
+        {"no php",
+         [&](auto &m) {
+             m.filesystem.remove(bin + "php");
+             printLine(m, MachineEdit::iniListing(bin + "php"), {});
+         },
          VersionNumber(8, 2, 26), false, true, 0},
         {"a loader message of another kind",
          [&](auto &m) { m.commandOutput.insert(bin + "php -v", "dyld: Symbol not found: _iconv\n"); },
@@ -71,8 +78,9 @@ TEST(PhpInstallationTest, WhatTheKegsToolsSayOrLackDecidesVersionAndHealth)
          VersionNumber(8, 2, 26), false, false, 2},
         {"a library that Linux's loader cannot find",
          [&](auto &m) {
-             m.commandOutput.insert(bin + "php -v", "php: error while loading shared libraries: libicuio.so.74: cannot "
-                                                    "open shared object file: No such file or directory\n");
+             m.commandOutput.insert(bin + "php -v",
+                                    "php: error while loading shared libraries: libicuio.so.74: cannot "
+                                    "open shared object file: No such file or directory\n");
          },
          VersionNumber(8, 2, 26), false, false, 2},
         {"a listed ini file that is not there",
@@ -96,9 +104,13 @@ TEST(PhpInstallationTest, ExtensionsOfEveryFileAreListedWithoutMerging)
 {
     auto document = MadeUpMachine::document(QStringLiteral("brew-php-81-82-83"));
     const QString etc = QStringLiteral("/opt/homebrew/etc/php/8.2/");
-    document.filesystem.insert(etc + "php.ini", std::make_shared<FakeFile>(FakeFileType::text, "zend_extension=xdebug.so\n;extension=intl.so\n"));
-    document.filesystem.insert(etc + "conf.d/ext-xdebug.ini", std::make_shared<FakeFile>(FakeFileType::text, "zend_extension=\"xdebug.so\"\n"));
-    printLine(document, MachineEdit::iniListing(kegBin("8.2") + "php"), etc + "php.ini\n" + etc + "conf.d/ext-xdebug.ini\n");
+    document.filesystem.insert(
+        etc + "php.ini",
+        std::make_shared<FakeFile>(FakeFileType::text, "zend_extension=xdebug.so\n;extension=intl.so\n"));
+    document.filesystem.insert(etc + "conf.d/ext-xdebug.ini",
+                               std::make_shared<FakeFile>(FakeFileType::text, "zend_extension=\"xdebug.so\"\n"));
+    printLine(document, MachineEdit::iniListing(kegBin("8.2") + "php"),
+              etc + "php.ini\n" + etc + "conf.d/ext-xdebug.ini\n");
     PhpMachine machine(document);
     LogCapture log;
     const auto extensions = PhpInstallation(PhpVersion::from(QStringLiteral("8.2")).value()).extensions();
@@ -109,7 +121,8 @@ TEST(PhpInstallationTest, ExtensionsOfEveryFileAreListedWithoutMerging)
     EXPECT_EQ(extensions[1]->name(), "intl");
     EXPECT_FALSE(extensions[1]->enabled());
     EXPECT_EQ(extensions[2]->file(), etc + "conf.d/ext-xdebug.ini");
-    EXPECT_TRUE(lines.contains(R"(PHP 8.2 has the following extensions enabled: ["xdebug", "xdebug"])")) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(R"(PHP 8.2 has the following extensions enabled: ["xdebug", "xdebug"])"))
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(PhpInstallationTest, OnlyAMajorMinorTextNamesAKeg)
@@ -130,8 +143,8 @@ TEST(PhpInstallationTest, OnlyAMajorMinorTextNamesAKeg)
             EXPECT_FALSE(line.contains(QStringLiteral("/php@") + version + QLatin1Char('/'))) << line.toStdString();
 
         // A demonstration site names the version it is isolated with.
-        EXPECT_THROW(FakeValetSite(QStringLiteral("demo"), QStringLiteral("test"), false, QStringLiteral("~/Code/demo"), false,
-                                   QStringLiteral("Laravel"), QString(), version),
+        EXPECT_THROW(FakeValetSite(QStringLiteral("demo"), QStringLiteral("test"), false, QStringLiteral("~/Code/demo"),
+                                   false, QStringLiteral("Laravel"), QString(), version),
                      VersionParseError);
     }
 }

@@ -8,7 +8,6 @@
 #include "valet/QtPrinters.h"
 #include "valet/Valet.h"
 
-
 // Changes to a made-up machine's document before it is installed.
 namespace MachineEdit {
 
@@ -16,8 +15,14 @@ inline const QString prefix = QStringLiteral("/opt/homebrew");
 inline const QString listing = QStringLiteral("ls /opt/homebrew/opt | grep php@");
 inline const QString phpInfo = QStringLiteral("/opt/homebrew/bin/brew info php --json");
 
-inline QString iniListing(const QString &php) { return php + QStringLiteral(" --ini | grep -E -o '(/[^ ]+\\.ini)'"); }
-inline QString kegBin(const QString &version) { return prefix + QStringLiteral("/opt/php@") + version + QStringLiteral("/bin/"); }
+inline QString iniListing(const QString &php)
+{
+    return php + QStringLiteral(" --ini | grep -E -o '(/[^ ]+\\.ini)'");
+}
+inline QString kegBin(const QString &version)
+{
+    return prefix + QStringLiteral("/opt/php@") + version + QStringLiteral("/bin/");
+}
 
 inline void printLine(TestableConfiguration &machine, const QString &line, const QString &output)
 {
@@ -36,7 +41,8 @@ inline void addKeg(TestableConfiguration &machine, const QString &version, const
     machine.filesystem.insert(bin + QStringLiteral("php"), std::make_shared<FakeFile>(FakeFileType::binary));
     machine.filesystem.insert(bin + QStringLiteral("php-config"), std::make_shared<FakeFile>(FakeFileType::binary));
     machine.commandOutput.insert(bin + QStringLiteral("php-config --version"), fullVersion + QLatin1Char('\n'));
-    machine.commandOutput.insert(bin + QStringLiteral("php -v"), QStringLiteral("PHP ") + fullVersion + QStringLiteral(" (cli)\n"));
+    machine.commandOutput.insert(bin + QStringLiteral("php -v"),
+                                 QStringLiteral("PHP ") + fullVersion + QStringLiteral(" (cli)\n"));
     printLine(machine, iniListing(bin + QStringLiteral("php")), QString());
     printLine(machine, listing, QStringLiteral("php@") + version + QLatin1Char('\n') + printedBy(machine, listing));
 }
@@ -50,8 +56,7 @@ class PhpMachine
 public:
     explicit PhpMachine(const QString &name, bool readValetVersion = true)
         : PhpMachine(MadeUpMachine::document(name), readValetVersion)
-    {
-    }
+    {}
 
     explicit PhpMachine(const TestableConfiguration &document, bool readValetVersion = true,
                         const QString &home = QString::fromLatin1(MadeUpMachine::home))
@@ -62,7 +67,8 @@ public:
         // As the start-up does first once its checks have passed.
         PhpEnvironments::shared().setCurrentInstall(PhpEnvironments::linkedInstallation());
         if (readValetVersion && Valet::shared().installed())
-            Valet::shared().setVersion(Valet::readVersion(ActiveShell::shared().pipe(QStringLiteral("valet --version")).out));
+            Valet::shared().setVersion(
+                Valet::readVersion(ActiveShell::shared().pipe(QStringLiteral("valet --version")).out));
     }
 
     ~PhpMachine()

@@ -22,11 +22,13 @@ struct MatchCase
     QStringList whenStrict;
 };
 
-void PrintTo(const MatchCase &c, std::ostream *out) { *out << '"' << c.constraint << '"'; }
+void PrintTo(const MatchCase &c, std::ostream *out)
+{
+    *out << '"' << c.constraint << '"';
+}
 
 class MatchingTest : public testing::TestWithParam<MatchCase>
-{
-};
+{};
 
 TEST_P(MatchingTest, KeepsTheSatisfyingVersionsInOrder)
 {
@@ -43,11 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         // wildCardPatch: also the bare 8.1, which is read before versionOnly.
         MatchCase{"8.1", {"8.1", "8.1.0", "8.1.2"}, {"8.1", "8.1.0", "8.1.2"}},
         MatchCase{"8.1.*", {"8.1", "8.1.0", "8.1.2"}, {"8.1", "8.1.0", "8.1.2"}},
-        MatchCase{"8.*", {"8.0.30", "8.1", "8.1.0", "8.1.2", "8.2.10", "8.3.4"},
+        MatchCase{"8.*",
+                  {"8.0.30", "8.1", "8.1.0", "8.1.2", "8.2.10", "8.3.4"},
                   {"8.0.30", "8.1", "8.1.0", "8.1.2", "8.2.10", "8.3.4"}},
         // versionOnly: the patch counts only when strict.
-        MatchCase{"8.1.0", {"8.1", "8.1.0", "8.1.2"}, {"8.1", "8.1.0"}},
-        MatchCase{"8.2.3", {"8.2.10"}, {}},
+        MatchCase{"8.1.0", {"8.1", "8.1.0", "8.1.2"}, {"8.1", "8.1.0"}}, MatchCase{"8.2.3", {"8.2.10"}, {}},
         MatchCase{"^8.1", {"8.1", "8.1.0", "8.1.2", "8.2.10", "8.3.4"}, {"8.1", "8.1.0", "8.1.2", "8.2.10", "8.3.4"}},
         MatchCase{"^8.1.2", {"8.1", "8.1.2", "8.2.10", "8.3.4"}, {"8.1.2", "8.2.10", "8.3.4"}},
         MatchCase{"~7.4", {"7.4.33"}, {"7.4.33"}},

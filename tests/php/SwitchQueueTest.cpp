@@ -71,7 +71,8 @@ TEST(SwitchQueueTest, RequestsRunInOrderOneAtATimeWithoutAFreeWorker)
         queue.enqueueAndWait(journal.request(queue, QStringLiteral("last")), SwitchQueue::Kind::phpSwitch);
         return journal.seen();
     });
-    ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "a request waited for a free worker";
+    ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "a request waited for a free worker";
     asked.append(QStringLiteral("last"));
     EXPECT_EQ(waited.get(), asked) << "the waiting request returns once it has run, after all before it";
     EXPECT_FALSE(journal.overlapped.load());

@@ -6,7 +6,6 @@
 #include "php/PhpConfigChecker.h"
 #include "php/WarningManager.h"
 
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +15,8 @@ struct FinishedEvaluations
 {
     FinishedEvaluations()
     {
-        connection = QObject::connect(&WarningManager::shared(), &WarningManager::evaluationFinished, [this] { ++count; });
+        connection =
+            QObject::connect(&WarningManager::shared(), &WarningManager::evaluationFinished, [this] { ++count; });
     }
     ~FinishedEvaluations() { QObject::disconnect(connection); }
     int count = 0;
@@ -47,7 +47,10 @@ struct Machine
     QStringList expectedTitles;
 };
 
-void PrintTo(const Machine &machine, std::ostream *out) { *out << machine.label; }
+void PrintTo(const Machine &machine, std::ostream *out)
+{
+    *out << machine.label;
+}
 
 class WarningManagerTest : public testing::TestWithParam<Machine>
 {
@@ -58,12 +61,14 @@ public:
         auto document = MadeUpMachine::document(name);
         // Every version complete, unless the test takes a file away.
         for (const auto *version : {"8.1", "8.2", "8.3"})
-            document.filesystem.insert(QStringLiteral("/opt/homebrew/etc/php/%1/php-fpm.conf").arg(QLatin1String(version)),
-                                       std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("[global]\n")));
+            document.filesystem.insert(
+                QStringLiteral("/opt/homebrew/etc/php/%1/php-fpm.conf").arg(QLatin1String(version)),
+                std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("[global]\n")));
         for (const auto &version : setUp.withoutIni)
             document.filesystem.remove(QStringLiteral("/opt/homebrew/etc/php/") + version + QStringLiteral("/php.ini"));
         if (setUp.usrLocalBinWritable)
-            document.filesystem.insert(QStringLiteral("/usr/local/bin/"), std::make_shared<FakeFile>(FakeFileType::directory));
+            document.filesystem.insert(QStringLiteral("/usr/local/bin/"),
+                                       std::make_shared<FakeFile>(FakeFileType::directory));
         machine.emplace(document);
         PhpMachine::loadVersions();
         shell = std::make_shared<PathShell>(ActiveShell::sharedAs<TestableShell>()->expectations);
@@ -105,14 +110,13 @@ TEST_P(WarningManagerTest, EachCheckAppliesExactlyWhenItsProblemIsThere)
 
 INSTANTIATE_TEST_SUITE_P(
     Machines, WarningManagerTest,
-    testing::Values(
-        Machine{"native", std::nullopt, false, true, {}, {}},
-        Machine{"native_answer_0", "0\n", false, true, {}, {}},
-        Machine{"rosetta", " 1\n", false, true, {}, {rosetta}},
-        Machine{"helpers_not_reachable", std::nullopt, false, false, {}, {helpers}},
-        Machine{"helpers_on_path", std::nullopt, true, false, {}, {}},
-        Machine{"missing_ini", std::nullopt, false, true, {QStringLiteral("8.2")}, {files}},
-        Machine{"all_three", "1", false, false, {QStringLiteral("8.1")}, {rosetta, helpers, files}}),
+    testing::Values(Machine{"native", std::nullopt, false, true, {}, {}},
+                    Machine{"native_answer_0", "0\n", false, true, {}, {}},
+                    Machine{"rosetta", " 1\n", false, true, {}, {rosetta}},
+                    Machine{"helpers_not_reachable", std::nullopt, false, false, {}, {helpers}},
+                    Machine{"helpers_on_path", std::nullopt, true, false, {}, {}},
+                    Machine{"missing_ini", std::nullopt, false, true, {QStringLiteral("8.2")}, {files}},
+                    Machine{"all_three", "1", false, false, {QStringLiteral("8.1")}, {rosetta, helpers, files}}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(WarningManagerTest, TheRosettaLineIsLoggedAndAFixedProblemLeavesTheListEmptyAfterTheNextEvaluation)
@@ -125,17 +129,20 @@ TEST_F(WarningManagerTest, TheRosettaLineIsLoggedAndAFixedProblemLeavesTheListEm
     }
     ASSERT_EQ(titles(), QStringList{rosetta});
 
-    shell->expectations.insert(rosettaQuery, BatchFakeShellOutput{{FakeShellOutput{0, QStringLiteral("0\n"), ShellStream::stdOut}}});
+    shell->expectations.insert(rosettaQuery,
+                               BatchFakeShellOutput{{FakeShellOutput{0, QStringLiteral("0\n"), ShellStream::stdOut}}});
     WarningManager::shared().checkEnvironment();
     EXPECT_TRUE(WarningManager::shared().warnings().isEmpty());
 }
 
 TEST_F(WarningManagerTest, MissingFilesAreListedPerAvailableVersionInOrderAndValetAddsItsPool)
 {
-    load(QStringLiteral("brew-php-81-82-83"), Machine{"two", std::nullopt, false, true, {QStringLiteral("8.2"), QStringLiteral("8.1")}, {}});
+    load(QStringLiteral("brew-php-81-82-83"),
+         Machine{"two", std::nullopt, false, true, {QStringLiteral("8.2"), QStringLiteral("8.1")}, {}});
     PhpConfigChecker::shared().check();
     EXPECT_EQ(PhpConfigChecker::shared().missing(),
-              (QStringList{QStringLiteral("/opt/homebrew/etc/php/8.2/php.ini"), QStringLiteral("/opt/homebrew/etc/php/8.1/php.ini")}));
+              (QStringList{QStringLiteral("/opt/homebrew/etc/php/8.2/php.ini"),
+                           QStringLiteral("/opt/homebrew/etc/php/8.1/php.ini")}));
 
     machine.reset();
     const QString pool = QStringLiteral("/opt/homebrew/etc/php/8.2/php-fpm.d/valet-fpm.conf");
@@ -144,7 +151,8 @@ TEST_F(WarningManagerTest, MissingFilesAreListedPerAvailableVersionInOrderAndVal
     LogCapture log;
     PhpConfigChecker::shared().check();
     EXPECT_EQ(PhpConfigChecker::shared().missing(), QStringList{pool});
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("[W] The following config file(s) were missing: [\"") + pool + QStringLiteral("\"]")));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[W] The following config file(s) were missing: [\"") + pool
+                                     + QStringLiteral("\"]")));
 }
 
 TEST_F(WarningManagerTest, ExtremeDoctorModePublishesEveryWarningWithoutRunningAnyCheck)
@@ -163,7 +171,10 @@ TEST_F(WarningManagerTest, ExtremeDoctorModePublishesEveryWarningWithoutRunningA
 
 TEST(WarningTest, EachWarningMadeIsNewAndEqualOnlyToItsCopies)
 {
-    const auto make = [] { return Warning([] { return true; }, QStringLiteral("n"), QStringLiteral("t"), [] { return QStringList(); }, std::nullopt); };
+    const auto make = [] {
+        return Warning([] { return true; }, QStringLiteral("n"), QStringLiteral("t"), [] { return QStringList(); },
+                       std::nullopt);
+    };
     const Warning one = make();
     const Warning copy = one;
     EXPECT_EQ(copy, one);

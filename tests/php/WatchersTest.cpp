@@ -137,8 +137,10 @@ TEST_F(WatchersTest, EveryIniBelowConfDIsWatchedBackupsAndSubFoldersIncluded)
     EXPECT_EQ(paths.takeFirst(), path(QStringLiteral("php.ini")));
     EXPECT_EQ(paths.takeFirst(), path(QStringLiteral("conf.d")));
     paths.sort();
-    EXPECT_EQ(paths, (QStringList{path(QStringLiteral("conf.d/ext-opcache.ini")), path(QStringLiteral("conf.d/ext-xdebug.ini.bak")),
-                                  path(QStringLiteral("conf.d/extra/ext-redis.ini"))}));
+    EXPECT_EQ(
+        paths,
+        (QStringList{path(QStringLiteral("conf.d/ext-opcache.ini")), path(QStringLiteral("conf.d/ext-xdebug.ini.bak")),
+                     path(QStringLiteral("conf.d/extra/ext-redis.ini"))}));
 }
 
 TEST_F(WatchersTest, WithoutConfDOnlyPhpIniIsWatchedAndTheMissingFolderIsReported)
@@ -220,7 +222,8 @@ TEST_F(WatchersTest, ANewIniFromAnotherProgramRebuildsTheWatchersButTheProgramsO
     advance(2);
     waits.runAll();
     changes.clear();
-    PhpConfigurationFile::from(path(QStringLiteral("conf.d/ext-redis.ini")))->replace(QStringLiteral("redis.timeout"), QStringLiteral("5"));
+    PhpConfigurationFile::from(path(QStringLiteral("conf.d/ext-redis.ini")))
+        ->replace(QStringLiteral("redis.timeout"), QStringLiteral("5"));
     ASSERT_TRUE(waitFor([&] { return !changes.isEmpty(); }));
     deliverEvents();
     EXPECT_EQ(rebuilds, 0);

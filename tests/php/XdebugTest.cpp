@@ -42,7 +42,8 @@ TEST(XdebugTest, ActiveModesComeFromTheLastFileThatSetsTheMode)
         ASSERT_EQ(states.size(), 6) << c.description;
         for (qsizetype i = 0; i < states.size(); ++i) {
             EXPECT_EQ(states[i].name, Xdebug::modes().at(i)) << c.description;
-            EXPECT_EQ(states[i].active, c.active.contains(states[i].name)) << states[i].name.toStdString() << " " << c.description;
+            EXPECT_EQ(states[i].active, c.active.contains(states[i].name))
+                << states[i].name.toStdString() << " " << c.description;
         }
     }
 }
@@ -55,7 +56,8 @@ TEST(XdebugTest, WithoutFilesTheLinkedPhpsIniFilesAreRead)
     }
     auto document = MadeUpMachine::document(QStringLiteral("brew-php-81-82-83"));
     const QString conf = QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/ext-opcache.ini");
-    document.filesystem.insert(conf, std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("xdebug.mode = trace,debug\n")));
+    document.filesystem.insert(
+        conf, std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral("xdebug.mode = trace,debug\n")));
     PhpMachine machine(document);
     EXPECT_EQ(Xdebug::activeModes(), QStringList({"trace", "debug"}));
     const auto states = Xdebug::modeStates();

@@ -55,7 +55,8 @@ protected:
     {
         auto instance = std::make_unique<SingleInstance>(folder(), QStringLiteral("kestrin.socket"));
         EXPECT_EQ(instance->claim(QString()), Claim::primary) << instance->problem().toStdString();
-        QObject::connect(instance.get(), &SingleInstance::lineReceived, [this](const QString &line) { received.append(line); });
+        QObject::connect(instance.get(), &SingleInstance::lineReceived,
+                         [this](const QString &line) { received.append(line); });
         QObject::connect(instance.get(), &SingleInstance::connectionRefused,
                          [this](const QString &reason) { refused.append(reason); });
         return instance;
@@ -69,7 +70,8 @@ protected:
             SingleInstance later(folder(), QStringLiteral("kestrin.socket"));
             return later.claim(line);
         });
-        EXPECT_TRUE(spinUntil([&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+        EXPECT_TRUE(
+            spinUntil([&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
         return claim.get();
     }
 
@@ -218,7 +220,9 @@ TEST_F(SingleInstanceTest, ALaunchWaitsForASlowRunningOneAndItsLineIsRunOnceOrNo
         });
         // Nothing is served meanwhile.
         QThread::msleep(c.heldUp);
-        ASSERT_TRUE(spinUntil([&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000)) << c.name;
+        ASSERT_TRUE(
+            spinUntil([&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000))
+            << c.name;
         const auto [result, problem] = claim.get();
         EXPECT_EQ(result, c.claim) << c.name << ": " << problem.toStdString();
         spinUntil([] { return false; }, 300);

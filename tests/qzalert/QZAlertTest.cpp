@@ -80,7 +80,8 @@ TEST_F(QZAlertTest, EmptyDescriptionIsHiddenAndTheButtonsMoveUpUnderTheSubtitle)
 TEST_F(QZAlertTest, AnEmptySubtitleIsHiddenAndTheWindowIsNamedByTheTitle)
 {
     QZAlert alert;
-    alert.withInformation("Kestrin could not be updated.", "", "The manifest was not found.").withPrimary("OK", closingWith(1000));
+    alert.withInformation("Kestrin could not be updated.", "", "The manifest was not found.")
+        .withPrimary("OK", closingWith(1000));
     QZAlertVC &vc = alert.windowController();
     EXPECT_TRUE(vc.labelSubtitle->isHidden());
     EXPECT_FALSE(vc.labelDescription->isHidden());
@@ -102,7 +103,9 @@ TEST_F(QZAlertTest, EmptyTertiaryTitleGivesAHelpButton)
     EXPECT_TRUE(shown.tertiaryIsHelpButton);
 
     QZAlert titled;
-    titled.withInformation("Title", "Subtitle", "").withPrimary("OK", closingWith(1000)).withTertiary("More", closingWith(1002));
+    titled.withInformation("Title", "Subtitle", "")
+        .withPrimary("OK", closingWith(1000))
+        .withTertiary("More", closingWith(1002));
     titled.show();
     EXPECT_FALSE(presenter->alerts.last().tertiaryIsHelpButton);
     EXPECT_EQ(presenter->alerts.last().tertiaryTitle, "More");
@@ -161,10 +164,14 @@ TEST(QZAlertRepeatTest, ARepeatOfAnAlertThatIsUpAddsNothingAnotherAlertStillShow
     auto presenter = std::make_shared<ModalPresenter>();
     QZAlertPresenter::set(presenter);
     const auto showAlert = [](const QString &title, const QString &subtitle) {
-        QZAlert().withInformation(title, subtitle, QString()).withPrimary("OK", closingWith(QZAlertVC::FirstButton)).show();
+        QZAlert()
+            .withInformation(title, subtitle, QString())
+            .withPrimary("OK", closingWith(QZAlertVC::FirstButton))
+            .show();
     };
     const auto queue = [&](const QString &title, const QString &subtitle) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [=] { showAlert(title, subtitle); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [=] { showAlert(title, subtitle); }, Qt::QueuedConnection);
     };
     for (int i = 0; i < 5; ++i)
         queue("PHP 8.2 is not installed", "8.2");

@@ -41,12 +41,9 @@ TEST(QZAlertVC, EscapeAndTheCloseButtonPressTheAlertsWayOut)
         bool escapeOnTertiary;
         Button pressed;
     } cases[] = {
-        {"Cancel", true, nullptr, false, secondary},
-        {"Cancel beside a choice", true, "Stay", false, secondary},
-        {"a notice", false, nullptr, false, primary},
-        {"a notice with help", false, "", false, primary},
-        {"two choices", false, "Stay", false, none},
-        {"a dismiss button", true, "Dismiss", true, tertiary},
+        {"Cancel", true, nullptr, false, secondary},  {"Cancel beside a choice", true, "Stay", false, secondary},
+        {"a notice", false, nullptr, false, primary}, {"a notice with help", false, "", false, primary},
+        {"two choices", false, "Stay", false, none},  {"a dismiss button", true, "Dismiss", true, tertiary},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,12 +56,15 @@ TEST_F(QZCaskFileTest, ReadsTheSingleQuotedProperties)
 TEST_F(QZCaskFileTest, RefusesWhatBreaksARuleWithOneLine)
 {
     const std::pair<QString, QString> cases[] = {
-        {QString(valid).replace(QLatin1Char('\n'), QStringLiteral("\r\n")), QStringLiteral("The CaskFile is <4 lines long, which is too short")},
+        {QString(valid).replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
+         QStringLiteral("The CaskFile is <4 lines long, which is too short")},
         {QString(), QStringLiteral("The CaskFile is <4 lines long, which is too short")},
-        {QStringLiteral("cask 'k' do\n version '1.0'\nend\n"), QStringLiteral("The CaskFile is <4 lines long, which is too short")},
+        {QStringLiteral("cask 'k' do\n version '1.0'\nend\n"),
+         QStringLiteral("The CaskFile is <4 lines long, which is too short")},
         {QString(valid).replace(QStringLiteral("end #"), QStringLiteral("fin #")),
          QStringLiteral("The CaskFile does not start with 'cask' or does not end with 'end'")},
-        {QString(valid).replace(QStringLiteral("url 'https://example.com/6.1/Kestrin.zip'"), QStringLiteral("url \"https://example.com\"")),
+        {QString(valid).replace(QStringLiteral("url 'https://example.com/6.1/Kestrin.zip'"),
+                                QStringLiteral("url \"https://example.com\"")),
          QStringLiteral("Property 'url' expected on CaskFile, assuming CaskFile is invalid")},
         {QString(valid).replace(QStringLiteral("sha256 'abc'"), QStringLiteral("sha256 :no_check")),
          QStringLiteral("Property 'sha256' expected on CaskFile, assuming CaskFile is invalid")},

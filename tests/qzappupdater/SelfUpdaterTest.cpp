@@ -17,12 +17,11 @@ using QZAppUpdater::SelfUpdater;
 const QString checksumFailure = QStringLiteral(
     "The downloaded update failed checksum validation. Please try again. If this issue persists, there may be an "
     "issue with the server and I do not recommend upgrading.");
-const QString manifestFailure =
-    QStringLiteral("The manifest file for a potential update was not found. Please try searching for updates again in Kestrin.");
+const QString manifestFailure = QStringLiteral(
+    "The manifest file for a potential update was not found. Please try searching for updates again in Kestrin.");
 
 class SelfUpdaterTest : public UpdateFolder
-{
-};
+{};
 
 TEST_F(SelfUpdaterTest, ReplacesTheApplicationLeavesTheMarkerAndStartsTheNewProgram)
 {
@@ -57,7 +56,8 @@ TEST_F(SelfUpdaterTest, AWrongDigestLeavesTheInstalledVersionAlone)
 {
     installCurrentVersion();
     prepare(release());
-    writeManifest(QUrl::fromLocalFile(root(QStringLiteral("release/Kestrin-0.2.0.zip"))).toString(), QString(64, QLatin1Char('a')));
+    writeManifest(QUrl::fromLocalFile(root(QStringLiteral("release/Kestrin-0.2.0.zip"))).toString(),
+                  QString(64, QLatin1Char('a')));
 
     auto self = updater();
     EXPECT_EQ(self.installUpdate(), 1);
@@ -77,8 +77,7 @@ struct ManifestCase
 };
 
 class SelfUpdaterManifestTest : public UpdateFolder, public testing::WithParamInterface<ManifestCase>
-{
-};
+{};
 
 TEST_P(SelfUpdaterManifestTest, RefusesTheManifestAndDownloadsNothing)
 {
@@ -96,14 +95,14 @@ TEST_P(SelfUpdaterManifestTest, RefusesTheManifestAndDownloadsNothing)
     EXPECT_EQ(read(installed(QStringLiteral("VERSION"))), "old");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Manifests, SelfUpdaterManifestTest,
-    testing::Values(ManifestCase{"missing", QByteArray()}, ManifestCase{"not_json", "url=URL"},
-                    ManifestCase{"no_digest", R"({ "url": "URL" })"},
-                    ManifestCase{"digest_a_number", R"({ "url": "URL", "sha256": 12 })"},
-                    ManifestCase{"digest_upper_case", R"({ "url": "URL", "sha256": ")" + QByteArray(64, 'A') + "\" }"},
-                    ManifestCase{"digest_too_short", R"({ "url": "URL", "sha256": "abc" })"}),
-    [](const testing::TestParamInfo<ManifestCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Manifests, SelfUpdaterManifestTest,
+                         testing::Values(ManifestCase{"missing", QByteArray()}, ManifestCase{"not_json", "url=URL"},
+                                         ManifestCase{"no_digest", R"({ "url": "URL" })"},
+                                         ManifestCase{"digest_a_number", R"({ "url": "URL", "sha256": 12 })"},
+                                         ManifestCase{"digest_upper_case",
+                                                      R"({ "url": "URL", "sha256": ")" + QByteArray(64, 'A') + "\" }"},
+                                         ManifestCase{"digest_too_short", R"({ "url": "URL", "sha256": "abc" })"}),
+                         [](const testing::TestParamInfo<ManifestCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SelfUpdaterTest, ReadsAManifestWithOtherMembersInAnyOrder)
 {
@@ -121,8 +120,8 @@ TEST_F(SelfUpdaterTest, FetchesOnlySecureAddresses)
     installCurrentVersion();
     prepare(release());
     const QString digest = QString(64, QLatin1Char('0'));
-    for (const QString &url : {QStringLiteral("http://example.invalid/Kestrin.zip"), QStringLiteral("ftp://example.invalid/Kestrin.zip"),
-                               QStringLiteral("-o/tmp/x")}) {
+    for (const QString &url : {QStringLiteral("http://example.invalid/Kestrin.zip"),
+                               QStringLiteral("ftp://example.invalid/Kestrin.zip"), QStringLiteral("-o/tmp/x")}) {
         SCOPED_TRACE(url.toStdString());
         presenter->alerts.clear();
         writeManifest(url, digest);
@@ -149,8 +148,7 @@ struct ArchiveCase
 };
 
 class SelfUpdaterArchiveTest : public UpdateFolder, public testing::WithParamInterface<ArchiveCase>
-{
-};
+{};
 
 TEST_P(SelfUpdaterArchiveTest, RefusesAnArchiveWithAnEntryOutsideTheApplicationFolder)
 {
@@ -177,14 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
     Archives, SelfUpdaterArchiveTest,
     testing::Values(
         ArchiveCase{"parent_folder", releaseWith([](ZipArchive &a) { a.file(QStringLiteral("../evil"), "x"); })},
-        ArchiveCase{"parent_inside", releaseWith([](ZipArchive &a) { a.file(QStringLiteral("Kestrin/../../evil"), "x"); })},
+        ArchiveCase{"parent_inside",
+                    releaseWith([](ZipArchive &a) { a.file(QStringLiteral("Kestrin/../../evil"), "x"); })},
         ArchiveCase{"absolute", releaseWith([](ZipArchive &a) { a.file(QStringLiteral("/tmp/evil"), "x"); })},
         ArchiveCase{"other_folder", releaseWith([](ZipArchive &a) { a.file(QStringLiteral("Other/evil"), "x"); })},
         ArchiveCase{"only_another_name",
-                    ZipArchive().folder(QStringLiteral("Kestrin2")).file(QStringLiteral("Kestrin2/Kestrin"), "#!/bin/sh\n", 0755)},
-        ArchiveCase{"link_absolute", releaseWith([](ZipArchive &a) { a.link(QStringLiteral("Kestrin/etc"), QStringLiteral("/etc")); })},
-        ArchiveCase{"link_upwards",
-                    releaseWith([](ZipArchive &a) { a.link(QStringLiteral("Kestrin/up"), QStringLiteral("../../evil")); })}),
+                    ZipArchive()
+                        .folder(QStringLiteral("Kestrin2"))
+                        .file(QStringLiteral("Kestrin2/Kestrin"), "#!/bin/sh\n", 0755)},
+        ArchiveCase{"link_absolute",
+                    releaseWith([](ZipArchive &a) { a.link(QStringLiteral("Kestrin/etc"), QStringLiteral("/etc")); })},
+        ArchiveCase{"link_upwards", releaseWith([](ZipArchive &a) {
+                        a.link(QStringLiteral("Kestrin/up"), QStringLiteral("../../evil"));
+                    })}),
     [](const testing::TestParamInfo<ArchiveCase> &info) { return std::string(info.param.name); });
 
 // Archives that are published with their right digest and still cannot be installed: the alert
@@ -199,8 +202,7 @@ struct BrokenArchiveCase
 };
 
 class SelfUpdaterBrokenArchiveTest : public UpdateFolder, public testing::WithParamInterface<BrokenArchiveCase>
-{
-};
+{};
 
 TEST_P(SelfUpdaterBrokenArchiveTest, TellsWhatIsWrongWithTheArchiveAndKeepsTheInstalledVersion)
 {
@@ -234,17 +236,17 @@ QByteArray releaseBytesWith(const std::function<void(ZipArchive &)> &add)
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, SelfUpdaterBrokenArchiveTest,
-    testing::Values(
-        BrokenArchiveCase{"cut_short", UpdateFolder::release().bytes().chopped(30), 0, QStringLiteral("damaged or incomplete")},
-        BrokenArchiveCase{"a_file_through_a_link_out",
-                          releaseBytesWith([](ZipArchive &a) {
-                              a.link(QStringLiteral("Kestrin/out"), QStringLiteral("/tmp"));
-                              a.file(QStringLiteral("Kestrin/out/evil"), "x");
-                          }),
-                          0, QStringLiteral("a link that leads outside of Kestrin")},
-        BrokenArchiveCase{"larger_than_the_free_disk",
-                          releaseBytesWith([](ZipArchive &a) { a.file(QStringLiteral("Kestrin/data"), QByteArray(100000, 'x')); }),
-                          SelfUpdater::spareSpace + 50000, QStringLiteral("too large to unpack")}),
+    testing::Values(BrokenArchiveCase{"cut_short", UpdateFolder::release().bytes().chopped(30), 0,
+                                      QStringLiteral("damaged or incomplete")},
+                    BrokenArchiveCase{"a_file_through_a_link_out", releaseBytesWith([](ZipArchive &a) {
+                                          a.link(QStringLiteral("Kestrin/out"), QStringLiteral("/tmp"));
+                                          a.file(QStringLiteral("Kestrin/out/evil"), "x");
+                                      }),
+                                      0, QStringLiteral("a link that leads outside of Kestrin")},
+                    BrokenArchiveCase{"larger_than_the_free_disk", releaseBytesWith([](ZipArchive &a) {
+                                          a.file(QStringLiteral("Kestrin/data"), QByteArray(100000, 'x'));
+                                      }),
+                                      SelfUpdater::spareSpace + 50000, QStringLiteral("too large to unpack")}),
     [](const testing::TestParamInfo<BrokenArchiveCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SelfUpdaterTest, RefusesAnArchiveWithoutTheProgram)
@@ -271,7 +273,8 @@ TEST_F(SelfUpdaterTest, AFailingMoveKeepsTheInstalledVersion)
     };
 
     EXPECT_EQ(self.installUpdate(), 1);
-    EXPECT_TRUE(alertDescription().contains(QStringLiteral("which was kept as it was"))) << alertDescription().toStdString();
+    EXPECT_TRUE(alertDescription().contains(QStringLiteral("which was kept as it was")))
+        << alertDescription().toStdString();
     EXPECT_EQ(read(target + QStringLiteral("/VERSION")), "old");
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".previous")));
     EXPECT_FALSE(markerExists());
@@ -286,8 +289,8 @@ TEST_F(SelfUpdaterTest, AnInstalledFolderThatCannotBeMovedAsideStaysWhole)
         GTEST_SKIP() << "needs root to hand the folders to two users";
     installCurrentVersion();
     prepare(release());
-    for (const auto &path : {updateFolder(), updateFolder() + QStringLiteral("/update.json"), installed(QStringLiteral("VERSION")),
-                             installed(QStringLiteral("Kestrin"))})
+    for (const auto &path : {updateFolder(), updateFolder() + QStringLiteral("/update.json"),
+                             installed(QStringLiteral("VERSION")), installed(QStringLiteral("Kestrin"))})
         Unprivileged::own(path);
     // After the owners: their folders' modes are set anew there.
     ASSERT_EQ(::chmod(QFile::encodeName(installFolder()).constData(), 01777), 0);
@@ -300,7 +303,8 @@ TEST_F(SelfUpdaterTest, AnInstalledFolderThatCannotBeMovedAsideStaysWhole)
         status = self.installUpdate();
     }
     EXPECT_EQ(status, 1);
-    EXPECT_TRUE(alertDescription().contains(QStringLiteral("which was kept as it was"))) << alertDescription().toStdString();
+    EXPECT_TRUE(alertDescription().contains(QStringLiteral("which was kept as it was")))
+        << alertDescription().toStdString();
     EXPECT_EQ(read(installed(QStringLiteral("VERSION"))), "old");
     EXPECT_TRUE(QFileInfo(installed(QStringLiteral("Kestrin"))).isExecutable());
     EXPECT_FALSE(QFileInfo::exists(installFolder() + QStringLiteral("/Kestrin.previous")));
@@ -358,7 +362,8 @@ TEST_F(SelfUpdaterTest, AsksTheRunningProgramToQuitAndWaitsForIt)
 {
     installCurrentVersion();
     prepare(release());
-    std::unique_ptr<QProcess> running(startInstalledCopy(installed(QStringLiteral("Kestrin")), QStringLiteral("while :; do sleep 0.1; done")));
+    std::unique_ptr<QProcess> running(
+        startInstalledCopy(installed(QStringLiteral("Kestrin")), QStringLiteral("while :; do sleep 0.1; done")));
 
     auto self = updater();
     EXPECT_EQ(self.installUpdate(), 0) << alertDescription().toStdString();
@@ -372,8 +377,8 @@ TEST_F(SelfUpdaterTest, GivesUpWhenTheProgramDoesNotQuit)
 {
     installCurrentVersion();
     prepare(release());
-    std::unique_ptr<QProcess> running(
-        startInstalledCopy(installed(QStringLiteral("Kestrin")), QStringLiteral("trap '' TERM; while :; do sleep 0.1; done")));
+    std::unique_ptr<QProcess> running(startInstalledCopy(installed(QStringLiteral("Kestrin")),
+                                                         QStringLiteral("trap '' TERM; while :; do sleep 0.1; done")));
     QThread::msleep(200); // the trap is set
 
     auto self = updater();

@@ -22,7 +22,8 @@ protected:
         QCoreApplication::setApplicationVersion(QStringLiteral("6.1"));
         QCoreApplication::setApplicationName(QStringLiteral("Host"));
         QZAppUpdater::Executable::setBuild(QStringLiteral("1200"));
-        write(root(QStringLiteral("resources/Updater")), "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/arguments\"\n", executable);
+        write(root(QStringLiteral("resources/Updater")), "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/arguments\"\n",
+              executable);
     }
 
     void TearDown() override
@@ -37,9 +38,11 @@ protected:
     {
         const QString cask = root(QStringLiteral("casks/host.rb"));
         if (!version.isEmpty())
-            write(cask, QStringLiteral("cask 'host' do\n version '%1'\n sha256 '%2'\n url 'https://example.com/v%1/Host.zip'\n name 'Host'\nend\n")
-                            .arg(version, QString(64, QLatin1Char('d')))
-                            .toUtf8());
+            write(cask,
+                  QStringLiteral("cask 'host' do\n version '%1'\n sha256 '%2'\n url "
+                                 "'https://example.com/v%1/Host.zip'\n name 'Host'\nend\n")
+                      .arg(version, QString(64, QLatin1Char('d')))
+                      .toUtf8());
         UpdateCheck check(QStringLiteral("Updater"), updateFolder(), QUrl::fromLocalFile(cask));
         check.resourcesFolder = root(QStringLiteral("resources"));
         check.installFolder = installFolder();
@@ -64,7 +67,8 @@ TEST_F(UpdateCheckTest, InstallWritesTheManifestAndStartsTheCopiedUpdater)
     EXPECT_EQ(read(updateFolder() + QStringLiteral("/update.json")),
               R"({ "url": "https://example.com/v6.1,1300/Host.zip", "sha256": ")" + QByteArray(64, 'd') + "\" }");
     ASSERT_TRUE(waitFor(updateFolder() + QStringLiteral("/arguments")));
-    EXPECT_EQ(read(updateFolder() + QStringLiteral("/arguments")), "--install-folder " + installFolder().toUtf8() + "\n");
+    EXPECT_EQ(read(updateFolder() + QStringLiteral("/arguments")),
+              "--install-folder " + installFolder().toUtf8() + "\n");
     EXPECT_TRUE(lines.contains(QStringLiteral("The updater has been launched successfully!")));
 }
 
@@ -88,8 +92,7 @@ struct QuietCase
 };
 
 class UpdateCheckQuietTest : public UpdateCheckTest, public testing::WithParamInterface<QuietCase>
-{
-};
+{};
 
 TEST_P(UpdateCheckQuietTest, AlertsOnlyWhenAsked)
 {
@@ -108,18 +111,32 @@ TEST_P(UpdateCheckQuietTest, AlertsOnlyWhenAsked)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Checks, UpdateCheckQuietTest,
-    testing::Values(QuietCase{"same_in_background", QStringLiteral("6.1_1200"), false, QString(),
-                              {QStringLiteral("The current version is v6.1_1200.")}},
-                    QuietCase{"same_on_request", QStringLiteral("6.1_1200"), true, QStringLiteral("Host is up-to-date!"),
-                              {QStringLiteral("Version is up-to-date!")}},
-                    QuietCase{"older_on_request", QStringLiteral("6.1_1100"), true, QStringLiteral("Host is up-to-date!"),
-                              {QStringLiteral("Version is up-to-date!")}},
-                    QuietCase{"unreachable_in_background", QString(), false, QString(),
-                              {QStringLiteral("Could not retrieve update manifest!")}},
-                    QuietCase{"unreachable_on_request", QString(), true, QStringLiteral("Could not retrieve update information."),
-                              {QStringLiteral("Could not retrieve update manifest!")}}),
-    [](const testing::TestParamInfo<QuietCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Checks, UpdateCheckQuietTest,
+                         testing::Values(QuietCase{"same_in_background",
+                                                   QStringLiteral("6.1_1200"),
+                                                   false,
+                                                   QString(),
+                                                   {QStringLiteral("The current version is v6.1_1200.")}},
+                                         QuietCase{"same_on_request",
+                                                   QStringLiteral("6.1_1200"),
+                                                   true,
+                                                   QStringLiteral("Host is up-to-date!"),
+                                                   {QStringLiteral("Version is up-to-date!")}},
+                                         QuietCase{"older_on_request",
+                                                   QStringLiteral("6.1_1100"),
+                                                   true,
+                                                   QStringLiteral("Host is up-to-date!"),
+                                                   {QStringLiteral("Version is up-to-date!")}},
+                                         QuietCase{"unreachable_in_background",
+                                                   QString(),
+                                                   false,
+                                                   QString(),
+                                                   {QStringLiteral("Could not retrieve update manifest!")}},
+                                         QuietCase{"unreachable_on_request",
+                                                   QString(),
+                                                   true,
+                                                   QStringLiteral("Could not retrieve update information."),
+                                                   {QStringLiteral("Could not retrieve update manifest!")}}),
+                         [](const testing::TestParamInfo<QuietCase> &info) { return std::string(info.param.name); });
 
 } // namespace

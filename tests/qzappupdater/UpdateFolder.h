@@ -56,7 +56,10 @@ protected:
     QString root(const QString &relative) const { return m_root.filePath(relative); }
     QString updateFolder() const { return root(QStringLiteral("updater")); }
     QString installFolder() const { return root(QStringLiteral("Applications")); }
-    QString installed(const QString &relative) const { return installFolder() + QStringLiteral("/Kestrin/") + relative; }
+    QString installed(const QString &relative) const
+    {
+        return installFolder() + QStringLiteral("/Kestrin/") + relative;
+    }
 
     static QByteArray read(const QString &path)
     {
@@ -81,7 +84,8 @@ protected:
     void installCurrentVersion()
     {
         // Started, it notes so beside itself.
-        write(installed(QStringLiteral("Kestrin")), "#!/bin/sh\necho old > \"$(dirname \"$0\")/started-old\"\n", executable);
+        write(installed(QStringLiteral("Kestrin")), "#!/bin/sh\necho old > \"$(dirname \"$0\")/started-old\"\n",
+              executable);
         write(installed(QStringLiteral("VERSION")), "old");
     }
 
@@ -91,19 +95,22 @@ protected:
         const QString published = root(QStringLiteral("release/") + name);
         QDir().mkpath(QFileInfo(published).absolutePath());
         EXPECT_TRUE(archive.writeTo(published));
-        const QString digest = QString::fromLatin1(QCryptographicHash::hash(read(published), QCryptographicHash::Sha256).toHex());
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(read(published), QCryptographicHash::Sha256).toHex());
         writeManifest(QUrl::fromLocalFile(published).toString(), digest);
         return digest;
     }
 
     void writeManifest(const QString &url, const QString &sha256)
     {
-        write(updateFolder() + QStringLiteral("/update.json"), QZAppUpdater::ReleaseManifest::text(url, sha256).toUtf8());
+        write(updateFolder() + QStringLiteral("/update.json"),
+              QZAppUpdater::ReleaseManifest::text(url, sha256).toUtf8());
     }
 
     QZAppUpdater::SelfUpdater updater() const
     {
-        QZAppUpdater::SelfUpdater updater(QStringLiteral("Kestrin"), {QStringLiteral("com.maelstrand.kestrin")}, updateFolder());
+        QZAppUpdater::SelfUpdater updater(QStringLiteral("Kestrin"), {QStringLiteral("com.maelstrand.kestrin")},
+                                          updateFolder());
         updater.installFolder = installFolder();
         updater.quitTimeout = 2;
         return updater;

@@ -44,12 +44,14 @@ TEST(SelfUpdaterProgramTest, InstallsThePreparedUpdateAndEndsWithStatusZero)
 
     const QString archive = home.filePath(QStringLiteral("release/Kestrin-0.2.0.zip"));
     QDir().mkpath(QFileInfo(archive).absolutePath());
-    ASSERT_TRUE(ZipArchive()
-                    .folder(QStringLiteral("Kestrin"))
-                    .file(QStringLiteral("Kestrin/Kestrin"), "#!/bin/sh\necho started > \"$(dirname \"$0\")/started\"\n", 0755)
-                    .file(QStringLiteral("Kestrin/VERSION"), "new")
-                    .writeTo(archive));
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(read(archive), QCryptographicHash::Sha256).toHex());
+    ASSERT_TRUE(
+        ZipArchive()
+            .folder(QStringLiteral("Kestrin"))
+            .file(QStringLiteral("Kestrin/Kestrin"), "#!/bin/sh\necho started > \"$(dirname \"$0\")/started\"\n", 0755)
+            .file(QStringLiteral("Kestrin/VERSION"), "new")
+            .writeTo(archive));
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(read(archive), QCryptographicHash::Sha256).toHex());
     write(updateFolder + QStringLiteral("/update.json"),
           QZAppUpdater::ReleaseManifest::text(QUrl::fromLocalFile(archive).toString(), digest).toUtf8());
     const QString copy = updateFolder + QStringLiteral("/Kestrin Self-Updater");
@@ -67,7 +69,8 @@ TEST(SelfUpdaterProgramTest, InstallsThePreparedUpdateAndEndsWithStatusZero)
 
     EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(updater.exitCode(), 0) << updater.readAllStandardOutput().toStdString();
-    EXPECT_TRUE(updater.readAllStandardOutput().contains("Configured for Kestrin bundles: [\"com.maelstrand.kestrin.eap\""));
+    EXPECT_TRUE(
+        updater.readAllStandardOutput().contains("Configured for Kestrin bundles: [\"com.maelstrand.kestrin.eap\""));
     EXPECT_EQ(read(installFolder + QStringLiteral("/Kestrin/VERSION")), "new");
     EXPECT_TRUE(QFileInfo::exists(updateFolder + QStringLiteral("/upgrade.success")));
 
@@ -75,7 +78,8 @@ TEST(SelfUpdaterProgramTest, InstallsThePreparedUpdateAndEndsWithStatusZero)
     clock.start();
     while (!QFileInfo::exists(installFolder + QStringLiteral("/Kestrin/started")) && clock.elapsed() < 5000)
         QThread::msleep(20);
-    EXPECT_TRUE(QFileInfo::exists(installFolder + QStringLiteral("/Kestrin/started"))) << "the new Kestrin was not started";
+    EXPECT_TRUE(QFileInfo::exists(installFolder + QStringLiteral("/Kestrin/started")))
+        << "the new Kestrin was not started";
 }
 
 // Whether the process has a handler of its own for SIGTERM (Linux's process status says so).

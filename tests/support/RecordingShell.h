@@ -18,8 +18,7 @@ class RecordingShell : public TestableShell
 public:
     explicit RecordingShell(QMap<QString, BatchFakeShellOutput> expectations = {})
         : TestableShell(std::move(expectations))
-    {
-    }
+    {}
 
     // Takes the place of the active scripted shell, with its answers.
     static std::shared_ptr<RecordingShell> install()

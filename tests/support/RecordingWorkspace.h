@@ -43,7 +43,6 @@ public:
         return launchSucceeds;
     }
 
-
     QList<QUrl> opened;
     QStringList revealed;
     // Each launch: the program, then its arguments.

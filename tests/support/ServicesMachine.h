@@ -13,7 +13,8 @@ inline TestableConfiguration withNginxFull(TestableConfiguration document)
 {
     const QString target = QStringLiteral("/opt/homebrew/Cellar/nginx-full/1.27.3/bin/nginx");
     document.filesystem.insert(target, std::make_shared<FakeFile>(FakeFileType::binary));
-    document.filesystem.insert(QStringLiteral("/opt/homebrew/bin/nginx"), std::make_shared<FakeFile>(FakeFileType::symlink, target));
+    document.filesystem.insert(QStringLiteral("/opt/homebrew/bin/nginx"),
+                               std::make_shared<FakeFile>(FakeFileType::symlink, target));
     return document;
 }
 
@@ -31,8 +32,7 @@ public:
     }
     explicit ServicesMachine(const QString &name = QStringLiteral("valet4-php-81-82-83"), bool loadVersions = true)
         : ServicesMachine(MadeUpMachine::document(name), loadVersions)
-    {
-    }
+    {}
     ~ServicesMachine() { BrewDiagnostics::reset(); }
 
     std::shared_ptr<RecordingShell> shell;

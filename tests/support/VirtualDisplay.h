@@ -18,8 +18,9 @@ public:
             || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             return;
         // The server picks a free display and prints its number.
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+        m_server.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QElapsedTimer clock;
         clock.start();
         QByteArray printed;

@@ -31,11 +31,12 @@ protected:
 
 TEST_F(FakeServicesManagerTest, AReloadGivesEveryFixedFormulaTheFixedStatusOrInactiveForMissing)
 {
-    const QList<std::pair<S, S>> cases{{S::active, S::active}, {S::inactive, S::inactive}, {S::error, S::error},
-                                       {S::missing, S::inactive}};
+    const QList<std::pair<S, S>> cases{
+        {S::active, S::active}, {S::inactive, S::inactive}, {S::error, S::error}, {S::missing, S::inactive}};
     for (const auto &[fixed, reloaded] : cases) {
         SCOPED_TRACE(Service::rawValue(fixed).toStdString());
-        FakeServicesManager manager({QStringLiteral("mysql"), QStringLiteral("redis"), QStringLiteral("mailpit")}, fixed);
+        FakeServicesManager manager({QStringLiteral("mysql"), QStringLiteral("redis"), QStringLiteral("mailpit")},
+                                    fixed);
         QStringList names;
         for (const auto &service : manager.services()) {
             names.append(service.formula.name());
@@ -57,9 +58,9 @@ TEST_F(FakeServicesManagerTest, AReloadGivesEveryFixedFormulaTheFixedStatusOrIna
 
 TEST_F(FakeServicesManagerTest, AToggleFlipsTheNamedServiceAndSettlesTheOthersToActiveOrInactive)
 {
-    FakeServicesManager manager({QStringLiteral("php"), QStringLiteral("nginx"), QStringLiteral("dnsmasq"),
-                                 QStringLiteral("mysql")},
-                                S::active);
+    FakeServicesManager manager(
+        {QStringLiteral("php"), QStringLiteral("nginx"), QStringLiteral("dnsmasq"), QStringLiteral("mysql")},
+        S::active);
     auto services = manager.services();
     const QList<S> start{S::active, S::inactive, S::error, S::missing};
     for (qsizetype i = 0; i < services.size(); ++i)

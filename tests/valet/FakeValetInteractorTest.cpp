@@ -96,7 +96,8 @@ TEST_F(FakeValetInteractorTest, EveryOperationWaitsItsDelayAndRunsNoCommand)
 {
     ValetScanner::reset();
     interactor.delayTime = 0.02;
-    ValetSite site(QStringLiteral("blog"), QStringLiteral("test"), QStringLiteral("/Users/user/Code/blog"), std::nullopt, false);
+    ValetSite site(QStringLiteral("blog"), QStringLiteral("test"), QStringLiteral("/Users/user/Code/blog"),
+                   std::nullopt, false);
     ValetProxy proxy(QStringLiteral("mail"), QStringLiteral("test"), mailTarget);
     const auto version = PhpVersion::from(QStringLiteral("8.2")).value();
     const QList<std::pair<const char *, std::function<void()>>> operations{
@@ -149,7 +150,8 @@ TEST_F(FakeValetInteractorTest, IsolationTakesTheInstalledVersionAndTheSiteJudge
             interactor.isolate(site, PhpVersion::from(*step.isolateTo).value());
         else
             interactor.unIsolate(site);
-        EXPECT_EQ(site.isolatedPhpVersion ? std::optional(site.isolatedPhpVersion->versionNumber().shortText()) : std::nullopt,
+        EXPECT_EQ(site.isolatedPhpVersion ? std::optional(site.isolatedPhpVersion->versionNumber().shortText())
+                                          : std::nullopt,
                   step.isolated);
         EXPECT_EQ(site.isCompatibleWithPreferredPhpVersion, step.compatible);
     }

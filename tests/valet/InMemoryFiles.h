@@ -27,7 +27,10 @@ public:
     {
         fileSystem->files.insert(path, std::make_shared<FakeFile>(FakeFileType::text, content));
     }
-    void folder(const QString &path) { fileSystem->files.insert(path, std::make_shared<FakeFile>(FakeFileType::directory)); }
+    void folder(const QString &path)
+    {
+        fileSystem->files.insert(path, std::make_shared<FakeFile>(FakeFileType::directory));
+    }
 
     // A file of tests/fixtures, as text.
     static QString fixture(const QString &relative)

@@ -108,7 +108,8 @@ TEST(NginxConfigurationFileTest, AnUnreadableFileGivesNothingAndAWarning)
     InMemoryFiles files;
     LogCapture log;
     EXPECT_EQ(NginxConfigurationFile::from("~/.config/valet/Nginx/gone.test"), nullptr);
-    EXPECT_EQ(log.lines(), QStringList("[W] Could not read the nginx configuration file at: `~/.config/valet/Nginx/gone.test`"));
+    EXPECT_EQ(log.lines(),
+              QStringList("[W] Could not read the nginx configuration file at: `~/.config/valet/Nginx/gone.test`"));
 }
 
 TEST(NginxConfigurationFileTest, OnlyALeadingTildeNamesTheHomeFolder)

@@ -28,10 +28,8 @@ TEST(ProjectTypeTest, RecognisesAFrameworkByAnyOfItsMarkers)
         std::optional<QString> framework;
     };
     const QList<Row> rows{
-        {"/wp-config-sample.php", false, "WordPress"},
-        {"/public/typo3", true, "Typo3"},
-        {"/web/core/lib/Drupal.php", false, "Drupal"},
-        {"/misc/drupal.js", false, "Drupal"},
+        {"/wp-config-sample.php", false, "WordPress"}, {"/public/typo3", true, "Typo3"},
+        {"/web/core/lib/Drupal.php", false, "Drupal"}, {"/misc/drupal.js", false, "Drupal"},
         {"/index.php", false, std::nullopt},
     };
     for (const auto &row : rows) {

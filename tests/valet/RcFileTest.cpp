@@ -15,11 +15,13 @@ struct Row
     Entries entries;
 };
 
-void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
+void PrintTo(const Row &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class RcFileTest : public testing::TestWithParam<Row>
-{
-};
+{};
 
 TEST_P(RcFileTest, ReadsTheEntries)
 {
@@ -39,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"PiecesAfterTheSecondAreIgnored", "A=b=c\nB==b", {{"A", "b"}, {"B", "b"}}},
                     Row{"LaterKeyWins", "PHP=8.1\n\n\nPHP=8.3", {{"PHP", "8.3"}}},
                     Row{"LinesWithoutKeyOrValueAreSkipped", "=8.1\nPHP=\n===\nDRIVER=laravel", {{"DRIVER", "laravel"}}},
-                    Row{"NoEqualsSign", "php@8.2\n8.1", {}},
-                    Row{"Empty", "", {}}),
+                    Row{"NoEqualsSign", "php@8.2\n8.1", {}}, Row{"Empty", "", {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

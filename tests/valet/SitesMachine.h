@@ -40,14 +40,18 @@ public:
     {
         files().files.insert(path, std::make_shared<FakeFile>(FakeFileType::text, content));
     }
-    static void folder(const QString &path) { files().files.insert(path, std::make_shared<FakeFile>(FakeFileType::directory)); }
+    static void folder(const QString &path)
+    {
+        files().files.insert(path, std::make_shared<FakeFile>(FakeFileType::directory));
+    }
 
 private:
     static TestableConfiguration document(const std::optional<QString> &linked)
     {
         auto machine = MadeUpMachine::document(QStringLiteral("valet4-sites"));
         if (linked)
-            machine.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"), *linked + QLatin1Char('\n'));
+            machine.commandOutput.insert(QStringLiteral("/opt/homebrew/bin/php-config --version"),
+                                         *linked + QLatin1Char('\n'));
         return machine;
     }
 

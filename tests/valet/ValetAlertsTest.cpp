@@ -20,7 +20,8 @@ protected:
     }
 
     // Shows one alert through a presenter that presses `answers`, and returns what it showed.
-    static FakeAlertPresenter::Record present(const std::function<void()> &show, QList<FakeAlertPresenter::Button> answers = {})
+    static FakeAlertPresenter::Record present(const std::function<void()> &show,
+                                              QList<FakeAlertPresenter::Button> answers = {})
     {
         auto presenter = std::make_shared<FakeAlertPresenter>(answers);
         QZAlertPresenter::set(presenter);
@@ -32,10 +33,10 @@ protected:
 
 TEST_F(ValetAlertsTest, EveryTextHasAnEnglishEntry)
 {
-    for (const char *key : {"alert.warnings.tld_issue.title", "alert.warnings.tld_issue.subtitle",
-                            "alert.warnings.tld_issue.description", "alert.do_not_tell_again", "alert.min_valet_version.title",
-                            "alert.min_valet_version.info", "alert.php_fpm_broken.title", "alert.php_fpm_broken.info",
-                            "alert.php_fpm_broken.description"})
+    for (const char *key :
+         {"alert.warnings.tld_issue.title", "alert.warnings.tld_issue.subtitle", "alert.warnings.tld_issue.description",
+          "alert.do_not_tell_again", "alert.min_valet_version.title", "alert.min_valet_version.info",
+          "alert.php_fpm_broken.title", "alert.php_fpm_broken.info", "alert.php_fpm_broken.description"})
         EXPECT_NE(localized(QString::fromLatin1(key)), QString::fromLatin1(key)) << key;
 }
 

@@ -81,10 +81,11 @@ TEST_F(ValetDomainScannerTest, AMadeUpValetHomeBecomesItsSitesAndProxies)
     const auto sites = scanner.resolveSitesFrom(Valet::shared().config()->paths);
     const auto proxies = scanner.resolveProxies(home + "/.config/valet/Nginx");
 
-    EXPECT_EQ(warningsAndErrors(log.lines()),
-              (QStringList{"[W] Could not parse the site: /Users/user/.config/valet/Sites/gone, skipping!",
-                           "[E] Something went wrong reading the Composer JSON file.",
-                           "[E] The PHP version 7.4 is isolated for the site oldphp but that PHP version is unavailable."}));
+    EXPECT_EQ(
+        warningsAndErrors(log.lines()),
+        (QStringList{"[W] Could not parse the site: /Users/user/.config/valet/Sites/gone, skipping!",
+                     "[E] Something went wrong reading the Composer JSON file.",
+                     "[E] The PHP version 7.4 is isolated for the site oldphp but that PHP version is unavailable."}));
     ASSERT_EQ(sites.size(), expected.size()) << names(sites).join(", ").toStdString();
     for (qsizetype i = 0; i < sites.size(); ++i) {
         const auto &site = *sites[i];
@@ -146,7 +147,8 @@ TEST_F(ValetDomainScannerTest, LinksAreResolvedAgainstTheirOwnFolderOnTheRealDis
     Valet::resetShared();
 
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith("[E] Unexpected error getting contents of " + root + "/Missing: ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("[E] Unexpected error getting contents of " + root + "/Missing: "))
+        << lines[0].toStdString();
     EXPECT_EQ(lines[1], "[W] Could not parse the site: " + root + "/Code/dangling, skipping!");
     std::sort(sites.begin(), sites.end(), [](const auto &a, const auto &b) { return a->name < b->name; });
     ASSERT_EQ(names(sites), (QStringList{"absolute", "relative", "site"}));

@@ -27,21 +27,25 @@ const QString mailpitTarget = QStringLiteral("http://127.0.0.1:8025");
 
 QString secureLine(const QString &folder, const QString &verb)
 {
-    return QStringLiteral("cd -- ") + shellQuote(home + QStringLiteral("/Code/") + folder) + QStringLiteral(" && sudo ") + valet
-           + QLatin1Char(' ') + verb + QStringLiteral(" && exit");
+    return QStringLiteral("cd -- ") + shellQuote(home + QStringLiteral("/Code/") + folder) + QStringLiteral(" && sudo ")
+        + valet + QLatin1Char(' ') + verb + QStringLiteral(" && exit");
 }
 
 QString proxyLine(const QString &domain, const QString &target, bool secure)
 {
     return valet + QStringLiteral(" proxy ") + shellQuote(domain) + QLatin1Char(' ') + shellQuote(target)
-           + (secure ? QStringLiteral(" --secure") : QString());
+        + (secure ? QStringLiteral(" --secure") : QString());
 }
 
-QString unproxyLine(const QString &domain) { return valet + QStringLiteral(" unproxy ") + shellQuote(domain); }
+QString unproxyLine(const QString &domain)
+{
+    return valet + QStringLiteral(" unproxy ") + shellQuote(domain);
+}
 
 QString isolateLine(const QString &name, const QString &version)
 {
-    return QStringLiteral("sudo ") + valet + QStringLiteral(" isolate php@") + version + QStringLiteral(" --site ") + shellQuote(name);
+    return QStringLiteral("sudo ") + valet + QStringLiteral(" isolate php@") + version + QStringLiteral(" --site ")
+        + shellQuote(name);
 }
 
 QString unisolateLine(const QString &name)
@@ -84,7 +88,10 @@ protected:
         return ValetProxy(domain, QStringLiteral("test"), target);
     }
 
-    static void writeKey(const QString &domain) { SitesMachine::text(certificates + domain + QStringLiteral(".test.key"), "key"); }
+    static void writeKey(const QString &domain)
+    {
+        SitesMachine::text(certificates + domain + QStringLiteral(".test.key"), "key");
+    }
     static void removeFile(const QString &path) { SitesMachine::files().remove(path); }
     static void isolateFile(const QString &domain, const QString &version)
     {
@@ -111,12 +118,14 @@ TEST_F(ValetInteractorTest, EachCommandIssuesItsLinesWithEveryValueQuoted)
          {QStringLiteral("cd -- '") + home + QStringLiteral("/My Code/it'\\''s here' && ") + valet
           + QStringLiteral(" link its-here && ") + valet + QStringLiteral(" links")}},
         {"unlink", [](auto &i) { i.unlink(site(QStringLiteral("blog"))); }, {valet + QStringLiteral(" unlink blog")}},
-        {"secure proxy", [](auto &i) { i.proxy(QStringLiteral("mailer"), mailpitTarget, true); },
+        {"secure proxy",
+         [](auto &i) { i.proxy(QStringLiteral("mailer"), mailpitTarget, true); },
          {proxyLine(QStringLiteral("mailer"), mailpitTarget, true), restartNginx}},
         {"plain proxy with a dotted domain and a host name",
          [](auto &i) { i.proxy(QStringLiteral("mail.dev-box"), QStringLiteral("https://local-host/"), false); },
          {proxyLine(QStringLiteral("mail.dev-box"), QStringLiteral("https://local-host/"), false), restartNginx}},
-        {"remove a proxy", [](auto &i) { i.remove(proxy(QStringLiteral("mailpit"), mailpitTarget)); },
+        {"remove a proxy",
+         [](auto &i) { i.remove(proxy(QStringLiteral("mailpit"), mailpitTarget)); },
          {unproxyLine(QStringLiteral("mailpit"))}},
     };
     for (const auto &c : cases) {
@@ -146,32 +155,36 @@ QList<NamedCommand> namedCommands()
     return {
         {"link", [](auto &i, const QString &name) { i.link(home + QStringLiteral("/Code/blog"), name); },
          [](const QString &name) {
-             return QStringLiteral("cd -- ") + shellQuote(home + QStringLiteral("/Code/blog")) + QStringLiteral(" && ") + valet
-                    + QStringLiteral(" link ") + shellQuote(name) + QStringLiteral(" && ") + valet + QStringLiteral(" links");
+             return QStringLiteral("cd -- ") + shellQuote(home + QStringLiteral("/Code/blog")) + QStringLiteral(" && ")
+                 + valet + QStringLiteral(" link ") + shellQuote(name) + QStringLiteral(" && ") + valet
+                 + QStringLiteral(" links");
          }},
         {"unlink", [named](auto &i, const QString &name) { i.unlink(named(name)); },
          [](const QString &name) { return valet + QStringLiteral(" unlink ") + shellQuote(name); }},
-        {"isolate", [named, eightTwo](auto &i, const QString &name) {
+        {"isolate",
+         [named, eightTwo](auto &i, const QString &name) {
              auto site = named(name);
              i.isolate(site, eightTwo);
          },
          [](const QString &name) { return isolateLine(name, QStringLiteral("8.2")); }},
-        {"unisolate", [named](auto &i, const QString &name) {
+        {"unisolate",
+         [named](auto &i, const QString &name) {
              auto site = named(name);
              i.unIsolate(site);
          },
          unisolateLine},
         {"proxy", [](auto &i, const QString &name) { i.proxy(name, mailpitTarget, false); },
          [](const QString &name) { return proxyLine(name, mailpitTarget, false); }},
-        {"unproxy", [](auto &i, const QString &name) { i.remove(ValetProxy(name, QStringLiteral("test"), mailpitTarget)); },
+        {"unproxy",
+         [](auto &i, const QString &name) { i.remove(ValetProxy(name, QStringLiteral("test"), mailpitTarget)); },
          unproxyLine},
     };
 }
 
 TEST_F(ValetInteractorTest, ANameWithAnyOtherCharacterReachesValetAsOneUnchangedWord)
 {
-    const QStringList names{QStringLiteral("my_app"), QStringLiteral("My App"), QStringLiteral("a'b"), QStringLiteral("café"),
-                            hostile};
+    const QStringList names{QStringLiteral("my_app"), QStringLiteral("My App"), QStringLiteral("a'b"),
+                            QStringLiteral("café"), hostile};
     for (const auto &command : namedCommands()) {
         for (const auto &name : names) {
             SCOPED_TRACE(std::string(command.what) + " " + name.toStdString());
@@ -190,14 +203,15 @@ TEST_F(ValetInteractorTest, ANameWithAnyOtherCharacterReachesValetAsOneUnchanged
 
 TEST_F(ValetInteractorTest, ANameThatWouldChangeTheCommandIsRefusedWithItsReasonAndNothingRuns)
 {
-    const QList<std::pair<const char *, QString>> names{{"option", QStringLiteral("-rf")},
-                                                        {"long option", QStringLiteral("--help")},
-                                                        {"line break", QStringLiteral("blog\nrm -rf ~")},
-                                                        {"carriage return", QStringLiteral("blog\r")},
-                                                        {"NUL", QStringLiteral("blog") + QChar(0) + QStringLiteral("x")},
-                                                        {"slash", QStringLiteral("client/shop")},
-                                                        {"parent folder", QStringLiteral("..")},
-                                                        {"empty", QString()}};
+    const QList<std::pair<const char *, QString>> names{
+        {"option", QStringLiteral("-rf")},
+        {"long option", QStringLiteral("--help")},
+        {"line break", QStringLiteral("blog\nrm -rf ~")},
+        {"carriage return", QStringLiteral("blog\r")},
+        {"NUL", QStringLiteral("blog") + QChar(0) + QStringLiteral("x")},
+        {"slash", QStringLiteral("client/shop")},
+        {"parent folder", QStringLiteral("..")},
+        {"empty", QString()}};
     for (const auto &command : namedCommands()) {
         for (const auto &[kind, name] : names) {
             SCOPED_TRACE(std::string(command.what) + ", " + kind);
@@ -230,19 +244,24 @@ TEST_F(ValetInteractorTest, HostileTargetsAndVersionsAreRefusedBeforeAnyCommandR
         {"proxy, path in the address", target(QStringLiteral("http://127.0.0.1:8025/admin"))},
         {"proxy, host that is an option", target(QStringLiteral("http://-x:80"))},
         {"proxy, port out of range", target(QStringLiteral("http://127.0.0.1:99999"))},
-        {"re-secure a proxy, hostile target", [&] {
-             auto p = proxy(QStringLiteral("mailpit"), QStringLiteral("http://127.0.0.1:8025 --secure; touch /tmp/owned"));
+        {"re-secure a proxy, hostile target",
+         [&] {
+             auto p =
+                 proxy(QStringLiteral("mailpit"), QStringLiteral("http://127.0.0.1:8025 --secure; touch /tmp/owned"));
              interactor.toggleSecure(p);
          }},
-        {"re-secure a proxy, option as the domain", [&] {
+        {"re-secure a proxy, option as the domain",
+         [&] {
              auto p = proxy(QStringLiteral("--help"), mailpitTarget);
              interactor.toggleSecure(p);
          }},
-        {"isolate, command in the version", [&] {
+        {"isolate, command in the version",
+         [&] {
              auto s = site(QStringLiteral("blog"));
              interactor.isolate(s, ValetInteractor::checkedPhpVersion(QStringLiteral("8.2; touch /tmp/owned")));
          }},
-        {"isolate, major only", [&] {
+        {"isolate, major only",
+         [&] {
              auto s = site(QStringLiteral("blog"));
              interactor.isolate(s, ValetInteractor::checkedPhpVersion(QStringLiteral("8")));
          }},
@@ -272,17 +291,26 @@ TEST_F(ValetInteractorTest, AFailingLinkUnlinkProxyOrRemovalIsReportedWithItsCom
         QStringList lines;
     };
     const QString linkLine = QStringLiteral("cd -- ") + home + QStringLiteral("/Code/blog && ") + valet
-                             + QStringLiteral(" link blog && ") + valet + QStringLiteral(" links");
+        + QStringLiteral(" link blog && ") + valet + QStringLiteral(" links");
     const QString secureProxy = proxyLine(QStringLiteral("mailer"), mailpitTarget, true);
     const QList<Case> cases{
-        {"link", [](auto &i) { i.link(home + QStringLiteral("/Code/blog"), QStringLiteral("blog")); }, linkLine, {linkLine}},
-        {"unlink", [](auto &i) { i.unlink(site(QStringLiteral("blog"))); }, valet + QStringLiteral(" unlink blog"),
+        {"link",
+         [](auto &i) { i.link(home + QStringLiteral("/Code/blog"), QStringLiteral("blog")); },
+         linkLine,
+         {linkLine}},
+        {"unlink",
+         [](auto &i) { i.unlink(site(QStringLiteral("blog"))); },
+         valet + QStringLiteral(" unlink blog"),
          {valet + QStringLiteral(" unlink blog")}},
         // nginx is restarted all the same.
-        {"proxy", [](auto &i) { i.proxy(QStringLiteral("mailer"), mailpitTarget, true); }, secureProxy,
+        {"proxy",
+         [](auto &i) { i.proxy(QStringLiteral("mailer"), mailpitTarget, true); },
+         secureProxy,
          {secureProxy, restartNginx}},
-        {"remove", [](auto &i) { i.remove(proxy(QStringLiteral("mailpit"), mailpitTarget)); },
-         unproxyLine(QStringLiteral("mailpit")), {unproxyLine(QStringLiteral("mailpit"))}},
+        {"remove",
+         [](auto &i) { i.remove(proxy(QStringLiteral("mailpit"), mailpitTarget)); },
+         unproxyLine(QStringLiteral("mailpit")),
+         {unproxyLine(QStringLiteral("mailpit"))}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,8 +390,10 @@ TEST_F(ValetInteractorTest, IsolationSucceedsOnlyWhenTheNginxFileReadsBackChange
         {"isolate to a version that is not installed", "blog", "7.4", true, true, std::nullopt},
         {"unisolate, nginx file rewritten", "shop", std::nullopt, true, false, std::nullopt},
         {"unisolate, still isolated", "shop", std::nullopt, false, true, "8.2"},
-        {"unisolate a site isolated to a missing version, rewritten", "oldphp", std::nullopt, true, false, std::nullopt},
-        {"unisolate a site isolated to a missing version, still isolated", "oldphp", std::nullopt, false, true, std::nullopt},
+        {"unisolate a site isolated to a missing version, rewritten", "oldphp", std::nullopt, true, false,
+         std::nullopt},
+        {"unisolate a site isolated to a missing version, still isolated", "oldphp", std::nullopt, false, true,
+         std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,7 +409,8 @@ TEST_F(ValetInteractorTest, IsolationSucceedsOnlyWhenTheNginxFileReadsBackChange
                 SitesMachine::text(nginx + c.name + QStringLiteral(".test"), QStringLiteral("server {\n}\n"));
         });
         try {
-            c.version ? interactor.isolate(subject, PhpVersion::from(*c.version).value()) : interactor.unIsolate(subject);
+            c.version ? interactor.isolate(subject, PhpVersion::from(*c.version).value())
+                      : interactor.unIsolate(subject);
             EXPECT_FALSE(c.fails) << "reported as success";
         } catch (const ValetInteractionError &error) {
             EXPECT_TRUE(c.fails);
@@ -470,7 +501,8 @@ TEST_F(ValetInteractorTest, AProxyThatCannotBeCreatedAgainIsRestoredOrReportedGo
             ADD_FAILURE() << "reported as success";
         } catch (const ValetInteractionError &error) {
             EXPECT_EQ(error.command, removal + QStringLiteral(" && ") + creation);
-            EXPECT_TRUE(error.message().contains(restoreExit == 0 ? QStringLiteral("restored") : QStringLiteral("gone")))
+            EXPECT_TRUE(
+                error.message().contains(restoreExit == 0 ? QStringLiteral("restored") : QStringLiteral("gone")))
                 << error.what();
         }
         EXPECT_EQ(shell->lines(), (QStringList{removal, creation, restore}));

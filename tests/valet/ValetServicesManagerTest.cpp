@@ -19,7 +19,10 @@
 
 using Status = Service::Status;
 
-void PrintTo(Status status, std::ostream *out) { *out << Service::rawValue(status).toStdString(); }
+void PrintTo(Status status, std::ostream *out)
+{
+    *out << Service::rawValue(status).toStdString();
+}
 
 namespace {
 
@@ -41,7 +44,8 @@ QJsonObject entry(const char *name, bool running, const char *status = nullptr, 
                        {QStringLiteral("running"), running},
                        {QStringLiteral("loaded"), running}};
     object.insert(QStringLiteral("status"), status ? QJsonValue(QString::fromLatin1(status)) : QJsonValue());
-    object.insert(QStringLiteral("error_log_path"), errorLog ? QJsonValue(QString::fromLatin1(errorLog)) : QJsonValue());
+    object.insert(QStringLiteral("error_log_path"),
+                  errorLog ? QJsonValue(QString::fromLatin1(errorLog)) : QJsonValue());
     return object;
 }
 
@@ -74,10 +78,10 @@ QList<Status> statuses(const ServicesManager &manager)
 class ServicesMachine
 {
 public:
-    explicit ServicesMachine(const QString &name = QStringLiteral("valet4-php-81-82-83"), QStringList extraServices = {})
+    explicit ServicesMachine(const QString &name = QStringLiteral("valet4-php-81-82-83"),
+                             QStringList extraServices = {})
         : ServicesMachine(MadeUpMachine::document(name), extraServices)
-    {
-    }
+    {}
 
     ServicesMachine(const TestableConfiguration &document, const QStringList &extraServices) : m_machine(document)
     {
@@ -182,7 +186,8 @@ TEST(ValetServicesManagerTest, ExtraServicesFollowDnsmasqUnelevatedAndNginxFullI
     auto document = MadeUpMachine::document(QStringLiteral("valet4-php-81-82-83"));
     const QString target = QStringLiteral("/opt/homebrew/Cellar/nginx-full/1.27.3/bin/nginx");
     document.filesystem.insert(target, std::make_shared<FakeFile>(FakeFileType::binary));
-    document.filesystem.insert(QStringLiteral("/opt/homebrew/bin/nginx"), std::make_shared<FakeFile>(FakeFileType::symlink, target));
+    document.filesystem.insert(QStringLiteral("/opt/homebrew/bin/nginx"),
+                               std::make_shared<FakeFile>(FakeFileType::symlink, target));
     ServicesMachine machine(document, {QStringLiteral("mailpit"), QStringLiteral("redis")});
     ValetServicesManager manager;
 
@@ -250,11 +255,13 @@ struct ListingCase
     bool hasError;
 };
 
-void PrintTo(const ListingCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const ListingCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ListingTest : public testing::TestWithParam<ListingCase>
-{
-};
+{};
 
 TEST_P(ListingTest, IsReadIntoStatusesAndASummaryOfTheFirstThree)
 {
@@ -279,27 +286,37 @@ INSTANTIATE_TEST_SUITE_P(
                     {entry("nginx", true), entry("dnsmasq", false, "error")},
                     {},
                     {Status::missing, Status::active, Status::error, Status::missing},
-                    "phpman.services.not_installed", "StatusColorRed", true},
+                    "phpman.services.not_installed",
+                    "StatusColorRed",
+                    true},
         ListingCase{"dnsmasq stopped without a status",
                     {entry("php", true, "started"), entry("nginx", true, "started"), entry("dnsmasq", false)},
                     {entry("mailpit", true, "started")},
                     {Status::active, Status::active, Status::inactive, Status::active},
-                    "phpman.services.inactive", "StatusColorRed", false},
+                    "phpman.services.inactive",
+                    "StatusColorRed",
+                    false},
         ListingCase{"running but reporting an error",
                     {entry("php", true, "error"), entry("nginx", true), entry("dnsmasq", true)},
                     {},
                     {Status::error, Status::active, Status::active, Status::missing},
-                    "phpman.services.error", "StatusColorRed", true},
+                    "phpman.services.error",
+                    "StatusColorRed",
+                    true},
         ListingCase{"an extra service in error or missing changes no summary",
                     {entry("php", true), entry("nginx", true), entry("dnsmasq", true), entry("mailpit", true)},
                     {entry("mailpit", false, "error")},
                     {Status::active, Status::active, Status::active, Status::error},
-                    "phpman.services.all_ok", "StatusColorGreen", false},
+                    "phpman.services.all_ok",
+                    "StatusColorGreen",
+                    false},
         ListingCase{"the plain run does not answer for the elevated services",
                     {},
                     {entry("php", true), entry("nginx", true), entry("dnsmasq", true)},
                     {Status::missing, Status::missing, Status::missing, Status::missing},
-                    "phpman.services.not_installed", "StatusColorRed", false}));
+                    "phpman.services.not_installed",
+                    "StatusColorRed",
+                    false}));
 
 TEST(ValetServicesManagerTest, AnAnswerThatIsNoListLeavesItsGroupMissing)
 {
@@ -360,11 +377,13 @@ struct ToggleCase
     const char *command;
 };
 
-void PrintTo(const ToggleCase &c, std::ostream *out) { *out << c.command; }
+void PrintTo(const ToggleCase &c, std::ostream *out)
+{
+    *out << c.command;
+}
 
 class ToggleTest : public testing::TestWithParam<ToggleCase>
-{
-};
+{};
 
 TEST_P(ToggleTest, RunsTheActionForTheStatusThenReloads)
 {
@@ -379,16 +398,18 @@ TEST_P(ToggleTest, RunsTheActionForTheStatusThenReloads)
     manager.toggleService(QString::fromLatin1(c.service));
     MadeUpMachine::finishBackgroundWork();
 
-    EXPECT_EQ(machine.shell->lines().mid(before), (QStringList{QString::fromLatin1(c.command), sudoListing, plainListing}));
+    EXPECT_EQ(machine.shell->lines().mid(before),
+              (QStringList{QString::fromLatin1(c.command), sudoListing, plainListing}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ToggleTest,
-    testing::Values(ToggleCase{"nginx", {entry("nginx", true)}, {}, "sudo /opt/homebrew/bin/brew services stop nginx"},
-                    ToggleCase{"dnsmasq", {entry("dnsmasq", false)}, {}, "sudo /opt/homebrew/bin/brew services start dnsmasq"},
-                    ToggleCase{"php", {}, {}, "sudo /opt/homebrew/bin/brew services start php"},
-                    ToggleCase{"php", {entry("php", false, "error")}, {}, "sudo /opt/homebrew/bin/brew services restart php"},
-                    ToggleCase{"mailpit", {}, {entry("mailpit", true)}, "/opt/homebrew/bin/brew services stop mailpit"}));
+    testing::Values(
+        ToggleCase{"nginx", {entry("nginx", true)}, {}, "sudo /opt/homebrew/bin/brew services stop nginx"},
+        ToggleCase{"dnsmasq", {entry("dnsmasq", false)}, {}, "sudo /opt/homebrew/bin/brew services start dnsmasq"},
+        ToggleCase{"php", {}, {}, "sudo /opt/homebrew/bin/brew services start php"},
+        ToggleCase{"php", {entry("php", false, "error")}, {}, "sudo /opt/homebrew/bin/brew services restart php"},
+        ToggleCase{"mailpit", {}, {entry("mailpit", true)}, "/opt/homebrew/bin/brew services stop mailpit"}));
 
 TEST(ValetServicesManagerTest, TogglingAnUnknownServiceRunsNothing)
 {
@@ -412,10 +433,11 @@ TEST(ValetServicesManagerTest, AHostileCustomServiceNameIsLeftOutAndTheOtherServ
         LogCapture log;
         ValetServicesManager manager;
         EXPECT_EQ(names(manager.services()), (QStringList{"php", "nginx", "dnsmasq", "mailpit"})) << name;
-        EXPECT_TRUE(log.lines().contains(QStringLiteral("[W] The custom service \"%1\" is left out: a Homebrew name holds only "
-                                                        "letters, digits and \"@\", \".\", \"+\", \"-\", \"_\", \"/\", "
-                                                        "and does not start with \"-\".")
-                                             .arg(hostile)))
+        EXPECT_TRUE(
+            log.lines().contains(QStringLiteral("[W] The custom service \"%1\" is left out: a Homebrew name holds only "
+                                                "letters, digits and \"@\", \".\", \"+\", \"-\", \"_\", \"/\", "
+                                                "and does not start with \"-\".")
+                                     .arg(hostile)))
             << name;
 
         manager.toggleService(hostile);
@@ -424,8 +446,9 @@ TEST(ValetServicesManagerTest, AHostileCustomServiceNameIsLeftOutAndTheOtherServ
         machine.answer(plainListing, listing({entry("mailpit", false)}));
         manager.toggleService(QStringLiteral("mailpit"));
         MadeUpMachine::finishBackgroundWork();
-        EXPECT_EQ(machine.shell->lines(),
-                  (QStringList{QStringLiteral("/opt/homebrew/bin/brew services start mailpit"), sudoListing, plainListing}))
+        EXPECT_EQ(
+            machine.shell->lines(),
+            (QStringList{QStringLiteral("/opt/homebrew/bin/brew services start mailpit"), sudoListing, plainListing}))
             << name;
     }
 }
@@ -438,18 +461,21 @@ struct ErrorAlertCase
     const char *revealed;
 };
 
-void PrintTo(const ErrorAlertCase &c, std::ostream *out) { *out << (c.errorLog ? c.errorLog : "no error log"); }
+void PrintTo(const ErrorAlertCase &c, std::ostream *out)
+{
+    *out << (c.errorLog ? c.errorLog : "no error log");
+}
 
 class ServiceErrorAlertTest : public testing::TestWithParam<ErrorAlertCase>
-{
-};
+{};
 
 TEST_P(ServiceErrorAlertTest, AToggledServiceThatReportsAnErrorIsShown)
 {
     const auto &c = GetParam();
     ServicesMachine machine;
     machine.alerts->answers = {FakeAlertPresenter::Button::Tertiary};
-    machine.answer(sudoListing, listing({entry("php", true), entry("nginx", false, "error", c.errorLog), entry("dnsmasq", true)}));
+    machine.answer(sudoListing,
+                   listing({entry("php", true), entry("nginx", false, "error", c.errorLog), entry("dnsmasq", true)}));
     machine.answer(plainListing, QStringLiteral("[]"));
     ValetServicesManager manager;
     machine.reload(manager);
@@ -461,9 +487,10 @@ TEST_P(ServiceErrorAlertTest, AToggledServiceThatReportsAnErrorIsShown)
     ASSERT_EQ(machine.alerts->alerts.size(), 1);
     const auto &alert = machine.alerts->alerts.first();
     EXPECT_EQ(alert.title, localized(QStringLiteral("alert.service_error.title")).arg(QStringLiteral("nginx")));
-    EXPECT_EQ(alert.subtitle, localized(c.errorLog ? QStringLiteral("alert.service_error.subtitle.error_log")
-                                                   : QStringLiteral("alert.service_error.subtitle.no_error_log"))
-                                  .arg(QStringLiteral("nginx")));
+    EXPECT_EQ(alert.subtitle,
+              localized(c.errorLog ? QStringLiteral("alert.service_error.subtitle.error_log")
+                                   : QStringLiteral("alert.service_error.subtitle.no_error_log"))
+                  .arg(QStringLiteral("nginx")));
     EXPECT_EQ(alert.description, localized(QStringLiteral("alert.service_error.extra")));
     EXPECT_EQ(alert.primaryTitle, localized(QStringLiteral("alert.service_error.button.close")));
     EXPECT_FALSE(alert.secondaryShown);
@@ -477,19 +504,20 @@ TEST_P(ServiceErrorAlertTest, AToggledServiceThatReportsAnErrorIsShown)
     EXPECT_EQ(machine.workspace->revealed, c.revealed ? QStringList{QString::fromLatin1(c.revealed)} : QStringList{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ErrorLogs, ServiceErrorAlertTest,
-    testing::Values(ErrorAlertCase{"/opt/homebrew/var/log/nginx/error.log", true, "/opt/homebrew/var/log/nginx/error.log", nullptr},
-                    ErrorAlertCase{"/opt/homebrew/var/log/nginx/error.txt", true, nullptr, "/opt/homebrew/var/log/nginx/error.txt"},
-                    ErrorAlertCase{nullptr, false, nullptr, nullptr}));
+INSTANTIATE_TEST_SUITE_P(ErrorLogs, ServiceErrorAlertTest,
+                         testing::Values(ErrorAlertCase{"/opt/homebrew/var/log/nginx/error.log", true,
+                                                        "/opt/homebrew/var/log/nginx/error.log", nullptr},
+                                         ErrorAlertCase{"/opt/homebrew/var/log/nginx/error.txt", true, nullptr,
+                                                        "/opt/homebrew/var/log/nginx/error.txt"},
+                                         ErrorAlertCase{nullptr, false, nullptr, nullptr}));
 
 TEST(ValetServicesManagerTest, EveryTextHasAnEnglishEntry)
 {
-    for (const char *key : {"phpman.services.loading", "phpman.services.not_installed", "phpman.services.error",
-                            "phpman.services.inactive", "phpman.services.all_ok", "alert.service_error.title",
-                            "alert.service_error.subtitle.error_log", "alert.service_error.subtitle.no_error_log",
-                            "alert.service_error.extra", "alert.service_error.button.close",
-                            "alert.service_error.button.show_log"})
+    for (const char *key :
+         {"phpman.services.loading", "phpman.services.not_installed", "phpman.services.error",
+          "phpman.services.inactive", "phpman.services.all_ok", "alert.service_error.title",
+          "alert.service_error.subtitle.error_log", "alert.service_error.subtitle.no_error_log",
+          "alert.service_error.extra", "alert.service_error.button.close", "alert.service_error.button.show_log"})
         EXPECT_NE(localized(QString::fromLatin1(key)), QString::fromLatin1(key)) << key;
 }
 

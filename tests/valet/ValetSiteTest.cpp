@@ -17,7 +17,10 @@ const QString home = SitesMachine::home;
 const QString project = home + QStringLiteral("/Work/app");
 const QString nginx = home + QStringLiteral("/.config/valet/Nginx/");
 
-QString composer(const QString &members) { return QStringLiteral("{") + members + QStringLiteral("}"); }
+QString composer(const QString &members)
+{
+    return QStringLiteral("{") + members + QStringLiteral("}");
+}
 
 QString isolatedFile(const QString &version)
 {
@@ -56,24 +59,37 @@ TEST_F(ValetSiteTest, TheRequirementComesFromComposerOverriddenByTheRcFiles)
     };
     const QList<Case> cases{
         {"nothing", {}, "???", PhpVersionSource::unknown},
-        {"require", {{"composer.json", composer(R"("require": {"php": "^8.1", "laravel/framework": "^10.0"})")}}, "^8.1",
+        {"require",
+         {{"composer.json", composer(R"("require": {"php": "^8.1", "laravel/framework": "^10.0"})")}},
+         "^8.1",
          PhpVersionSource::require},
         {"platform before require",
-         {{"composer.json", composer(R"("require": {"php": "^8.1"}, "config": {"platform": {"php": "8.0.2"}})")}}, "8.0.2",
+         {{"composer.json", composer(R"("require": {"php": "^8.1"}, "config": {"platform": {"php": "8.0.2"}})")}},
+         "8.0.2",
          PhpVersionSource::platform},
-        {"constraint kept as written", {{"composer.json", composer(R"("require": {"php": ">=7.4 <8.3"})")}}, ">=7.4 <8.3",
+        {"constraint kept as written",
+         {{"composer.json", composer(R"("require": {"php": ">=7.4 <8.3"})")}},
+         ">=7.4 <8.3",
          PhpVersionSource::require},
         {".valetrc over composer",
-         {{"composer.json", composer(R"("require": {"php": "^8.1"})")}, {".valetrc", "# PHP=7.4\nPHP=\"8.2\"\n"}}, "8.2",
+         {{"composer.json", composer(R"("require": {"php": "^8.1"})")}, {".valetrc", "# PHP=7.4\nPHP=\"8.2\"\n"}},
+         "8.2",
          PhpVersionSource::valetrc},
         {".valetrc value wrapped in a formula name", {{".valetrc", "PHP=php@8.3\n"}}, "8.3", PhpVersionSource::valetrc},
         {".valetrc without PHP hides .valetphprc",
-         {{"composer.json", composer(R"("require": {"php": "^8.1"})")}, {".valetrc", "DRIVER=laravel\n"}, {".valetphprc", "7.4"}},
-         "^8.1", PhpVersionSource::require},
+         {{"composer.json", composer(R"("require": {"php": "^8.1"})")},
+          {".valetrc", "DRIVER=laravel\n"},
+          {".valetphprc", "7.4"}},
+         "^8.1",
+         PhpVersionSource::require},
         {".valetphprc with a patch", {{".valetphprc", "8.1.12\n"}}, "8.1.12", PhpVersionSource::valetphprc},
-        {".valetphprc without a version", {{"composer.json", composer(R"("require": {"php": "^8.1"})")}, {".valetphprc", "latest"}},
-         "^8.1", PhpVersionSource::require},
-        {"composer without php", {{"composer.json", composer(R"("require": {"laravel/framework": "^10.0"})")}}, "???",
+        {".valetphprc without a version",
+         {{"composer.json", composer(R"("require": {"php": "^8.1"})")}, {".valetphprc", "latest"}},
+         "^8.1",
+         PhpVersionSource::require},
+        {"composer without php",
+         {{"composer.json", composer(R"("require": {"laravel/framework": "^10.0"})")}},
+         "???",
          PhpVersionSource::unknown},
     };
     SitesMachine machine;
@@ -124,12 +140,15 @@ TEST_F(ValetSiteTest, TheDriverComesFromTheSpecificPackagesFirstThenTheCommonOne
     const QList<Case> cases{
         {"laravel", {{"composer.json", composer(R"("require": {"laravel/framework": "^10.0"})")}}, "Laravel"},
         {"statamic on laravel",
-         {{"composer.json", composer(R"("require": {"laravel/framework": "^10.0", "statamic/cms": "^4.0"})")}}, "Statamic"},
-        {"development packages do not count", {{"composer.json", composer(R"("require-dev": {"statamic/cms": "^4.0"})")}},
+         {{"composer.json", composer(R"("require": {"laravel/framework": "^10.0", "statamic/cms": "^4.0"})")}},
+         "Statamic"},
+        {"development packages do not count",
+         {{"composer.json", composer(R"("require-dev": {"statamic/cms": "^4.0"})")}},
          std::nullopt},
         {"wordpress by its sample configuration", {{"wp-config-sample.php", "<?php"}}, "WordPress"},
         {"composer before markers",
-         {{"composer.json", composer(R"("require": {"slim/slim": "^4.0"})")}, {"wp-config.php", "<?php"}}, "Slim"},
+         {{"composer.json", composer(R"("require": {"slim/slim": "^4.0"})")}, {"wp-config.php", "<?php"}},
+         "Slim"},
     };
     SitesMachine machine;
     for (const auto &c : cases) {
@@ -230,7 +249,8 @@ TEST_F(ValetSiteTest, ASiteIsolatedToAVersionThatIsNotInstalledShowsNoVersionAnd
     LogCapture log;
     found.determineIsolated();
     found.evaluateCompatibility();
-    EXPECT_EQ(log.lines(), QStringList{"[E] The PHP version 7.4 is isolated for the site app but that PHP version is unavailable."});
+    EXPECT_EQ(log.lines(),
+              QStringList{"[E] The PHP version 7.4 is isolated for the site app but that PHP version is unavailable."});
     EXPECT_FALSE(found.isolatedPhpVersion);
     EXPECT_EQ(found.unavailableIsolatedVersion, "7.4");
     EXPECT_EQ(found.getListablePhpVersion(), "???");

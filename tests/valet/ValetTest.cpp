@@ -29,7 +29,10 @@ using Tree = QMap<QString, std::shared_ptr<FakeFile>>;
 
 const QString home = QString::fromLatin1(MadeUpMachine::home);
 
-TestableFileSystem &files() { return *ActiveFileSystem::sharedAs<TestableFileSystem>(); }
+TestableFileSystem &files()
+{
+    return *ActiveFileSystem::sharedAs<TestableFileSystem>();
+}
 
 void writeConfig(const QString &content)
 {
@@ -74,16 +77,21 @@ TEST_F(ValetTest, InstalledNeedsTheExecutableAsAFileAndTheConfigurationFolder)
         {"both present", "arm64", [](Tree &) {}, true},
         {"no executable", "arm64", [](Tree &tree) { tree.remove("/opt/homebrew/bin/valet"); }, false},
         {"executable is a folder", "arm64",
-         [](Tree &tree) { tree.insert("/opt/homebrew/bin/valet", std::make_shared<FakeFile>(FakeFileType::directory)); },
+         [](Tree &tree) {
+             tree.insert("/opt/homebrew/bin/valet", std::make_shared<FakeFile>(FakeFileType::directory));
+         },
          false},
         {"no configuration folder", "arm64",
-         [](Tree &tree) { tree.removeIf([](auto entry) { return entry.key().startsWith("~/.config/valet"); }); }, false},
+         [](Tree &tree) { tree.removeIf([](auto entry) { return entry.key().startsWith("~/.config/valet"); }); },
+         false},
         {"configuration is a file", "arm64",
-         [](Tree &tree) { tree.insert("~/.config/valet", std::make_shared<FakeFile>(FakeFileType::text, QString())); }, true},
+         [](Tree &tree) { tree.insert("~/.config/valet", std::make_shared<FakeFile>(FakeFileType::text, QString())); },
+         true},
         // On Intel the executable is looked for under /usr/local, not /opt/homebrew.
         {"other prefix", "x86_64", [](Tree &) {}, false},
         {"executable in the Intel prefix", "x86_64",
-         [](Tree &tree) { tree.insert("/usr/local/bin/valet", std::make_shared<FakeFile>(FakeFileType::binary)); }, true},
+         [](Tree &tree) { tree.insert("/usr/local/bin/valet", std::make_shared<FakeFile>(FakeFileType::binary)); },
+         true},
     };
     for (const auto &c : cases) {
         auto document = MadeUpMachine::document(QStringLiteral("valet3-php-81-82-83"));
@@ -137,7 +145,8 @@ TEST_F(ValetTest, LoopbackAndDefaultMayBeMissingOrNull)
         Valet::resetShared();
         writeConfig(QString::fromLatin1(content));
         Valet::shared().loadConfiguration();
-        EXPECT_EQ(Valet::shared().config(), (Valet::Configuration{"localhost", {}, std::nullopt, std::nullopt})) << content;
+        EXPECT_EQ(Valet::shared().config(), (Valet::Configuration{"localhost", {}, std::nullopt, std::nullopt}))
+            << content;
     }
 }
 
@@ -190,7 +199,8 @@ TEST_F(ValetTest, AFileThatIsNotUtf8CannotBeRead)
 {
     TemporaryHome temporaryHome;
     ActiveFileSystem::set(std::make_shared<RealFileSystem>());
-    temporaryHome.write(QStringLiteral(".config/valet/config.json"), QByteArray("{\"tld\": \"t\xff\xfe\", \"paths\": []}"));
+    temporaryHome.write(QStringLiteral(".config/valet/config.json"),
+                        QByteArray("{\"tld\": \"t\xff\xfe\", \"paths\": []}"));
 
     LogCapture log;
     Valet::shared().loadConfiguration();
@@ -231,7 +241,8 @@ TEST_F(ValetTest, EachValetMachineGetsTheFeaturesOfItsMajorVersion)
         MadeUpMachine machine(QString::fromLatin1(name));
         Valet::resetShared();
         ASSERT_TRUE(Valet::shared().installed()) << name;
-        Valet::shared().setVersion(Valet::readVersion(ActiveShell::shared().pipe(QStringLiteral("valet --version")).out));
+        Valet::shared().setVersion(
+            Valet::readVersion(ActiveShell::shared().pipe(QStringLiteral("valet --version")).out));
         ASSERT_EQ(Valet::shared().version(), version) << name;
 
         Valet::shared().validateVersion(true);
@@ -281,8 +292,8 @@ TEST_F(ValetTest, VersionsBelowTheMinimumAreWarnedAboutWithAnAlert)
         bool tooOld;
     };
     const QList<Case> cases{
-        {VersionNumber(2, 16, 1), true}, {VersionNumber(2, 16), true},     {VersionNumber(2, 9, 9), true},
-        {VersionNumber(2, 16, 2), false}, {VersionNumber(2, 17), false},   {VersionNumber(3, 0, 0), false},
+        {VersionNumber(2, 16, 1), true},   {VersionNumber(2, 16), true},  {VersionNumber(2, 9, 9), true},
+        {VersionNumber(2, 16, 2), false},  {VersionNumber(2, 17), false}, {VersionNumber(3, 0, 0), false},
         {VersionNumber(2, 100, 0), false},
     };
     for (const auto &c : cases) {
@@ -366,8 +377,8 @@ TEST_F(ValetTest, ReloadingListsTheSitesByPathWithTheDefaultSiteInFrontWhenTheFo
     EXPECT_TRUE(log.lines().contains("14 sites & 2 proxies have been scanned."));
     // The linked api lives in ~/Projects, so it comes after every folder of ~/Code.
     EXPECT_EQ(siteNames(Valet::shared().sites()),
-              (QStringList{"Welcome", ".hidden", "blog", "broken", "cms", "docs", "legacy", "oldphp", "platform", "press",
-                           "shop", "tools", "wiki", "api"}));
+              (QStringList{"Welcome", ".hidden", "blog", "broken", "cms", "docs", "legacy", "oldphp", "platform",
+                           "press", "shop", "tools", "wiki", "api"}));
     EXPECT_EQ(Valet::shared().proxies().size(), 2);
 
     // A default folder that a parked folder lists already is shown once, in its place.
@@ -420,9 +431,7 @@ TEST_F(ValetTest, PhpFpmPoolIsCheckedByTheLinkedVersion)
         bool valid;
     };
     const QList<Case> cases{
-        {VersionNumber(8, 3, 14), true},
-        {VersionNumber(8, 1), true},
-        {VersionNumber(8, 4, 1), false}, // no pool file
+        {VersionNumber(8, 3, 14), true},  {VersionNumber(8, 1), true}, {VersionNumber(8, 4, 1), false}, // no pool file
         {VersionNumber(8, 0, 30), false}, // the pool "file" is a folder
         {VersionNumber(5, 6, 40), true}, // judged by the text of php-fpm.conf
     };
@@ -487,9 +496,18 @@ namespace {
 class BrokenScanner : public DomainScanner
 {
 public:
-    QList<std::shared_ptr<ValetSite>> resolveSitesFrom(const QStringList &) override { throw KestrinError(QStringLiteral("unreadable")); }
-    std::shared_ptr<ValetSite> resolveSite(const QString &) override { throw KestrinError(QStringLiteral("unreadable")); }
-    QList<std::shared_ptr<ValetProxy>> resolveProxies(const QString &) override { throw KestrinError(QStringLiteral("unreadable")); }
+    QList<std::shared_ptr<ValetSite>> resolveSitesFrom(const QStringList &) override
+    {
+        throw KestrinError(QStringLiteral("unreadable"));
+    }
+    std::shared_ptr<ValetSite> resolveSite(const QString &) override
+    {
+        throw KestrinError(QStringLiteral("unreadable"));
+    }
+    QList<std::shared_ptr<ValetProxy>> resolveProxies(const QString &) override
+    {
+        throw KestrinError(QStringLiteral("unreadable"));
+    }
 };
 
 // A scan that throws must not leave Valet busy for ever: nothing would reload its sites again.

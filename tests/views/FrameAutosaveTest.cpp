@@ -14,7 +14,8 @@ TEST(FrameAutosaveTest, EachArrangementOfScreensKeepsAFrameOfItsOwn)
     // The same screens listed in another order are the same arrangement.
     EXPECT_EQ(docked, FrameAutosave::settingsKey(QStringLiteral("domainListWindow"), {monitor, laptop}));
     // The monitor moved to the left of the laptop is another one.
-    EXPECT_NE(docked, FrameAutosave::settingsKey(QStringLiteral("domainListWindow"), {laptop, monitor.translated(-3200, 0)}));
+    EXPECT_NE(docked,
+              FrameAutosave::settingsKey(QStringLiteral("domainListWindow"), {laptop, monitor.translated(-3200, 0)}));
     EXPECT_NE(alone, FrameAutosave::settingsKey(QStringLiteral("otherWindow"), {laptop}));
     EXPECT_TRUE(alone.contains(QStringLiteral("domainListWindow")));
 }

@@ -37,9 +37,10 @@ TEST(StatsViewTest, OnlyThreeUnreadableValuesShowTheRepairSteps)
         int opened = 0;
         StatsView view(c.values.at(0), c.values.at(1), c.values.at(2), [&opened] { ++opened; });
         EXPECT_EQ(view.isWarningState(), c.warningState) << c.values.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(view.shownTexts(), c.warningState ? QStringList({localized(QStringLiteral("warnings.limits_error.title")),
-                                                                   localized(QStringLiteral("warnings.limits_error.steps"))})
-                                                    : c.values);
+        EXPECT_EQ(view.shownTexts(),
+                  c.warningState ? QStringList({localized(QStringLiteral("warnings.limits_error.title")),
+                                                localized(QStringLiteral("warnings.limits_error.steps"))})
+                                 : c.values);
         // The limits editor stays in reach, from the keyboard too: where the values are broken
         // it is where they get fixed.
         ASSERT_NE(view.gearButton(), nullptr);
@@ -58,7 +59,10 @@ QList<Service> services(const QList<Service::Status> &statuses)
     QList<HomebrewFormula> formulae{HomebrewFormula::php(), HomebrewFormula::nginx(), HomebrewFormula::dnsmasq()};
     QList<Service> list;
     for (qsizetype i = 0; i < statuses.size(); ++i)
-        list.append({i < 3 ? formulae.at(i) : HomebrewFormula(FormulaName::from(QStringLiteral("extra%1").arg(i)).value(), Privileges::user), statuses.at(i)});
+        list.append(
+            {i < 3 ? formulae.at(i)
+                   : HomebrewFormula(FormulaName::from(QStringLiteral("extra%1").arg(i)).value(), Privileges::user),
+             statuses.at(i)});
     return list;
 }
 
@@ -83,8 +87,8 @@ using S = Service::Status;
 
 TEST_F(ServicesViewTest, RowsHoldFourCellsAndTheHeightFollowsThem)
 {
-    for (const auto &[count, rows, height] : QList<std::tuple<int, QList<int>, double>>{
-             {3, {3}, 68}, {5, {4, 1}, 116}, {8, {4, 4}, 116}, {0, {}, 20}}) {
+    for (const auto &[count, rows, height] :
+         QList<std::tuple<int, QList<int>, double>>{{3, {3}, 68}, {5, {4, 1}, 116}, {8, {4, 4}, 116}, {0, {}, 20}}) {
         FakeServicesManager manager(webStack, Service::Status::active);
         manager.setServices(services(QList<S>(count, S::active)));
         manager.setFirstRunComplete(true);
@@ -105,12 +109,20 @@ TEST_F(ServicesViewTest, TheCellsAndTheStatusLineFollowTheStatuses)
         const char *message;
     };
     const QList<Case> cases{
-        {{S::active, S::active, S::active}, {"checkmark", "checkmark", "checkmark"}, "StatusColorGreen", "phpman.services.all_ok"},
-        {{S::active, S::inactive, S::active}, {"checkmark", "xmark", "checkmark"}, "StatusColorRed", "phpman.services.inactive"},
+        {{S::active, S::active, S::active},
+         {"checkmark", "checkmark", "checkmark"},
+         "StatusColorGreen",
+         "phpman.services.all_ok"},
+        {{S::active, S::inactive, S::active},
+         {"checkmark", "xmark", "checkmark"},
+         "StatusColorRed",
+         "phpman.services.inactive"},
         {{S::active, S::active, S::error}, {"checkmark", "checkmark", "E"}, "StatusColorRed", "phpman.services.error"},
         {{S::missing, S::active, S::error}, {"?", "checkmark", "E"}, "StatusColorRed", "phpman.services.not_installed"},
         // An extra service never turns the line red.
-        {{S::active, S::active, S::active, S::error}, {"checkmark", "checkmark", "checkmark", "E"}, "StatusColorGreen",
+        {{S::active, S::active, S::active, S::error},
+         {"checkmark", "checkmark", "checkmark", "E"},
+         "StatusColorGreen",
          "phpman.services.all_ok"},
     };
     for (const auto &c : cases) {
@@ -178,8 +190,10 @@ TEST_F(ServicesViewTest, TheHelpButtonAndTheMissingServiceExplainWithoutChanging
         presenter->alerts.clear();
         view.helpButton()->click();
         ASSERT_EQ(presenter->alerts.size(), 1);
-        EXPECT_EQ(presenter->alerts.first().title, localized(QStringLiteral("alert.") + stem + QStringLiteral(".title")));
-        EXPECT_EQ(presenter->alerts.first().description, localized(QStringLiteral("alert.") + stem + QStringLiteral(".desc")));
+        EXPECT_EQ(presenter->alerts.first().title,
+                  localized(QStringLiteral("alert.") + stem + QStringLiteral(".title")));
+        EXPECT_EQ(presenter->alerts.first().description,
+                  localized(QStringLiteral("alert.") + stem + QStringLiteral(".desc")));
     }
 
     FakeServicesManager manager(webStack, Service::Status::active);

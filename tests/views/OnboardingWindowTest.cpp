@@ -23,15 +23,16 @@ protected:
     {
         return *static_cast<OnboardingView *>(App::shared().onboardingWindowController()->window());
     }
-
 };
 
 TEST_F(OnboardingWindowTest, WithoutValetTheValetFeaturesAreDimmedAndTheIntroductionSaysSo)
 {
-    for (const auto &[name, valet] : QList<std::pair<const char *, bool>>{{"brew-php-81-82-83", false}, {"valet4-php-81-82-83", true}}) {
+    for (const auto &[name, valet] :
+         QList<std::pair<const char *, bool>>{{"brew-php-81-82-83", false}, {"valet4-php-81-82-83", true}}) {
         on(name);
         OnboardingWindowController::show();
-        EXPECT_EQ(view().introduction(), localized(valet ? QStringLiteral("onboarding.explore") : QStringLiteral("onboarding.explore.lite")));
+        EXPECT_EQ(view().introduction(),
+                  localized(valet ? QStringLiteral("onboarding.explore") : QStringLiteral("onboarding.explore.lite")));
         const auto items = view().items();
         ASSERT_EQ(items.size(), 4);
         EXPECT_EQ(items.at(0)->title, QStringLiteral("onboarding.tour.menu_bar.title"));
@@ -57,7 +58,8 @@ TEST_F(OnboardingWindowTest, ShowingTwiceMakesOneWindowCentredAboveTheMiddleBoth
     EXPECT_EQ(App::shared().onboardingWindowController(), controller);
     EXPECT_EQ(controller->window(), window);
     const auto expected = KSWindowController::centerOfScreenOrigin(window->screen()->availableGeometry(),
-                                                                   window->frameGeometry().size(), 70).toPoint();
+                                                                   window->frameGeometry().size(), 70)
+                              .toPoint();
     EXPECT_EQ(window->pos(), expected);
     EXPECT_EQ(App::shared().openWindows(), QStringList{QStringLiteral("Onboarding")});
 }

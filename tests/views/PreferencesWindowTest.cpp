@@ -42,8 +42,7 @@ protected:
 
     GenericPreferenceVC *pane(int index) { return opened().tabVCs().at(index).viewController; }
 
-    template <typename Row>
-    QList<Row *> rows(int paneIndex)
+    template <typename Row> QList<Row *> rows(int paneIndex)
     {
         QList<Row *> found;
         for (auto *row : pane(paneIndex)->views)
@@ -115,9 +114,11 @@ TEST_F(PreferencesWindowTest, EveryCheckboxChangesItsOwnSettingAndNoOther)
             const bool was = Preferences::isEnabled(behavior->preference);
             EXPECT_EQ(row->buttonCheckbox->isChecked(), was);
             row->buttonCheckbox->click();
-            EXPECT_EQ(Preferences::isEnabled(behavior->preference), !was) << PreferenceNames::caseName(behavior->preference).toStdString();
+            EXPECT_EQ(Preferences::isEnabled(behavior->preference), !was)
+                << PreferenceNames::caseName(behavior->preference).toStdString();
             before.insert(behavior->preference, !was);
-            EXPECT_EQ(Preferences::shared().cachedPreferences(), before) << PreferenceNames::caseName(behavior->preference).toStdString();
+            EXPECT_EQ(Preferences::shared().cachedPreferences(), before)
+                << PreferenceNames::caseName(behavior->preference).toStdString();
         }
     }
 }
@@ -144,11 +145,14 @@ TEST_F(PreferencesWindowTest, SelectRowsStoreTheOptionsValueAndShowTheStoredOne)
     QStringList titles;
     for (int i = 0; i < icon->popupButton->count(); ++i)
         titles.append(icon->popupButton->itemText(i));
-    EXPECT_EQ(titles, QStringList({localized(QStringLiteral("prefs.icon_options.php")), localized(QStringLiteral("prefs.icon_options.elephant")),
-                                   localized(QStringLiteral("prefs.icon_options.none"))}));
+    EXPECT_EQ(titles,
+              QStringList({localized(QStringLiteral("prefs.icon_options.php")),
+                           localized(QStringLiteral("prefs.icon_options.elephant")),
+                           localized(QStringLiteral("prefs.icon_options.none"))}));
     icon->popupButton->setCurrentIndex(1);
     icon->valueChanged();
-    EXPECT_EQ(Preferences::shared().cachedPreferences().value(PreferenceName::iconTypeToDisplay), QVariant(QStringLiteral("elephant")));
+    EXPECT_EQ(Preferences::shared().cachedPreferences().value(PreferenceName::iconTypeToDisplay),
+              QVariant(QStringLiteral("elephant")));
 
     Preferences::update(PreferenceName::iconTypeToDisplay, QVariant(QStringLiteral("something else")));
     icon->selectStoredValue();
@@ -205,7 +209,8 @@ TEST_F(PreferencesWindowTest, WithALargeFontTheWindowFitsItsScreenAndEveryLineCa
         ASSERT_EQ(shown, pane(index));
         auto *viewport = shown->parentWidget();
         EXPECT_LE(shown->width(), viewport->width()) << index << ": no sideways scrolling";
-        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << index << ": the whole pane can be scrolled to";
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()))
+            << index << ": the whole pane can be scrolled to";
         for (auto *label : shown->findChildren<QLabel *>()) {
             if (!label->isVisibleTo(shown) || label->text().isEmpty())
                 continue;
@@ -235,7 +240,8 @@ TEST_F(PreferencesWindowTest, ReopeningKeepsTheWindowWhereTheUserLeftIt)
 TEST_F(PreferencesWindowTest, RecordingKeepsTheSavedShortcutUntilANewOneIsPressed)
 {
     on("brew-php-81-82-83");
-    const auto first = GlobalKeybindPreference::fromEvent(ModifierFlags::control | ModifierFlags::option, QStringLiteral("j"), 38);
+    const auto first =
+        GlobalKeybindPreference::fromEvent(ModifierFlags::control | ModifierFlags::option, QStringLiteral("j"), 38);
     Preferences::update(PreferenceName::globalHotkey, QVariant(first.toJson()));
     App::shared().loadGlobalHotkey();
     auto *window = opened().window();

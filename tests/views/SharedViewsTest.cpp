@@ -77,9 +77,9 @@ TEST(PaletteTest, TheDebugPaintIsReadOnceFromThePresenceOfTheVariable)
 
 TEST(ImageSetTest, EveryNamedImageIsThereAndTakesItsColour)
 {
-    for (const char *name : {"php", "Checkmark", "Isolated", "IconLinked", "IconParked", "IconDefault", "IconProxy",
-                             "lock", "globe", "checkmark.circle.fill", "questionmark.circle.fill",
-                             "exclamationmark.circle.fill", "info.circle.fill"}) {
+    for (const char *name :
+         {"php", "Checkmark", "Isolated", "IconLinked", "IconParked", "IconDefault", "IconProxy", "lock", "globe",
+          "checkmark.circle.fill", "questionmark.circle.fill", "exclamationmark.circle.fill", "info.circle.fill"}) {
         ASSERT_TRUE(ImageSet::has(QString::fromLatin1(name))) << name;
         const auto pixmap = ImageSet::tinted(QString::fromLatin1(name), QColor(0, 200, 0), 32).toImage();
         bool sawTint = false;
@@ -146,8 +146,8 @@ TEST(UnavailableContentViewTest, TheButtonIsThereOnlyWithATitleAndRunsTheActionW
     EXPECT_EQ(plain.button(), nullptr);
     EXPECT_EQ(plain.titleLabel()->text(), QStringLiteral("Nothing"));
 
-    UnavailableContentView withoutAction(QStringLiteral("Nothing"), QStringLiteral("No sites"),
-                                         QStringLiteral("globe"), QStringLiteral("Add"));
+    UnavailableContentView withoutAction(QStringLiteral("Nothing"), QStringLiteral("No sites"), QStringLiteral("globe"),
+                                         QStringLiteral("Add"));
     ASSERT_NE(withoutAction.button(), nullptr);
     withoutAction.button()->click();
 
