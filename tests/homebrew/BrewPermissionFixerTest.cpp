@@ -185,7 +185,7 @@ TEST_F(RemovePhpVersionCommandTest, AfterARemovalTheSitesAreReadAgainAndTheSwitc
     ASSERT_EQ(isolatedTo("legacy"), "8.1");
     Owners owners({});
     const QString line = removal("php@8.1");
-    streaming->stream(line, {QStringLiteral("==> Summary\nUninstalling php@8.1\n")}, 0, [shell = streaming] {
+    streaming->stream(line, {QStringLiteral("==> Summary\nUninstalling php@8.1\n")}, 0, [shell = streaming.get()] {
         shell->expectations.insert(
             MachineEdit::listing,
             BatchFakeShellOutput{{FakeShellOutput{0, QStringLiteral("php@8.2\nphp@8.3\n"), ShellStream::stdOut}}});
