@@ -274,7 +274,9 @@ protected:
     bool clickAndWait(const std::pair<QString, QString> &menu, const QString &start,
                       const std::function<bool(const Row &)> &after)
     {
-        const auto *row = rowStarting(layout(menu), start);
+        // The row points into the layout, which must outlive it.
+        const Row top = layout(menu);
+        const auto *row = rowStarting(top, start);
         if (!row)
             return false;
         auto call = QDBusMessage::createMethodCall(menu.first, menu.second, menuInterface, QStringLiteral("Event"));
