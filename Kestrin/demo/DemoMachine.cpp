@@ -294,6 +294,13 @@ void DemoMachine::sealEnvironment()
         QDir().mkpath(folder);
         qputenv(name, folder.toLocal8Bit());
     }
+    // Without a session bus, the D-Bus library would start one itself and note its address under
+    // ~/.dbus; on the demo there is then no bus at all.
+    constexpr const char *bus = "DBUS_SESSION_BUS_ADDRESS";
+    if (!qEnvironmentVariableIsSet(bus)) {
+        m_environment.append({bus, std::nullopt});
+        qputenv(bus, "disabled:");
+    }
 }
 
 void DemoMachine::announceChangesTo(std::function<void(const QString &path)> handler)
