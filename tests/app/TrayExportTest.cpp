@@ -274,15 +274,21 @@ protected:
     bool clickAndWait(const std::pair<QString, QString> &menu, const QString &start,
                       const std::function<bool(const Row &)> &after)
     {
-        // The row points into the layout, which must outlive it.
-        const Row top = layout(menu);
-        const auto *row = rowStarting(top, start);
-        if (!row)
-            return false;
-        auto call = QDBusMessage::createMethodCall(menu.first, menu.second, menuInterface, QStringLiteral("Event"));
-        call.setArguments({row->id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)});
-        connection->call(call, QDBus::Block, 5000);
-        return waitUntil([&] { return after(layout(menu)); }, 30000);
+        // A click that lands while the exported menu is refilled reaches an item that is gone, as
+        // a panel's would; the panel's user clicks again, and so does this, once.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            // The row points into the layout, which must outlive it.
+            const Row top = layout(menu);
+            const auto *row = rowStarting(top, start);
+            if (!row)
+                return false;
+            auto call = QDBusMessage::createMethodCall(menu.first, menu.second, menuInterface, QStringLiteral("Event"));
+            call.setArguments({row->id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)});
+            connection->call(call, QDBus::Block, 5000);
+            if (waitUntil([&] { return after(layout(menu)); }, 15000))
+                return true;
+        }
+        return false;
     }
 
     VirtualDisplay display;
