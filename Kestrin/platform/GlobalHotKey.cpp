@@ -191,7 +191,7 @@ struct GlobalHotKey::Connection
 
 bool GlobalHotKey::sessionRefusesGrabs()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return Platform::isWayland();
 }
 
 GlobalHotKey &GlobalHotKey::shared()

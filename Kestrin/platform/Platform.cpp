@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMutex>
 #include <QOperatingSystemVersion>
 #include <QRegularExpression>
@@ -13,7 +14,8 @@
 namespace {
 QMutex overrideMutex;
 QString machineOverride;
-}
+std::optional<bool> waylandOverride;
+} // namespace
 
 bool Platform::isMacOS()
 {
@@ -43,6 +45,22 @@ bool Platform::hasGraphicalSession()
     const auto match = local.match(display);
     return !match.hasMatch()
         || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + match.captured(QStringLiteral("number")));
+}
+
+bool Platform::isWayland()
+{
+    {
+        QMutexLocker lock(&overrideMutex);
+        if (waylandOverride)
+            return *waylandOverride;
+    }
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void Platform::setWaylandOverride(std::optional<bool> wayland)
+{
+    QMutexLocker lock(&overrideMutex);
+    waylandOverride = wayland;
 }
 
 QString Platform::machineName()

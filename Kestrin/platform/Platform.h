@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What differs between the operating systems the program runs on. Nothing else asks which
 // system this is.
 class Platform
@@ -15,6 +17,11 @@ public:
     // X11 display whose socket is there, or a Qt platform chosen by the environment (which Qt
     // itself then checks).
     static bool hasGraphicalSession();
+    // Whether the program's windows are a Wayland compositor's: there a program grabs no keys,
+    // and it may open a popup only beside a window of its own, in answer to a click or key there.
+    static bool isWayland();
+    // Makes isWayland() answer so; none gives the session's own answer back (tests only).
+    static void setWaylandOverride(std::optional<bool> wayland);
 
     // The processor's machine name from uname ("x86_64", "arm64"), unless a fake machine set another.
     static QString machineName();

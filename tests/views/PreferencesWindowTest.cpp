@@ -9,6 +9,7 @@
 #include "foundation/StringExtension.h"
 #include "foundation/TemporaryHome.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/Platform.h"
 #include "valet/Valet.h"
 #include "views/CheckboxPreferenceView.h"
 #include "views/GenericPreferenceVC.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -332,6 +334,23 @@ TEST_F(PreferencesWindowTest, ClearingRemovesTheShortcutAndLeavesTheClearButtonA
     row->refresh();
     EXPECT_EQ(row->buttonSetShortcut->text(), localized(QStringLiteral("prefs.shortcut_set")));
     EXPECT_FALSE(row->buttonClearShortcut->isEnabled());
+}
+
+// A Wayland session grabs no keys for any program: the row says so before anything is recorded
+// and offers no recording; an X11 session offers it.
+TEST_F(PreferencesWindowTest, TheShortcutRowSaysAtOnceWhetherTheSessionGrabsKeys)
+{
+    const auto restore = qScopeGuard([] { Platform::setWaylandOverride(std::nullopt); });
+    for (const bool wayland : {true, false}) {
+        on("brew-php-81-82-83");
+        Platform::setWaylandOverride(wayland);
+        auto *row = shortcutRow();
+        EXPECT_EQ(row->buttonSetShortcut->isEnabled(), !wayland) << wayland;
+        EXPECT_EQ(row->labelProblem->isHidden(), !wayland) << wayland;
+        EXPECT_EQ(row->labelProblem->text(),
+                  wayland ? localized(QStringLiteral("prefs.shortcut_unavailable")) : QString());
+        EXPECT_EQ(App::shared().shortcutHotkey(), nullptr) << "nothing was recorded";
+    }
 }
 
 TEST_F(PreferencesWindowTest, ASessionWithoutGlobalShortcutsIsToldInTheRow)
