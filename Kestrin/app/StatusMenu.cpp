@@ -14,6 +14,7 @@
 #include "php/PresetHelper.h"
 #include "php/WarningManager.h"
 #include "php/Xdebug.h"
+#include "platform/StatusItem.h"
 #include "valet/ServicesManager.h"
 #include "valet/Valet.h"
 #include "views/HeaderView.h"
@@ -118,12 +119,20 @@ void StatusMenu::resetSources()
 namespace {
 
 // The desktop's own style, except that a menu taller than the screen scrolls (otherwise Qt
-// splits it into columns, the last of which runs off the screen) and that disabled text is not
-// etched: on a dark palette the etch's light shadow smears the grey text.
+// splits it into columns, the last of which runs off the screen), that it keeps the room from
+// the screen's edges that the status item asks (a menu that does not fit in between scrolls),
+// and that disabled text is not etched: on a dark palette the etch's light shadow smears the
+// grey text.
 class ScrollingMenuStyle : public QProxyStyle
 {
 public:
     ScrollingMenuStyle() : QProxyStyle(QApplication::style()->name()) { setParent(QApplication::instance()); }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const int own = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == QStyle::PM_MenuDesktopFrameWidth ? qMax(own, StatusItem::screenEdgeRoom()) : own;
+    }
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returned) const override

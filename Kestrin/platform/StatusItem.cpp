@@ -118,7 +118,19 @@ bool trayOnDesktop()
 // How long a desktop may take to show its tray before the program says that there is none,
 // in looks one second apart: at login the panel may start after the program.
 constexpr int looksBeforeTellingMissing = 5;
+
+// The room kept at each edge of the screen for the desktop's panels where they are not told: a
+// menu then leaves at least twice this free, enough for the top bar and the bottom panel or
+// dock of the common desktops together.
+constexpr int panelRoom = 40;
 } // namespace
+
+int StatusItem::screenEdgeRoom()
+{
+    // Wayland tells a program neither where the desktop keeps its panels (a screen is all
+    // available area there) nor where its windows lie.
+    return Platform::isWayland() ? panelRoom : 0;
+}
 
 bool StatusItem::isSquareTrayIcon()
 {
@@ -276,6 +288,10 @@ void StatusItem::openMenu()
 {
     if (!m_menu)
         return;
+    if (Platform::isWayland()) {
+        openMenuAsWindow();
+        return;
+    }
     const auto area = m_tray ? m_tray->geometry() : QRect();
     QPoint at = area.isValid() ? area.bottomLeft() : QCursor::pos();
     auto *screen = QGuiApplication::screenAt(at);
@@ -291,4 +307,50 @@ void StatusItem::openMenu()
         at.setY(qBound(available.top(), at.y(), available.bottom() - size.height() + 1));
     }
     m_menu->popup(at);
+}
+
+void StatusItem::openMenuAsWindow()
+{
+    // A second click on the tray closes it, as a click outside it does.
+    if (m_menu->isVisible()) {
+        m_menu->hide();
+        return;
+    }
+    m_menu->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // Qt closes only popups once an item is chosen.
+    connect(m_menu.data(), &QMenu::triggered, m_menu.data(), &QMenu::hide, Qt::UniqueConnection);
+    watchMenus(m_menu);
+    // The compositor decides where it shows; it keeps clear of the screen's edges by the room
+    // that screenEdgeRoom() asks of its style.
+    const auto *screen = QGuiApplication::primaryScreen();
+    m_menu->popup(screen ? screen->availableGeometry().topLeft() : QPoint());
+    m_menu->activateWindow();
+}
+
+void StatusItem::watchMenus(QMenu *menu)
+{
+    menu->installEventFilter(this);
+    for (auto *action : menu->actions())
+        if (action->menu())
+            watchMenus(action->menu());
+}
+
+bool StatusItem::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *menu = qobject_cast<QMenu *>(watched);
+    if (!menu)
+        return QObject::eventFilter(watched, event);
+    // The menu shown as a window closes once another window takes the focus.
+    if (event->type() == QEvent::WindowDeactivate && menu == m_menu)
+        menu->hide();
+    // Qt keeps a submenu on the screen as it believes the menu lies, but the compositor puts the
+    // menu where it likes (and may leave a popup that runs past the screen's edge there): a
+    // submenu reaches no lower than the menu's own bottom edge, which is on the screen.
+    if (event->type() == QEvent::Show && menu != m_menu && m_menu && m_menu->isVisible()
+        && menu->windowType() == Qt::Popup) {
+        const int bottom = m_menu->mapToGlobal(QPoint(0, m_menu->height())).y();
+        if (menu->geometry().bottom() >= bottom)
+            menu->move(menu->x(), qMax(m_menu->mapToGlobal(QPoint()).y(), bottom - menu->height()));
+    }
+    return QObject::eventFilter(watched, event);
 }

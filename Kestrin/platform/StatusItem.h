@@ -32,6 +32,10 @@ public:
     // Whether the item is a square icon in a panel's tray (16 to 64 pixels, Linux) rather than
     // a status item as wide as its image (macOS).
     static bool isSquareTrayIcon();
+    // How far the menu keeps clear of each edge of the screen, besides the desktop's panels that
+    // the screen's available area leaves out: where that area is the whole screen (Wayland), the
+    // room a panel takes.
+    static int screenEdgeRoom();
     // The colour in which a square icon reads on the panel: light on a dark panel, dark on a
     // light one, judged from the panel behind the icon where it can be seen; none where it
     // cannot (a panel that draws the icon itself), so that the icon must read on any panel.
@@ -73,6 +77,12 @@ private:
     void lookForTray();
     void makeTray();
     void fillDesktopMenu();
+    // Where popups need a click in a window of the program's own (Wayland), which a click on the
+    // tray is not, the menu is a window of its own that the compositor places.
+    void openMenuAsWindow();
+    // The menu and its submenus, each tells this of its showing and focus.
+    void watchMenus(QMenu *menu);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QMenu m_desktopMenu;

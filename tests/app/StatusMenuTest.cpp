@@ -6,6 +6,8 @@
 #include "app/StatusMenu.h"
 #include "foundation/Preferences.h"
 #include "foundation/StringExtension.h"
+#include "platform/Platform.h"
+#include "platform/StatusItem.h"
 #include "valet/ServicesManager.h"
 #include "views/HeaderView.h"
 #include "views/ServicesView.h"
@@ -22,6 +24,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -580,6 +583,35 @@ TEST_F(StatusMenuTest, TheLimitsWarningReadsWholeAndTheEditorOpensFromTheKeyboar
     EXPECT_FALSE(built->isVisible());
     QApplication::setFont(before);
     App::resetShared();
+}
+
+// Where the desktop's panels are not told (Wayland), the menu keeps room for them, and a menu
+// that does not fit in between scrolls down to its last item.
+TEST(StatusMenuLayoutTest, TheMenuWindowKeepsRoomForThePanelsAndReachesEveryItem)
+{
+    Platform::setWaylandOverride(true);
+    const auto restore = qScopeGuard([] { Platform::setWaylandOverride(std::nullopt); });
+    const int room = StatusItem::screenEdgeRoom();
+    ASSERT_GT(room, 0);
+    const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
+    // Short, as tall as the screen less a little of the room, and far taller than the screen.
+    for (const int shortOf : {screenHeight / 2, room / 2, -screenHeight}) {
+        StatusItem item;
+        auto *menu = new StatusMenu;
+        while (menu->sizeHint().height() < screenHeight - shortOf)
+            menu->addAction(QStringLiteral("Item %1").arg(menu->actions().size()));
+        item.setMenu(menu);
+        item.openMenu();
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_LE(menu->height(), screenHeight - 2 * room) << shortOf;
+        // Up from the first item wraps round to the last.
+        auto *last = menu->actions().constLast();
+        press(menu, Qt::Key_Down, Qt::NoModifier);
+        press(menu, Qt::Key_Up, Qt::NoModifier);
+        EXPECT_EQ(menu->activeAction(), last) << shortOf;
+        EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(last))) << shortOf;
+        menu->hide();
+    }
 }
 
 TEST(StatusMenuLayoutTest, AMenuTallerThanTheScreenScrollsInOneColumn)
