@@ -33,8 +33,9 @@ build_targets() {
     cmake --build "$build" --target "$@"
 }
 
-# start_screen <width>x<height>x<depth>: a virtual screen on a display nobody uses (the server
-# writes the number it took once it is ready); exports DISPLAY.
+# start_screen <width>x<height>x<depth> [bare]: a virtual screen on a display nobody uses (the
+# server writes the number it took once it is ready); exports DISPLAY. `bare` starts no window
+# manager (for a compositor drawn in a window of its own).
 start_screen() {
     Xvfb -displayfd 3 -screen 0 "$1" 3>"$work/display" >/dev/null 2>&1 &
     pids="$! $pids"
@@ -49,7 +50,7 @@ start_screen() {
     DISPLAY=:$(head -n 1 "$work/display")
     export DISPLAY
     # Windows get the frame and title bar a user sees, where a window manager is installed.
-    if command -v openbox >/dev/null 2>&1; then
+    if [ "${2:-}" != bare ] && command -v openbox >/dev/null 2>&1; then
         openbox >/dev/null 2>&1 &
         pids="$! $pids"
         sleep 0.5
