@@ -22,8 +22,10 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace {
 // The panel's own colour is not known here; the palette's text colour is the closest guess.
@@ -251,14 +253,11 @@ void StatusItem::setMenu(QMenu *menu, const QList<QAction *> &desktopItems)
     if (previous == menu)
         return;
     m_menu = menu;
-    m_desktopItems.clear();
     if (menu) {
         connect(menu, &QMenu::aboutToShow, this, &StatusItem::menuWillOpen);
         connect(menu, &QMenu::aboutToHide, this, &StatusItem::menuDidClose);
-        for (auto *item : desktopItems.isEmpty() ? menu->actions() : desktopItems)
-            m_desktopItems.append(item);
     }
-    fillDesktopMenu();
+    fillRows(&m_desktopMenu, !menu ? QList<QAction *>() : desktopItems.isEmpty() ? menu->actions() : desktopItems);
     if (!previous)
         return;
     // A menu replaced while open stays until it closes, and still reports its closing; the
@@ -269,14 +268,102 @@ void StatusItem::setMenu(QMenu *menu, const QList<QAction *> &desktopItems)
         previous->deleteLater();
 }
 
-void StatusItem::fillDesktopMenu()
+namespace {
+// What a panel shows of an item, by which a row is kept for it.
+QString rowKey(const QAction *action)
 {
-    // The same menu object refilled: a panel that draws it hears that its layout changed and
-    // asks for the new one, whose items are alive.
-    m_desktopMenu.clear();
-    for (const auto &item : std::as_const(m_desktopItems))
-        if (item)
-            m_desktopMenu.addAction(item);
+    if (action->isSeparator())
+        return QStringLiteral("-");
+    return (action->menu() ? QStringLiteral("menu ") : QStringLiteral("item ")) + action->text();
+}
+} // namespace
+
+void StatusItem::fillRows(QMenu *rows, const QList<QAction *> &items)
+{
+    // The rows kept are the longest run of rows, in their order, that the items show again in
+    // the same order; the others go, and new rows come in their places.
+    const auto existing = rows->actions();
+    const auto n = existing.size();
+    const auto m = items.size();
+    std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
+    for (auto i = n - 1; i >= 0; --i)
+        for (auto j = m - 1; j >= 0; --j)
+            common[i][j] = rowKey(existing.at(i)) == rowKey(items.at(j)) ? common[i + 1][j + 1] + 1
+                                                                         : std::max(common[i + 1][j], common[i][j + 1]);
+    QList<QAction *> kept(m, nullptr);
+    QList<QAction *> gone;
+    for (qsizetype i = 0, j = 0; i < n;) {
+        if (j < m && rowKey(existing.at(i)) == rowKey(items.at(j)) && common[i][j] == common[i + 1][j + 1] + 1)
+            kept[j++] = existing.at(i++);
+        else if (j < m && common[i][j + 1] > common[i + 1][j])
+            ++j;
+        else
+            gone.append(existing.at(i++));
+    }
+    for (auto *row : std::as_const(gone))
+        dropRow(row);
+    for (qsizetype j = m - 1; j >= 0; --j) {
+        auto *row = kept.at(j);
+        if (!row) {
+            row = new QAction(rows);
+            connect(row, &QAction::triggered, this, [this, row] {
+                if (auto *item = m_rowItems.value(row).item.data())
+                    item->trigger();
+            });
+            rows->insertAction(j + 1 < m ? kept.at(j + 1) : nullptr, row);
+            kept[j] = row;
+        }
+        standFor(row, items.at(j));
+    }
+}
+
+void StatusItem::standFor(QAction *row, QAction *item)
+{
+    auto &stands = m_rowItems[row];
+    if (stands.item != item) {
+        disconnect(stands.following);
+        stands.item = item;
+        stands.following = connect(item, &QAction::changed, row, [this, row] {
+            if (auto *item = m_rowItems.value(row).item.data())
+                standFor(row, item);
+        });
+    }
+    row->setSeparator(item->isSeparator());
+    row->setText(item->text());
+    row->setIcon(item->icon());
+    row->setFont(item->font());
+    row->setShortcut(item->shortcut());
+    row->setToolTip(item->toolTip());
+    row->setCheckable(item->isCheckable());
+    row->setChecked(item->isChecked());
+    row->setEnabled(item->isEnabled());
+    row->setVisible(item->isVisible());
+    if (item->menu()) {
+        if (!row->menu())
+            row->setMenu(new QMenu(qobject_cast<QWidget *>(row->parent())));
+        fillRows(row->menu(), item->menu()->actions());
+    } else if (auto *rows = row->menu()) {
+        row->setMenu(nullptr);
+        for (auto *inner : rows->actions())
+            dropRow(inner);
+        delete rows;
+    }
+}
+
+void StatusItem::dropRow(QAction *row)
+{
+    if (auto *rows = row->menu()) {
+        for (auto *inner : rows->actions())
+            dropRow(inner);
+        delete rows;
+    }
+    m_rowItems.remove(row);
+    delete row;
+}
+
+QAction *StatusItem::itemOf(const QAction *row) const
+{
+    return m_rowItems.value(row).item;
 }
 
 QMenu *StatusItem::menu() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -58,8 +59,11 @@ public:
     // itself shows; they belong to the menu and go with it.
     void setMenu(QMenu *menu, const QList<QAction *> &desktopItems = {});
     QMenu *menu() const;
-    // The menu the tray is handed, refilled at each setMenu.
+    // The menu the tray is handed, refilled at each setMenu: each of its rows stands for an item
+    // of the menu (or one of `desktopItems`), shows what the item shows and chooses it.
     QMenu *desktopMenu() { return &m_desktopMenu; }
+    // The item that a row of the desktop menu stands for; none for another action.
+    QAction *itemOf(const QAction *row) const;
     // Opens the menu, as a click on the item does, whole on the screen.
     void openMenu();
 
@@ -76,7 +80,13 @@ private:
     // Makes the tray icon once a tray is on the desktop; until then looks again now and then.
     void lookForTray();
     void makeTray();
-    void fillDesktopMenu();
+    // A panel that draws the menu itself reads the rows and their ids once it opens the menu,
+    // and its user's click comes later: a row keeps its id through refills for as long as an
+    // item that shows the same takes its place, so that the click chooses that item.
+    void fillRows(QMenu *rows, const QList<QAction *> &items);
+    void standFor(QAction *row, QAction *item);
+    // The row and the rows of its submenu go.
+    void dropRow(QAction *row);
     // Where popups need a click in a window of the program's own (Wayland), which a click on the
     // tray is not, the menu is a window of its own that the compositor places.
     void openMenuAsWindow();
@@ -94,5 +104,10 @@ private:
     QImage m_image;
     bool m_visible = false;
     QPointer<QMenu> m_menu;
-    QList<QPointer<QAction>> m_desktopItems;
+    struct RowItem
+    {
+        QPointer<QAction> item;
+        QMetaObject::Connection following;
+    };
+    QHash<const QAction *, RowItem> m_rowItems;
 };

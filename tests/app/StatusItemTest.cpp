@@ -67,6 +67,57 @@ TEST(StatusItemTest, AReplacedMenuGoesOnceItIsClosed)
     EXPECT_TRUE(openMenu.isNull());
 }
 
+QMenu *menuOf(const QStringList &titles)
+{
+    auto *menu = new QMenu;
+    for (const auto &title : titles) {
+        if (title == QLatin1String("-"))
+            menu->addSeparator();
+        else if (title.endsWith(QLatin1Char('>')))
+            menu->addMenu(title.chopped(1))->addAction(title.chopped(1) + QStringLiteral(" item"));
+        else
+            menu->addAction(title);
+    }
+    return menu;
+}
+
+// A panel that draws the menu itself knows its rows by ids it read before its user clicks: a
+// row that shows the same through a refill stays the same row, and chooses the new item.
+TEST(StatusItemTest, ARefillKeepsTheRowsThatShowTheSameAndTheyChooseTheNewItems)
+{
+    StatusItem item;
+    item.setMenu(menuOf({QStringLiteral("Header"), QStringLiteral("-"), QStringLiteral("Switch to 8.1"),
+                         QStringLiteral("Switch to 8.2"), QStringLiteral("-"), QStringLiteral("Modes>"),
+                         QStringLiteral("Quit")}));
+    const auto before = item.desktopMenu()->actions();
+    auto *next = menuOf({QStringLiteral("Busy"), QStringLiteral("-"), QStringLiteral("Switch to 8.2"),
+                         QStringLiteral("Switch to 8.3"), QStringLiteral("-"), QStringLiteral("Modes>"),
+                         QStringLiteral("Quit")});
+    item.setMenu(next);
+    runDeferredDeletes();
+    const auto after = item.desktopMenu()->actions();
+    ASSERT_EQ(after.size(), next->actions().size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after.at(i)->text(), next->actions().at(i)->text()) << i;
+        EXPECT_EQ(item.itemOf(after.at(i)), next->actions().at(i)) << i;
+    }
+    EXPECT_EQ(after.at(1), before.at(1));
+    EXPECT_EQ(after.at(2), before.at(3)) << "Switch to 8.2";
+    EXPECT_EQ(after.at(4), before.at(4));
+    EXPECT_EQ(after.at(5), before.at(5)) << "Modes";
+    EXPECT_EQ(after.at(6), before.at(6)) << "Quit";
+    EXPECT_EQ(after.at(5)->menu()->actions().size(), 1);
+
+    int quits = 0;
+    QObject::connect(next->actions().last(), &QAction::triggered, [&] { ++quits; });
+    before.at(6)->trigger();
+    EXPECT_EQ(quits, 1) << "the row read before the refill chooses the new item";
+
+    // An item that changes while shown changes its row.
+    next->actions().at(3)->setEnabled(false);
+    EXPECT_FALSE(after.at(3)->isEnabled());
+}
+
 // A Wayland compositor opens a popup only beside a window of the program, in answer to a click
 // there; a click on the tray is the panel's.
 TEST(StatusItemTest, WithoutPopupsTheMenuIsAWindowThatClosesWhenAnotherTakesTheFocus)

@@ -321,10 +321,13 @@ TEST_F(StatusMenuTest, APanelsMenuHasStandInsForTheWidgetsAndFollowsEachRebuild)
                 << "a placeholder: " << line.toStdString();
         EXPECT_TRUE(menuOutline(built).contains(QStringLiteral("[ServicesView]")))
             << "the widget itself in the program's own menu";
-        // The panel's items are the new menu's, alive.
-        for (auto *action : desktop->actions())
+        // The panel's rows stand for the new menu's items, alive.
+        for (auto *row : desktop->actions()) {
+            const auto *action = item.itemOf(row);
+            ASSERT_NE(action, nullptr) << row->text().toStdString();
             EXPECT_TRUE(built->actions().contains(action) || action->parent() == built.data())
                 << action->text().toStdString();
+        }
     }
 
     // A status the manager publishes reaches the stand-in of the menu already built.

@@ -211,6 +211,8 @@ public:
         m_process.waitForFinished(5000);
     }
 
+    bool hasEnded() const { return m_process.state() == QProcess::NotRunning; }
+
     QString output()
     {
         m_output += QString::fromUtf8(m_process.readAll());
@@ -269,26 +271,26 @@ protected:
         return readRow(reply.arguments().at(1).value<QDBusArgument>());
     }
 
+    // Sends the panel's click on the row with this id.
+    void click(const std::pair<QString, QString> &menu, int id)
+    {
+        auto call = QDBusMessage::createMethodCall(menu.first, menu.second, menuInterface, QStringLiteral("Event"));
+        call.setArguments({id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)});
+        connection->call(call, QDBus::Block, 5000);
+    }
+
     // Clicks the row whose label starts so, as the panel does, then waits until `after` holds
     // of the menu read anew.
     bool clickAndWait(const std::pair<QString, QString> &menu, const QString &start,
                       const std::function<bool(const Row &)> &after)
     {
-        // A click that lands while the exported menu is refilled reaches an item that is gone, as
-        // a panel's would; the panel's user clicks again, and so does this, once.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            // The row points into the layout, which must outlive it.
-            const Row top = layout(menu);
-            const auto *row = rowStarting(top, start);
-            if (!row)
-                return false;
-            auto call = QDBusMessage::createMethodCall(menu.first, menu.second, menuInterface, QStringLiteral("Event"));
-            call.setArguments({row->id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)});
-            connection->call(call, QDBus::Block, 5000);
-            if (waitUntil([&] { return after(layout(menu)); }, 15000))
-                return true;
-        }
-        return false;
+        // The row points into the layout, which must outlive it.
+        const Row top = layout(menu);
+        const auto *row = rowStarting(top, start);
+        if (!row)
+            return false;
+        click(menu, row->id);
+        return waitUntil([&] { return after(layout(menu)); }, 30000);
     }
 
     VirtualDisplay display;
@@ -341,6 +343,34 @@ TEST_F(TrayExportTest, ThePanelsMenuIsWholeAndStaysLiveThroughRebuilds)
         return rowStarting(now, QStringLiteral("Stop nginx"))
             && rowStarting(now, QStringLiteral("All services are running."));
     })) << run.output().toStdString();
+}
+
+// The panel reads the menu when it opens it, and its user's click comes later: the refills in
+// between (here a switch's, busy and then switched) leave the rows that still show the same.
+TEST_F(TrayExportTest, ARowReadBeforeTheMenuIsRefilledStillChoosesItsItem)
+{
+    startWatcher();
+    TrayRun run(display.name, bus.address);
+    ASSERT_TRUE(waitUntil([&] { return !watcher.items.isEmpty(); })) << run.output().toStdString();
+    ASSERT_TRUE(run.waitFor(QStringLiteral("Kestrin is ready to serve!"))) << run.output().toStdString();
+    const auto menu = item();
+    ASSERT_FALSE(menu.second.isEmpty());
+    ASSERT_TRUE(waitUntil([&] {
+        return rowStarting(layout(menu), QStringLiteral("All services are running.")) != nullptr;
+    })) << run.output().toStdString();
+    const Row read = layout(menu);
+    const auto *switchTo = rowStarting(read, QStringLiteral("Switch to PHP 8.2"));
+    const auto *quit = rowStarting(read, QStringLiteral("Quit Kestrin"));
+    ASSERT_TRUE(switchTo && quit);
+
+    click(menu, switchTo->id);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto now = layout(menu);
+        return enabledRow(now, QStringLiteral("Switch to PHP 8.3"))
+            && !enabledRow(now, QStringLiteral("Switch to PHP 8.2"));
+    })) << run.output().toStdString();
+    click(menu, quit->id);
+    EXPECT_TRUE(waitUntil([&] { return run.hasEnded(); })) << run.output().toStdString();
 }
 
 TEST_F(TrayExportTest, ATrayThatAppearsLaterGetsTheIcon)
