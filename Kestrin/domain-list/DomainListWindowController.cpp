@@ -117,6 +117,10 @@ void DomainListWindowController::windowDidLoad()
         toolbar->addAction(window->style()->standardIcon(QStyle::SP_BrowserReload),
                            localized(QStringLiteral("domain_list.toolbar.reload")), this, [this] { pressedReload(); });
     reload->setObjectName(QStringLiteral("pressedReload"));
+    // A tool bar's buttons take no focus of their own: Tab reaches these, a click leaves the
+    // focus where it was.
+    for (auto *action : {add, reload})
+        toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);

@@ -313,6 +313,8 @@ QList<QAbstractButton *> ServicesView::buttons() const
     for (auto *cell : m_cells)
         if (cell->button())
             shown.append(cell->button());
+    if (!m_help->isHidden())
+        shown.append(m_help);
     return shown;
 }
 

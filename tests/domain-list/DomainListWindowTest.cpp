@@ -1,6 +1,8 @@
 #include "DomainListFixture.h"
 
 #include "app/MainMenu.h"
+#include "domain-list/AddProxyVC.h"
+#include "domain-list/AddSiteVC.h"
 #include "domain-list/DomainListCells.h"
 #include "domain-list/SelectionVC.h"
 #include "domain-list/VersionPopoverView.h"
@@ -9,8 +11,10 @@
 #include "views/ActivityIndicator.h"
 #include "views/Palette.h"
 #include "views/UnavailableContentView.h"
+#include "support/TabChain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +22,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QSemaphore>
+#include <QToolBar>
 #include <QToolTip>
 
 namespace {
@@ -281,6 +286,45 @@ TEST_F(DomainListTest, TabMovesBetweenTheSearchFieldAndTheTableAndArrowsWithinIt
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(table, &down);
     EXPECT_EQ(table->currentIndex().row(), 1);
+}
+
+// Tab reaches every control of the window, the tool bar's buttons among them, and of each sheet.
+TEST_F(DomainListTest, TabReachesEveryControlOfTheWindowAndOfItsSheets)
+{
+    open();
+    auto *window = controller().window();
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> show;
+    } windows[] = {
+        {"window", [window]() -> QWidget * { return window; }},
+        {"selection sheet", []() -> QWidget * { return controller().showSelectionWindow(); }},
+        {"link sheet",
+         []() -> QWidget * { return controller().showAddSiteWindow(home + QStringLiteral("/Code/blog")); }},
+        {"proxy sheet", []() -> QWidget * { return controller().showAddProxyWindow(); }},
+    };
+    for (const auto &entry : windows) {
+        SCOPED_TRACE(entry.name);
+        auto *shown = entry.show();
+        ASSERT_NE(shown, nullptr);
+        settle();
+        QStringList controls;
+        const auto skipped = controlsTabSkips(shown, &controls);
+        EXPECT_TRUE(skipped.isEmpty()) << skipped.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(controls.isEmpty());
+        if (auto *sheet = qobject_cast<QDialog *>(shown))
+            sheet->reject();
+        settle();
+    }
+    const auto chain = tabChain(window);
+    auto *toolbar = window->findChild<QToolBar *>(QStringLiteral("toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    for (const auto *name : {"pressedAddLink", "pressedReload"}) {
+        auto *action = toolbar->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(chain.contains(toolbar->widgetForAction(action))) << name;
+    }
 }
 
 TEST_F(DomainListTest, RightClickSelectsTheRowUnderThePointerAndDoubleClickOpensIt)
