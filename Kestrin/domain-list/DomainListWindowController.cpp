@@ -118,9 +118,12 @@ void DomainListWindowController::windowDidLoad()
                            localized(QStringLiteral("domain_list.toolbar.reload")), this, [this] { pressedReload(); });
     reload->setObjectName(QStringLiteral("pressedReload"));
     // A tool bar's buttons take no focus of their own: Tab reaches these, a click leaves the
-    // focus where it was.
+    // focus where it was. The style marks a flat button's focus faintly, on a dark desktop not at
+    // all: a frame in the selection colour does.
     for (auto *action : {add, reload})
         toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
+    toolbar->setStyleSheet(QStringLiteral(
+        "QToolButton:focus { border: 2px solid palette(highlight); border-radius: 4px; padding: 1px; }"));
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);

@@ -33,6 +33,10 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void buildNormal(const QStringList &values, const std::function<void()> &openLimitsEditor);
     void buildWarning(const std::function<void()> &openLimitsEditor);
