@@ -435,6 +435,48 @@ TEST_F(DomainListTest, ASearchWithoutAMatchSaysSoAndKeepsTheField)
     EXPECT_FALSE(list.noResultsView->isVisibleTo(controller().window()));
 }
 
+// A keystroke that drops rows or brings them back tells the table only that: the selected row
+// and the keyboard's place in the table stay, and the table shows the list's rows in their order,
+// sorted ones too.
+TEST_F(DomainListTest, AKeystrokeTellsTheTableOnlyWhichRowsWentOrCameBack)
+{
+    auto &list = open();
+    int resets = 0;
+    QObject::connect(list.tableModel, &DomainListModel::modelReset, [&] { ++resets; });
+    const auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < list.tableModel->rowCount(); ++row)
+            names << list.tableModel->row(row)->getListableName();
+        return names;
+    };
+    select(QStringLiteral("shop"));
+    list.tableView->selectionModel()->setCurrentIndex(list.tableModel->index(rowOf(QStringLiteral("shop")), 1),
+                                                      QItemSelectionModel::NoUpdate);
+    for (const auto *typed : {"s", "sh", "s", "", ""}) {
+        SCOPED_TRACE(typed);
+        list.searchedFor(QString::fromLatin1(typed));
+        settle();
+        EXPECT_EQ(shown(), rowNames());
+        ASSERT_TRUE(list.selectedSite());
+        EXPECT_EQ(list.selectedSite()->name, QStringLiteral("shop"));
+        EXPECT_EQ(list.tableView->currentIndex().row(), rowOf(QStringLiteral("shop")));
+    }
+    EXPECT_EQ(resets, 0);
+
+    list.tableView->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    settle();
+    QStringList expected;
+    for (const auto &name : rowNames())
+        if (name.contains(QLatin1Char('s')))
+            expected << name;
+    resets = 0;
+    list.searchedFor(QStringLiteral("s"));
+    settle();
+    EXPECT_EQ(rowNames(), expected);
+    EXPECT_EQ(shown(), expected);
+    EXPECT_EQ(resets, 0);
+}
+
 TEST_F(DomainListTest, ReturnOpensTheSelectedRowAndTheSelectionOutlivesSortsSearchesAndScans)
 {
     auto &list = open();
