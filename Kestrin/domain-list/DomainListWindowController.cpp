@@ -28,26 +28,26 @@ namespace {
 
 DomainListWindowController::FolderChooser &folderChooser()
 {
-    static DomainListWindowController::FolderChooser chooser = [](QWidget *window, const QString &message,
-                                                                  std::function<void(std::optional<QString>)> chosen) {
-        auto *panel = new QFileDialog(window, message);
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        panel->setWindowModality(Qt::WindowModal);
-        panel->setFileMode(QFileDialog::Directory);
-        panel->setOption(QFileDialog::ShowDirsOnly);
-        // The home the program reads: the user's own, or the demo machine's temporary one.
-        panel->setDirectory(Paths::homePath());
-        panel->setLabelText(QFileDialog::LookIn, message);
-        panel->setSizeGripEnabled(true);
-        QObject::connect(panel, &QFileDialog::finished, panel, [panel, chosen](int result) {
-            const auto files = panel->selectedFiles();
-            if (result == QDialog::Accepted && !files.isEmpty())
-                chosen(files.first());
-            else
-                chosen(std::nullopt);
-        });
-        panel->open();
-    };
+    static DomainListWindowController::FolderChooser chooser =
+        [](QWidget *window, const QString &message, const std::function<void(std::optional<QString>)> &chosen) {
+            auto *panel = new QFileDialog(window, message);
+            panel->setAttribute(Qt::WA_DeleteOnClose);
+            panel->setWindowModality(Qt::WindowModal);
+            panel->setFileMode(QFileDialog::Directory);
+            panel->setOption(QFileDialog::ShowDirsOnly);
+            // The home the program reads: the user's own, or the demo machine's temporary one.
+            panel->setDirectory(Paths::homePath());
+            panel->setLabelText(QFileDialog::LookIn, message);
+            panel->setSizeGripEnabled(true);
+            QObject::connect(panel, &QFileDialog::finished, panel, [panel, chosen](int result) {
+                const auto files = panel->selectedFiles();
+                if (result == QDialog::Accepted && !files.isEmpty())
+                    chosen(files.first());
+                else
+                    chosen(std::nullopt);
+            });
+            panel->open();
+        };
     return chooser;
 }
 

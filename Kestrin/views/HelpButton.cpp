@@ -7,7 +7,7 @@
 HelpButton::HelpButton(std::function<void()> action, QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
-    setFixedSize(sizeHint());
+    setFixedSize(HelpButton::sizeHint());
     setCursor(Qt::PointingHandCursor);
     // "?" is a key too; without an entry in the tables it shows as written.
     setText(localized(QStringLiteral("?")));

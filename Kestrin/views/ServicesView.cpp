@@ -175,7 +175,7 @@ void ServiceView::toggle()
     toggleService(name, this, [this] { setBusy(false); });
 }
 
-void ServiceView::toggleService(const QString &name, QObject *context, std::function<void()> done)
+void ServiceView::toggleService(const QString &name, QObject *context, const std::function<void()> &done)
 {
     const auto work = [name] { ServicesManager::shared().toggleService(name); };
     const auto finished = [done] {

@@ -36,7 +36,7 @@ public:
     void toggle();
     // Toggles the service of this name on a worker, as a cell's button does; `done` follows on
     // the GUI thread, also when the toggle failed (which is logged), unless `context` went first.
-    static void toggleService(const QString &name, QObject *context = nullptr, std::function<void()> done = {});
+    static void toggleService(const QString &name, QObject *context = nullptr, const std::function<void()> &done = {});
     // Tells that the service is not installed; changes nothing.
     static void showMissingServiceAlert();
 

@@ -54,7 +54,7 @@ bool StatsView::isWarning(const QString &memoryLimit, const QString &maxPostSize
 }
 
 StatsView::StatsView(const QString &memoryLimit, const QString &maxPostSize, const QString &maxUploadSize,
-                     std::function<void()> openLimitsEditor, QWidget *parent)
+                     const std::function<void()> &openLimitsEditor, QWidget *parent)
     : QWidget(parent)
 {
     m_warning = isWarning(memoryLimit, maxPostSize, maxUploadSize);
