@@ -53,11 +53,13 @@ QZAlertVC::QZAlertVC()
     imageView->setFixedSize(iconSize, iconSize);
     imageView->setAlignment(Qt::AlignCenter);
 
-    // A tertiary button without a title is drawn as a small round help button.
+    // A tertiary button without a title is drawn as a small round help button; the style's focus
+    // frame would be square on it, or on a dark desktop hardly there: its ring is the frame.
     buttonTertiary->setStyleSheet(
         QStringLiteral("QPushButton[helpButton=\"true\"] { min-width: 22px; max-width: 22px; min-height: 22px;"
                        " max-height: 22px; padding: 0; border-radius: 12px; border: 1px solid palette(mid);"
-                       " background: palette(button); font-weight: bold; }"));
+                       " background: palette(button); font-weight: bold; }"
+                       " QPushButton[helpButton=\"true\"]:focus { border: 2px solid palette(highlight); }"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(buttonTertiary);

@@ -225,7 +225,7 @@ QString SelfUpdater::downloadAndVerify(const QString &url, const QString &sha256
          folder.entryList({QStringLiteral("*.zip")}, QDir::AllEntries | QDir::Hidden | QDir::System))
         removeItem(folder.filePath(old));
 
-    const QString zipPath = updaterPath + QLatin1Char('/') + name;
+    QString zipPath = updaterPath + QLatin1Char('/') + name;
     const auto curl =
         runProgram(QStringLiteral("curl"),
                    {QStringLiteral("--fail"), QStringLiteral("--location"), QStringLiteral("--silent"),
@@ -256,7 +256,7 @@ QString SelfUpdater::downloadAndVerify(const QString &url, const QString &sha256
 QString SelfUpdater::extractAndReplace(const QString &zipPath)
 {
     const QString extracted = extractedApplication(zipPath);
-    const QString target = installFolder + QLatin1Char('/') + ApplicationBundle::applicationFolderName();
+    QString target = installFolder + QLatin1Char('/') + ApplicationBundle::applicationFolderName();
 
     const QList<qint64> running = LaunchControl::terminateApplications(target);
     if (!LaunchControl::waitUntilQuit(running, quitTimeout))
@@ -320,7 +320,7 @@ QString SelfUpdater::extractedApplication(const QString &zipPath)
 
     const auto unzip =
         runProgram(QStringLiteral("unzip"), {QStringLiteral("-q"), zipPath, QStringLiteral("-d"), extracted}, 120);
-    const QString application = extracted + QLatin1Char('/') + folderName;
+    QString application = extracted + QLatin1Char('/') + folderName;
     Log::text(QStringLiteral("Finished extracting: ") + application);
     const QFileInfo unpacked(application);
     // Unzip refuses a file that would be written through a link; the link is the cause then.

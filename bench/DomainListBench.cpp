@@ -94,6 +94,16 @@ double untilDone(const QElapsedTimer &clock, const std::function<bool()> &done)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// The median of `times`, which it sorts; 0 for none.
+double median(QList<double> &times)
+{
+    if (times.isEmpty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    const auto middle = times.size() / 2;
+    return times.size() % 2 ? times.at(middle) : (times.at(middle - 1) + times.at(middle)) / 2;
+}
+
 double residentMegabytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -108,8 +118,13 @@ struct Measured
     qsizetype rows = 0;
     double open = 0;
     double memory = 0;
-    double keyAverage = 0;
-    double keyWorst = 0;
+    double keyMedian = 0;
+    double keyFastest = 0;
+    double keySlowest = 0;
+    // The keystrokes that changed the table's rows, with their paint: the others left them as they were.
+    qsizetype changed = 0;
+    qsizetype keystrokes = 0;
+    double changedMedian = 0;
 };
 
 Measured measure(int count)
@@ -136,26 +151,38 @@ Measured measure(int count)
     result.memory = residentMegabytes() - before;
     result.rows = list.tableModel->rowCount();
 
-    // Typing a query and taking it back, one key at a time, each to the paint of its rows.
+    // Typing a query and taking it back, one key at a time, each to the paint of its rows, or to
+    // the reload where the model kept its rows and nothing is painted again.
     const QString query = QStringLiteral("project 12");
-    QList<double> keys;
-    for (int typed = 1; typed <= query.size(); ++typed) {
+    QStringList typed;
+    for (qsizetype length = 1; length <= query.size(); ++length)
+        typed << query.left(length);
+    for (qsizetype length = query.size() - 1; length >= 0; --length)
+        typed << query.left(length);
+    bool reloaded = false, changed = false;
+    QObject::connect(&list, &DomainListVC::tableReloaded, [&] { reloaded = true; });
+    const auto *model = list.tableModel;
+    const auto change = [&] { changed = true; };
+    QObject::connect(model, &DomainListModel::modelReset, change);
+    QObject::connect(model, &DomainListModel::rowsRemoved, change);
+    QObject::connect(model, &DomainListModel::rowsInserted, change);
+    QObject::connect(model, &DomainListModel::layoutChanged, change);
+    QList<double> keys, changes;
+    for (const auto &text : typed) {
+        reloaded = changed = false;
         clock.restart();
         watcher.arm();
-        list.searchedFor(query.left(typed));
-        keys << untilDone(clock, [&] { return watcher.painted(); });
+        list.searchedFor(text);
+        keys << untilDone(clock, [&] { return reloaded && (!changed || watcher.painted()); });
+        if (changed)
+            changes << keys.last();
     }
-    for (int typed = int(query.size()) - 1; typed >= 0; --typed) {
-        clock.restart();
-        watcher.arm();
-        list.searchedFor(query.left(typed));
-        keys << untilDone(clock, [&] { return watcher.painted(); });
-    }
-    double sum = 0;
-    for (const double key : keys)
-        sum += key;
-    result.keyAverage = sum / double(keys.size());
-    result.keyWorst = *std::max_element(keys.begin(), keys.end());
+    result.keystrokes = keys.size();
+    result.changed = changes.size();
+    result.keyMedian = median(keys);
+    result.keyFastest = keys.first();
+    result.keySlowest = keys.last();
+    result.changedMedian = median(changes);
 
     App::resetShared();
     ValetScanner::reset();
@@ -169,13 +196,15 @@ Measured measure(int count)
 
 void printDomainListRows(std::FILE *table)
 {
-    std::fprintf(table, "\n%-34s %12s %12s %12s %14s\n", "domain list (off-screen)", "open", "memory", "key average",
-                 "key worst");
+    std::fprintf(table, "\n%-34s %12s %12s %12s %18s %20s\n", "domain list (off-screen)", "open", "memory",
+                 "key median", "key range", "changed: median");
     for (const int count : {1000, 10000}) {
         const auto measured = measure(count);
-        std::fprintf(table, "%-34s %9.1f ms %9.1f MB %9.2f ms %11.2f ms\n",
+        std::fprintf(table, "%-34s %9.1f ms %9.1f MB %9.2f ms %7.2f–%6.2f ms %5lld of %-3lld %6.2f ms\n",
                      qPrintable(QStringLiteral("%1 sites and proxies").arg(measured.rows)), measured.open,
-                     measured.memory, measured.keyAverage, measured.keyWorst);
+                     measured.memory, measured.keyMedian, measured.keyFastest, measured.keySlowest,
+                     static_cast<long long>(measured.changed), static_cast<long long>(measured.keystrokes),
+                     measured.changedMedian);
         std::fflush(table);
     }
 }

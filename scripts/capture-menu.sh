@@ -1,7 +1,7 @@
 #!/bin/sh
 # Shows the demo machine's status menu with presets, a revert snapshot and the PHP Doctor's
 # warnings on a virtual screen and saves a picture of it. Not part of the test run.
-# Usage: scripts/capture-menu.sh [out.png] [--about]
+# Usage: scripts/capture-menu.sh [out.png] [--about | --unreadable-limits]
 set -eu
 . "$(dirname "$0")/capture-common.sh"
 

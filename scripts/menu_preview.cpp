@@ -1,6 +1,7 @@
 // Shows the status menu of the demo machine with two presets, a loaded revert snapshot and the
 // PHP Doctor's warnings, with the presets submenu open beside it, for a look at them; with
-// --about, the About box instead.
+// --about, the About box instead; with --unreadable-limits, alone, on a machine whose PHP answers
+// limits that are no sizes (the limits widget's warning).
 #include "demo/DemoMachine.h"
 #include "app/MainMenu.h"
 #include "app/StatusMenu.h"
@@ -22,7 +23,16 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     usePreviewTheme();
-    DemoMachine demo;
+    const bool unreadableLimits = application.arguments().contains(QStringLiteral("--unreadable-limits"));
+    auto document = DemoMachine::bundledDocument();
+    if (unreadableLimits)
+        // Read after the others, it sets what the linked PHP answers for the three limits.
+        document.filesystem.insert(QStringLiteral("/opt/homebrew/etc/php/8.3/conf.d/zz-limits.ini"),
+                                   std::make_shared<FakeFile>(FakeFileType::text,
+                                                              QStringLiteral("memory_limit = lots\n"
+                                                                             "post_max_size = lots\n"
+                                                                             "upload_max_filesize = lots\n")));
+    DemoMachine demo(document);
     auto &files = dynamic_cast<TestableFileSystem &>(ActiveFileSystem::shared());
     files.files.insert(files.homeDirectory + QStringLiteral("/.config/kestrin/config.json"),
                        std::make_shared<FakeFile>(FakeFileType::text, QStringLiteral(R"({"presets": [
@@ -53,7 +63,7 @@ int main(int argc, char **argv)
         if (action->menu() && action->text() == localized(QStringLiteral("mi_presets_title")))
             presets = action->menu();
     QTimer::singleShot(300, [&] {
-        if (presets)
+        if (presets && !unreadableLimits)
             presets->popup(QPoint(menu.geometry().right() + 10, 10));
     });
     QTimer::singleShot(3000, &application, &QApplication::quit);

@@ -74,14 +74,14 @@ void MainMenu::fixHomebrewPermissions(MenuItem *)
     // The prompt blocks until it is answered, so the repair runs on a worker; the menu shows
     // itself busy meanwhile and applies the behaviours once the outcome is known.
     PhpEnvironments::shared().setBusy(true);
-    const auto finish = [](std::optional<KestrinError> error) {
-        MainMenu::shared().finishHomebrewPermissionFix(std::move(error));
+    const auto finish = [](const std::optional<KestrinError> &error) {
+        MainMenu::shared().finishHomebrewPermissionFix(error);
     };
     Async::run([] { BrewServices::fixHomebrewPermissions(); }, [finish] { finish(std::nullopt); },
                [finish](const KestrinError &error) { finish(error); });
 }
 
-void MainMenu::finishHomebrewPermissionFix(std::optional<KestrinError> error)
+void MainMenu::finishHomebrewPermissionFix(const std::optional<KestrinError> &error)
 {
     asyncExecution(
         [error] {

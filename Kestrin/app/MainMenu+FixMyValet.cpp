@@ -81,7 +81,7 @@ void MainMenu::presentFixMyValetDone(const std::optional<QString> &previous, con
         alert.withPrimary(localized(QStringLiteral("generic.ok")),
                           [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); });
     } else {
-        const QString version = *previous;
+        const QString &version = *previous;
         alert
             .withPrimary(localized(QStringLiteral("alert.fix_my_valet_done.switch_back")).arg(version),
                          [this, version](QZAlertVC &vc) {

@@ -217,7 +217,7 @@ private:
     // The switch itself, on the queue's worker, in its turn; then the completion, on the GUI thread.
     void runSwitch(const QString &version);
     // The permission repair's outcome, on the GUI thread: the behaviours, then its alert.
-    void finishHomebrewPermissionFix(std::optional<KestrinError> error);
+    void finishHomebrewPermissionFix(const std::optional<KestrinError> &error);
     // `problems` says, one line each, what did not succeed; none for the plain done alert.
     void presentFixMyValetDone(const std::optional<QString> &previous, const QString &alias,
                                const QStringList &problems);

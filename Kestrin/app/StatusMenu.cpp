@@ -585,13 +585,14 @@ QList<QAction *> StatusMenu::limitsStandIns(const QString &memory, const QString
 {
     auto *line = new QAction(this);
     line->setEnabled(false);
-    if (StatsView::isWarning(memory, post, upload)) {
+    // Where the values cannot be read the editor is where they get fixed: it stays in reach,
+    // as the widget's gear does.
+    if (StatsView::isWarning(memory, post, upload))
         line->setText(text("warnings.limits_error.title"));
-        return {line};
-    }
-    line->setText(text("mi_limits_line")
-                      .arg(text("mi_memory_limit"), memory, text("mi_post_max_size"), post,
-                           text("mi_upload_max_filesize"), upload));
+    else
+        line->setText(text("mi_limits_line")
+                          .arg(text("mi_memory_limit"), memory, text("mi_post_max_size"), post,
+                               text("mi_upload_max_filesize"), upload));
     auto *edit = new QAction(text("mi_limits_edit"), this);
     connect(edit, &QAction::triggered, edit, [] { Async::post([] { MainMenu::shared().openConfigGUI(); }); });
     return {line, edit};

@@ -126,7 +126,7 @@ QString DemoHomebrew::shortVersion(const QString &version)
 
 QString DemoHomebrew::kegName(const QString &formula) const
 {
-    const QString name = formula.section(QLatin1Char('/'), -1);
+    QString name = formula.section(QLatin1Char('/'), -1);
     if (!m_plainVersion.isEmpty() && name == QStringLiteral("php@") + shortVersion(m_plainVersion))
         return QStringLiteral("php");
     return name;
@@ -340,7 +340,7 @@ DemoAnswer DemoHomebrew::tap(const QStringList &arguments)
         taps.sort();
         return DemoAnswer::done(taps.isEmpty() ? QString() : taps.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
-    const QString name = arguments.first();
+    const QString &name = arguments.first();
     if (name.count(QLatin1Char('/')) != 1)
         return DemoAnswer::failed(QStringLiteral("Error: Invalid tap name: ") + name);
     const QString path = folder + QLatin1Char('/') + name.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/homebrew-")
@@ -522,7 +522,7 @@ QString DemoHomebrew::iniValue(const QString &formula, const QString &key) const
 
 std::optional<DemoAnswer> DemoHomebrew::php(const QStringList &words, const QString &line)
 {
-    const QString program = words.first();
+    const QString &program = words.first();
     if (program == Paths::binPath() + QStringLiteral("/php-cgi"))
         return phpCgi(words.mid(1));
 
@@ -564,7 +564,7 @@ std::optional<DemoAnswer> DemoHomebrew::phpCgi(const QStringList &arguments) con
     // "php-cgi -q <script> > <page>": a page that tells the linked version.
     if (arguments.size() != 4 || arguments[0] != QLatin1String("-q") || arguments[2] != QLatin1String(">"))
         return std::nullopt;
-    const QString page = arguments[3];
+    const QString &page = arguments[3];
     if (m_linked.isEmpty())
         return DemoAnswer::failed(QStringLiteral("php-cgi: command not found"), 127);
     const QString version = m_kegs.value(m_linked);

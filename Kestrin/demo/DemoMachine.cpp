@@ -88,7 +88,7 @@ struct DemoMachine::State
 
     std::optional<DemoAnswer> run(const QStringList &words, bool sudo, const QString &directory, const QString &line)
     {
-        const QString program = words.first();
+        const QString &program = words.first();
         if (program == Paths::brew() || program == QLatin1String("brew"))
             return homebrew.brew(words.mid(1), sudo);
         if (program == Paths::valet() || program == QLatin1String("valet"))
@@ -111,7 +111,7 @@ struct DemoMachine::State
     {
         if (words.size() != 4 || words[1] != QLatin1String("-R"))
             return std::nullopt;
-        const QString folder = words[3];
+        const QString &folder = words[3];
         if (!ActiveFileSystem::shared().anyExists(folder))
             return DemoAnswer::failed(QStringLiteral("chown: ") + folder
                                       + QStringLiteral(": No such file or directory"));

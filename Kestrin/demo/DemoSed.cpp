@@ -14,7 +14,7 @@ std::optional<DemoAnswer> DemoSed::run(const QStringList &words)
     static const QRegularExpression escape(QStringLiteral(R"(\\(.))"));
     const QString search = match.captured(1).replace(escape, QStringLiteral("\\1"));
     const QString replacement = match.captured(2).replace(escape, QStringLiteral("\\1"));
-    const QString file = words.last();
+    const QString &file = words.last();
     auto &disk = ActiveFileSystem::shared();
     try {
         QStringList lines = disk.getStringFromFile(file).split(QLatin1Char('\n'));

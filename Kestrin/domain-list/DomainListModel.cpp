@@ -2,6 +2,10 @@
 
 #include "domain-list/DomainListCells.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 DomainListModel::DomainListModel(QStringList columnIdentifiers, QObject *parent)
     : QAbstractTableModel(parent), m_identifiers(std::move(columnIdentifiers)), m_titles(m_identifiers)
 {}
@@ -13,11 +17,70 @@ void DomainListModel::setCells(const QList<DomainListCellProtocol *> &cells)
         m_cells.append(cell);
 }
 
+namespace {
+
+// A run of rows: the first and how many.
+using Run = std::pair<qsizetype, qsizetype>;
+
+// Past this many runs one reset costs the view less than telling it of each.
+constexpr qsizetype mostRuns = 32;
+
+// The runs of `all` that are not in `some`, when `some` is `all` without them (in the same order);
+// none otherwise, or when they are more than mostRuns.
+std::optional<QList<Run>> runsMissing(const QList<DomainRow> &all, const QList<DomainRow> &some)
+{
+    if (some.size() > all.size())
+        return std::nullopt;
+    QList<Run> runs;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (kept < some.size() && all.at(i) == some.at(kept)) {
+            ++kept;
+            continue;
+        }
+        if (!runs.isEmpty() && runs.last().first + runs.last().second == i)
+            ++runs.last().second;
+        else if (runs.size() == mostRuns)
+            return std::nullopt;
+        else
+            runs.append({i, 1});
+    }
+    if (kept < some.size())
+        return std::nullopt;
+    return runs;
+}
+
+} // namespace
+
 void DomainListModel::reload(const QList<DomainRow> &rows)
 {
-    beginResetModel();
+    if (rows == m_rows) {
+        m_rows = rows;
+        return;
+    }
+    if (const auto removed = runsMissing(m_rows, rows)) {
+        // From the last run back, so that each run's place is still where it was.
+        for (auto run = removed->crbegin(); run != removed->crend(); ++run) {
+            beginRemoveRows({}, int(run->first), int(run->first + run->second - 1));
+            m_rows.remove(run->first, run->second);
+            endRemoveRows();
+        }
+    } else if (const auto inserted = runsMissing(rows, m_rows)) {
+        // From the first run on: the rows before each run are in place when it comes.
+        for (const auto &[first, count] : *inserted) {
+            beginInsertRows({}, int(first), int(first + count - 1));
+            m_rows.insert(first, count, nullptr);
+            std::copy(rows.cbegin() + first, rows.cbegin() + first + count, m_rows.begin() + first);
+            endInsertRows();
+        }
+    } else {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+        return;
+    }
+    // The same rows by now: the list itself is shared with the caller's.
     m_rows = rows;
-    endResetModel();
 }
 
 void DomainListModel::replace(const DomainRow &current, const DomainRow &updated)

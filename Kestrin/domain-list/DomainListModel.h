@@ -22,7 +22,11 @@ public:
     // The cell class of each column, in column order, which says what a cell shows in words.
     void setCells(const QList<DomainListCellProtocol *> &cells);
 
-    // The table's redraw: `rows` become the rows shown.
+    // The table's redraw: `rows` become the rows shown. Rows that only drop out of the shown ones
+    // or come back among them, in their order, as a keystroke in the search field leaves them, are
+    // reported as the ranges removed or inserted, and rows that did not change as nothing, so that
+    // the view keeps its selection and its current row and redraws only for a change; any other
+    // change is a reset.
     void reload(const QList<DomainRow> &rows);
     // `updated` is shown where `current` is; nothing when `current` is not shown.
     void replace(const DomainRow &current, const DomainRow &updated);

@@ -27,9 +27,15 @@ void DomainListSearch::setLists(const QList<std::shared_ptr<ValetSite>> &sites,
     m_proxies = proxies;
     m_rows = allRows(sites, proxies);
     m_foldedNames.clear();
-    m_foldedNames.reserve(m_rows.size());
-    for (const auto &row : m_rows)
+    m_nameEnds.clear();
+    m_nameEnds.reserve(m_rows.size());
+    for (const auto &row : m_rows) {
         m_foldedNames.append(row->getListableName().toLower());
+        m_nameEnds.append(m_foldedNames.size());
+    }
+    m_foldedNames.squeeze();
+    m_lastPlaces.clear();
+    m_lastKept.clear();
 }
 
 QList<DomainRow> DomainListSearch::filtered(const QString &text) const
@@ -39,12 +45,28 @@ QList<DomainRow> DomainListSearch::filtered(const QString &text) const
         return m_rows;
     // Only the blank separates terms: a tab is part of a term.
     const auto terms = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QList<DomainRow> kept;
+    QList<qsizetype> places;
+    const QStringView names(m_foldedNames);
+    qsizetype start = 0;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const auto &name = m_foldedNames.at(i);
+        const auto name = names.sliced(start, m_nameEnds.at(i) - start);
+        start = m_nameEnds.at(i);
         if (std::all_of(terms.begin(), terms.end(), [&](const QString &term) { return name.contains(term); }))
-            kept.append(m_rows.at(i));
+            places.append(i);
     }
+    // A keystroke often keeps the rows it had: they are handed out again without touching each.
+    if (places == m_lastPlaces)
+        return m_lastKept;
+    QList<DomainRow> kept;
+    if (places.size() == m_rows.size()) {
+        kept = m_rows;
+    } else {
+        kept.reserve(places.size());
+        for (const auto place : places)
+            kept.append(m_rows.at(place));
+    }
+    m_lastPlaces = std::move(places);
+    m_lastKept = kept;
     return kept;
 }
 

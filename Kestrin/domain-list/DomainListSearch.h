@@ -29,6 +29,7 @@ public:
     // Every row, in the order of the lists.
     const QList<DomainRow> &rows() const { return m_rows; }
     // The rows whose lowercased name holds every blank-separated term of the lowercased text.
+    // Rows that are those of the last search are that search's list itself, not a copy of it.
     QList<DomainRow> filtered(const QString &text) const;
     // The key's stable sort, the whole list reversed for an ascending descriptor, then the
     // favourites lifted above the rest.
@@ -41,6 +42,11 @@ private:
     QList<std::shared_ptr<ValetSite>> m_sites;
     QList<std::shared_ptr<ValetProxy>> m_proxies;
     QList<DomainRow> m_rows;
-    // The lowercased name of each row.
-    QStringList m_foldedNames;
+    // The lowercased names of the rows one after the other, so that a keystroke reads them in one
+    // sweep of memory, and where each one ends.
+    QString m_foldedNames;
+    QList<qsizetype> m_nameEnds;
+    // The last search's rows, as places in the rows and as the list it answered.
+    mutable QList<qsizetype> m_lastPlaces;
+    mutable QList<DomainRow> m_lastKept;
 };

@@ -276,7 +276,7 @@ void DomainListVC::setUINotBusy()
     showEmptyState();
 }
 
-void DomainListVC::waitAndRun(std::function<void()> work, std::function<void()> completion)
+void DomainListVC::waitAndRun(std::function<void()> work, const std::function<void()> &completion)
 {
     setUIBusy();
     auto finish = [this, completion] {

@@ -97,7 +97,7 @@ public:
     // Runs `work` on a worker with the list busy, then `completion` on the main thread 0.2 s
     // later; the busy state ends after both, whatever the work did. Returns at once. Both are
     // dropped when the list is gone by then, so `completion` may use it; `work` must not.
-    void waitAndRun(std::function<void()> work, std::function<void()> completion);
+    void waitAndRun(std::function<void()> work, const std::function<void()> &completion);
 
     // Valet's configuration, then its sites unless a scan runs. Blocks: call it from a worker.
     static void reloadValetSites();

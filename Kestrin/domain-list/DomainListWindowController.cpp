@@ -28,26 +28,26 @@ namespace {
 
 DomainListWindowController::FolderChooser &folderChooser()
 {
-    static DomainListWindowController::FolderChooser chooser = [](QWidget *window, const QString &message,
-                                                                  std::function<void(std::optional<QString>)> chosen) {
-        auto *panel = new QFileDialog(window, message);
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        panel->setWindowModality(Qt::WindowModal);
-        panel->setFileMode(QFileDialog::Directory);
-        panel->setOption(QFileDialog::ShowDirsOnly);
-        // The home the program reads: the user's own, or the demo machine's temporary one.
-        panel->setDirectory(Paths::homePath());
-        panel->setLabelText(QFileDialog::LookIn, message);
-        panel->setSizeGripEnabled(true);
-        QObject::connect(panel, &QFileDialog::finished, panel, [panel, chosen](int result) {
-            const auto files = panel->selectedFiles();
-            if (result == QDialog::Accepted && !files.isEmpty())
-                chosen(files.first());
-            else
-                chosen(std::nullopt);
-        });
-        panel->open();
-    };
+    static DomainListWindowController::FolderChooser chooser =
+        [](QWidget *window, const QString &message, const std::function<void(std::optional<QString>)> &chosen) {
+            auto *panel = new QFileDialog(window, message);
+            panel->setAttribute(Qt::WA_DeleteOnClose);
+            panel->setWindowModality(Qt::WindowModal);
+            panel->setFileMode(QFileDialog::Directory);
+            panel->setOption(QFileDialog::ShowDirsOnly);
+            // The home the program reads: the user's own, or the demo machine's temporary one.
+            panel->setDirectory(Paths::homePath());
+            panel->setLabelText(QFileDialog::LookIn, message);
+            panel->setSizeGripEnabled(true);
+            QObject::connect(panel, &QFileDialog::finished, panel, [panel, chosen](int result) {
+                const auto files = panel->selectedFiles();
+                if (result == QDialog::Accepted && !files.isEmpty())
+                    chosen(files.first());
+                else
+                    chosen(std::nullopt);
+            });
+            panel->open();
+        };
     return chooser;
 }
 
@@ -117,6 +117,13 @@ void DomainListWindowController::windowDidLoad()
         toolbar->addAction(window->style()->standardIcon(QStyle::SP_BrowserReload),
                            localized(QStringLiteral("domain_list.toolbar.reload")), this, [this] { pressedReload(); });
     reload->setObjectName(QStringLiteral("pressedReload"));
+    // A tool bar's buttons take no focus of their own: Tab reaches these, a click leaves the
+    // focus where it was. The style marks a flat button's focus faintly, on a dark desktop not at
+    // all: a frame in the selection colour does.
+    for (auto *action : {add, reload})
+        toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
+    toolbar->setStyleSheet(QStringLiteral(
+        "QToolButton:focus { border: 2px solid palette(highlight); border-radius: 4px; padding: 1px; }"));
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);

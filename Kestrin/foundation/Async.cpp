@@ -116,7 +116,7 @@ void Async::detachOnOwnThread(std::function<void()> work)
 {
     ++runningOwnThreads;
     std::thread([work = guarded(
-                     std::move(work), [] {}, {}, std::nullopt)] {
+                     std::move(work), [] {}, {}, Context{})] {
         work();
         --runningOwnThreads;
     }).detach();
@@ -131,17 +131,17 @@ void Async::post(std::function<void()> step)
 
 void Async::post(const QPointer<QObject> &context, std::function<void()> step)
 {
-    deliver(Context(context), std::move(step));
+    deliver(Context{context, true}, std::move(step));
 }
 
 void Async::deliver(const Context &context, std::function<void()> step)
 {
-    if (!context) {
+    if (!context.guards) {
         post(std::move(step));
         return;
     }
     // Checked on the GUI thread, where the context is deleted.
-    post([context = *context, step = std::move(step)] {
+    post([context = context.object, step = std::move(step)] {
         if (context)
             step();
     });
@@ -235,12 +235,12 @@ void Async::deliverFailure(const Context &context, const std::function<void(cons
         Log::error(error.message());
         return;
     }
-    if (!context) {
+    if (!context.guards) {
         post([failed, error] { failed(error); });
         return;
     }
     // An error whose handler went with its context is still written down.
-    post([context = *context, failed, error] {
+    post([context = context.object, failed, error] {
         if (context)
             failed(error);
         else

@@ -12,7 +12,6 @@
 
 #include <concepts>
 #include <functional>
-#include <optional>
 #include <type_traits>
 
 // The only place that starts threads: work runs on the program's own workers, steps that touch
@@ -26,7 +25,7 @@ public:
     template <std::invocable Work, typename Done>
     static void run(Work work, Done done, std::function<void(const KestrinError &)> failed = {})
     {
-        workers().start(guarded(std::move(work), std::move(done), std::move(failed), std::nullopt));
+        workers().start(guarded(std::move(work), std::move(done), std::move(failed), Context{}));
     }
 
     // The same for the callbacks of a window or another object of the GUI thread: `done` and
@@ -36,7 +35,7 @@ public:
     static void run(const QPointer<QObject> &context, Work work, Done done,
                     std::function<void(const KestrinError &)> failed = {})
     {
-        workers().start(guarded(std::move(work), std::move(done), std::move(failed), context));
+        workers().start(guarded(std::move(work), std::move(done), std::move(failed), Context{context, true}));
     }
 
     // Runs every step at the same time, the first on the calling thread and each other on a thread
@@ -86,8 +85,12 @@ public:
     static QThreadPool &workers();
 
 private:
-    // No context: the step always runs.
-    using Context = std::optional<QPointer<QObject>>;
+    // A step without a context always runs; one with a context only while the object is there.
+    struct Context
+    {
+        QPointer<QObject> object;
+        bool guards = false;
+    };
 
     static void deliver(const Context &context, std::function<void()> step);
     static void deliverFailure(const Context &context, const std::function<void(const KestrinError &)> &failed,

@@ -12,7 +12,7 @@ QString RealCommand::execute(const QString &path, const QStringList &arguments, 
     process.setArguments(arguments);
     process.setProcessChannelMode(standardError == StandardError::included ? QProcess::MergedChannels
                                                                            : QProcess::ForwardedErrorChannel);
-    const QString text = QString::fromUtf8(ProcessRun::run(process).out);
+    QString text = QString::fromUtf8(ProcessRun::run(process).out);
     if (newlines == Newlines::keep)
         return text;
     static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));

@@ -101,7 +101,7 @@ void RealShell::quiet(const QString &command)
 ShellOutput RealShell::runToEnd(const QString &command)
 {
     auto process = getShellProcess(command);
-    const auto output = outputOf(ProcessRun::run(*process));
+    auto output = outputOf(ProcessRun::run(*process));
     if (Log::allows(Log::Verbosity::cli))
         logShellOutput(*process, output);
     return output;
@@ -153,7 +153,7 @@ QString RealShell::readPathFromLoginShell(const QString &shell, double timeout)
     // What an interactive shell says about the missing terminal is of no use to the user.
     process.setStandardErrorFile(QProcess::nullDevice());
     const auto result = ProcessRun::run(process, {}, timeout);
-    const QString path = QString::fromUtf8(result.out);
+    QString path = QString::fromUtf8(result.out);
     if (result.exitCode == 0 && !path.trimmed().isEmpty())
         return path;
     Log::warning(QStringLiteral("The search path of the login shell %1 could not be read (%2); using %3 instead.")

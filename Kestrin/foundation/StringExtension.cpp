@@ -75,7 +75,7 @@ QString localized(const QString &key)
         chosen = tableFor(*code);
     const auto &table = chosen ? *chosen : systemTable();
 
-    const auto text = table.value(key, key);
+    auto text = table.value(key, key);
     if (text == key) {
         // The English text is returned as written.
         const auto english = tableFor(QStringLiteral("en"));

@@ -147,9 +147,9 @@ std::function<void()> PhpExtensionManagerView::highlightCompletion(const QString
     };
 }
 
-void PhpExtensionManagerView::install(const BrewPhpExtension &extension, std::function<void()> completion)
+void PhpExtensionManagerView::install(const BrewPhpExtension &extension, const std::function<void()> &completion)
 {
-    runCommand(makeInstallCommand(extension), std::move(completion));
+    runCommand(makeInstallCommand(extension), completion);
 }
 
 void PhpExtensionManagerView::confirmUninstall(const BrewPhpExtension &extension, std::function<void()> completion)
@@ -162,9 +162,9 @@ void PhpExtensionManagerView::confirmUninstall(const BrewPhpExtension &extension
         }));
 }
 
-void PhpExtensionManagerView::uninstall(const BrewPhpExtension &extension, std::function<void()> completion)
+void PhpExtensionManagerView::uninstall(const BrewPhpExtension &extension, const std::function<void()> &completion)
 {
-    runCommand(makeRemoveCommand(extension), std::move(completion));
+    runCommand(makeRemoveCommand(extension), completion);
 }
 
 BrewCommandProgressHandler PhpExtensionManagerView::applyProgress()
@@ -179,7 +179,8 @@ BrewCommandProgressHandler PhpExtensionManagerView::applyProgress()
     };
 }
 
-void PhpExtensionManagerView::runCommand(const std::shared_ptr<BrewCommand> &command, std::function<void()> completion)
+void PhpExtensionManagerView::runCommand(const std::shared_ptr<BrewCommand> &command,
+                                         const std::function<void()> &completion)
 {
     const auto finish = [this, completion] {
         emit operationFinished();

@@ -58,10 +58,10 @@ public:
     // A second after the window comes on screen: an alert when the tap offers nothing.
     void checkExtensionsAvailable();
 
-    void install(const BrewPhpExtension &extension, std::function<void()> completion);
+    void install(const BrewPhpExtension &extension, const std::function<void()> &completion);
     // Asks first; the completion runs only after a confirmed removal.
     void confirmUninstall(const BrewPhpExtension &extension, std::function<void()> completion);
-    void uninstall(const BrewPhpExtension &extension, std::function<void()> completion);
+    void uninstall(const BrewPhpExtension &extension, const std::function<void()> &completion);
     // The completion a row passes: its extension highlighted for a moment.
     std::function<void()> highlightCompletion(const QString &name);
 
@@ -79,7 +79,7 @@ signals:
 
 private:
     Row rowFor(const BrewPhpExtension &extension, const BrewPhpExtension::Dependents &dependents) const;
-    void runCommand(const std::shared_ptr<BrewCommand> &command, std::function<void()> completion);
+    void runCommand(const std::shared_ptr<BrewCommand> &command, const std::function<void()> &completion);
     BrewCommandProgressHandler applyProgress();
 
     std::unique_ptr<BrewExtensionsObservable> m_manager;

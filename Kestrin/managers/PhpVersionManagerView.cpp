@@ -130,12 +130,14 @@ void PhpVersionManagerView::initialLoad()
             }
             const auto cutOff = dateFromString(QStringLiteral("2024-11-01"));
             if (cutOff && *cutOff < Clock::now()) {
+                // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a captured this is never null
                 presentAlert(ManagerAlert::notice(QStringLiteral("phpman.warnings.outdated.title"),
                                                   text("phpman.warnings.outdated.desc").arg(version.text()),
                                                   Alert::Style::Warning));
             }
             Async::run(
                 this,
+                // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker): a captured this is never null
                 [handler = m_handler] {
                     PhpEnvironments::shared().reloadPhpVersions();
                     handler->refreshPhpVersions(false);
@@ -294,7 +296,7 @@ void PhpVersionManagerView::uninstall(const BrewPhpFormula &formula)
                 return QString::fromUtf8(error.what());
             }
         },
-        [this, finished, manual](std::optional<QString> error) {
+        [this, finished, manual](const std::optional<QString> &error) {
             // A removal that ended without its last report did not finish either: the flags
             // come down and the user is told how to finish it by hand.
             if (error || !*finished) {

@@ -201,6 +201,7 @@ void InternalSwitcher::linkAndStart(const PhpVersion &version, bool primary) con
                     Log::warning(QStringLiteral("Could not point ") + link + QStringLiteral(" at ") + socket
                                  + QStringLiteral(": ") + reason);
                     QMutexLocker lock(&m_failedMutex);
+                    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a captured this is never null
                     m_failedSocketLink = SocketLinkFailure{link, socket, reason};
                     return;
                 }

@@ -96,6 +96,7 @@ void PhpEnvironments::publish(const std::function<void()> &assign, void (PhpEnvi
             assign();
         }
         if (changed)
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a captured this is never null
             emit(this->*changed)();
     });
 }
@@ -151,6 +152,7 @@ bool PhpEnvironments::setCurrentInstallUnlessReplaced(quint64 count, std::shared
     Async::onMainAndWait([&] {
         {
             QMutexLocker lock(&m_mutex);
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): a captured this is never null
             if (m_currentInstallCount != count)
                 return;
             m_currentInstall = std::move(install);
@@ -273,7 +275,7 @@ QSet<PhpVersion> PhpEnvironments::reloadPhpVersions()
         reads.append([&, version] {
             auto installation = std::make_shared<PhpInstallation>(version);
             QMutexLocker lock(&installationsMutex);
-            installations.insert(version.text(), std::move(installation));
+            installations.insert(version.text(), installation);
         });
     }
     Async::together(reads);

@@ -18,7 +18,7 @@ QString ApplicationBundle::selfUpdaterName()
 
 QString ApplicationBundle::runningApplicationFolder()
 {
-    const QString executableFolder = QCoreApplication::applicationDirPath();
+    QString executableFolder = QCoreApplication::applicationDirPath();
     // Contents/MacOS inside the bundle.
     if (Platform::isMacOS())
         return QDir::cleanPath(executableFolder + QStringLiteral("/../.."));

@@ -48,7 +48,7 @@ Notifications::Authorization Notifications::decide(const std::optional<QString> 
     return answer;
 }
 
-void Notifications::requestAuthorization(std::function<void(const Authorization &)> completion)
+void Notifications::requestAuthorization(const std::function<void(const Authorization &)> &completion)
 {
     const auto finish = [this, completion](const std::optional<QString> &errorName, const QString &errorMessage) {
         // Asked only once a tray icon exists: Qt chooses how to reach the tray at its first
@@ -95,7 +95,8 @@ void Notifications::setTray(QSystemTrayIcon *tray)
     m_tray = tray;
 }
 
-void Notifications::post(const QString &title, const QString &body, std::function<void(const QString &error)> failed)
+void Notifications::post(const QString &title, const QString &body,
+                         const std::function<void(const QString &error)> &failed)
 {
     {
         QMutexLocker lock(&m_sinkMutex);

@@ -31,7 +31,7 @@ public:
 
     // Asks the session bus for the notification server without blocking; `completion` gets the
     // answer on the GUI thread. Only alerts are asked for: no sound, no badge.
-    void requestAuthorization(std::function<void(const Authorization &)> completion);
+    void requestAuthorization(const std::function<void(const Authorization &)> &completion);
     // The route the last request found; none before the first.
     Route route() const { return m_route; }
 
@@ -50,7 +50,7 @@ public:
     // Shows a notification with this title and body at once, from any thread; returns without
     // waiting. `failed` gets the server's error, on the GUI thread. The texts are shown as they
     // are: markup in them is escaped for a server that would read it.
-    void post(const QString &title, const QString &body, std::function<void(const QString &error)> failed = {});
+    void post(const QString &title, const QString &body, const std::function<void(const QString &error)> &failed = {});
 
     // The program's icon as the server's Notify call names it (a file URI or a theme's name).
     // GUI thread.

@@ -64,7 +64,7 @@ QList<qint64> RunningInstances::processesRunning(const QString &executable)
 
 QList<qint64> RunningInstances::askToQuit(const QString &executable)
 {
-    const QList<qint64> running = processesRunning(executable);
+    QList<qint64> running = processesRunning(executable);
     if (running.isEmpty())
         return running;
     if (quitThroughSingleInstanceSocket && quitThroughSingleInstanceSocket())

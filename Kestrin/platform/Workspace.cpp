@@ -100,7 +100,7 @@ namespace {
 // The desktop entry of that id in the system's application folders, when there is one.
 QString desktopEntry(const QString &id)
 {
-    const auto found = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id + QStringLiteral(".desktop"));
+    auto found = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id + QStringLiteral(".desktop"));
     return found;
 }
 

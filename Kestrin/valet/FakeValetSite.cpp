@@ -2,7 +2,7 @@
 
 #include "php/PhpEnvironments.h"
 
-FakeValetSite::FakeValetSite(QString name, QString tld, bool secure, QString path, bool linked, QString driver,
+FakeValetSite::FakeValetSite(QString name, QString tld, bool secure, const QString &path, bool linked, QString driver,
                              QString constraint, std::optional<QString> isolated)
     : ValetSite(std::move(name), std::move(tld), path, std::nullopt, false)
 {

@@ -55,6 +55,7 @@ void Valet::publish(const std::function<void()> &assign, std::initializer_list<S
             assign();
         }
         for (const auto signal : changed)
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a captured this is never null
             emit(this->*signal)();
     });
 }

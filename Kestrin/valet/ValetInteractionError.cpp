@@ -1,6 +1,6 @@
 #include "valet/ValetInteractionError.h"
 
-ValetInteractionError::ValetInteractionError(QString command)
+ValetInteractionError::ValetInteractionError(const QString &command)
     : ValetInteractionError(command, QStringLiteral("Valet did not do what was asked: ") + command)
 {}
 

@@ -10,7 +10,7 @@ class ValetInteractionError : public KestrinError
 {
 public:
     // A command that did not do what was asked.
-    explicit ValetInteractionError(QString command);
+    explicit ValetInteractionError(const QString &command);
     ValetInteractionError(QString command, const QString &message);
 
     // The command line that ran, for a proxy's security both lines joined by " && "; empty when

@@ -69,6 +69,7 @@ void ValetServicesManager::reloadServicesStatus()
     Async::post(this, [this, listed, services] {
         {
             QMutexLocker lock(&m_mutex);
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a captured this is never null
             m_homebrewServices = listed;
         }
         publishReload(services);

@@ -8,7 +8,7 @@ constexpr int spokes = 12;
 
 ActivityIndicator::ActivityIndicator(bool startAtOnce, QWidget *parent) : QWidget(parent)
 {
-    setFixedSize(sizeHint());
+    setFixedSize(ActivityIndicator::sizeHint());
     m_timer.setInterval(80);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_step = (m_step + 1) % spokes;

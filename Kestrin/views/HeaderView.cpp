@@ -81,8 +81,8 @@ void SectionHeaderView::resizeEvent(QResizeEvent *event)
 void SectionHeaderView::fitText()
 {
     auto font = m_label->font();
-    for (double size = m_fullSize; size >= m_fullSize * 0.8 - 0.001; size -= 0.5) {
-        font.setPixelSize(qMax(1, int(size)));
+    for (int size = m_fullSize; size * 5 >= m_fullSize * 4 && size > 0; --size) {
+        font.setPixelSize(size);
         if (QFontMetrics(font).horizontalAdvance(m_label->text()) <= width())
             break;
     }

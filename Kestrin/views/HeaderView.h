@@ -42,5 +42,5 @@ private:
     void fitText();
 
     QLabel *m_label;
-    double m_fullSize;
+    int m_fullSize;
 };

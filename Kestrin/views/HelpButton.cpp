@@ -6,8 +6,8 @@
 
 HelpButton::HelpButton(std::function<void()> action, QWidget *parent) : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
-    setFixedSize(sizeHint());
+    setFocusPolicy(Qt::TabFocus);
+    setFixedSize(HelpButton::sizeHint());
     setCursor(Qt::PointingHandCursor);
     // "?" is a key too; without an entry in the tables it shows as written.
     setText(localized(QStringLiteral("?")));
@@ -33,6 +33,12 @@ void HelpButton::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     painter.setPen(QPen(separator, 0.5));
     painter.drawEllipse(circle.adjusted(0.25, 0.25, -0.25, -0.25));
+    if (hasFocus()) {
+        // The focus frame in the selection colour, which reads on light and dark palettes alike.
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle);
+    }
     auto font = painter.font();
     font.setPixelSize(12);
     font.setWeight(QFont::Medium);

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-// The small round "?" button of the services widget's status line. It takes no keyboard focus.
+// The small round "?" button of the services widget's status line. Tab reaches it like any
+// button; a click leaves the focus where it was.
 class HelpButton : public QAbstractButton
 {
     Q_OBJECT

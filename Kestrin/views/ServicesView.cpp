@@ -8,6 +8,7 @@
 #include "views/ActivityIndicator.h"
 #include "views/HelpButton.h"
 #include "views/ImageSet.h"
+#include "views/KeyboardRing.h"
 #include "views/Palette.h"
 
 #include <QGridLayout>
@@ -174,7 +175,7 @@ void ServiceView::toggle()
     toggleService(name, this, [this] { setBusy(false); });
 }
 
-void ServiceView::toggleService(const QString &name, QObject *context, std::function<void()> done)
+void ServiceView::toggleService(const QString &name, QObject *context, const std::function<void()> &done)
 {
     const auto work = [name] { ServicesManager::shared().toggleService(name); };
     const auto finished = [done] {
@@ -313,6 +314,8 @@ QList<QAbstractButton *> ServicesView::buttons() const
     for (auto *cell : m_cells)
         if (cell->button())
             shown.append(cell->button());
+    if (!m_help->isHidden())
+        shown.append(m_help);
     return shown;
 }
 
@@ -355,12 +358,7 @@ void ServicesView::paintEvent(QPaintEvent *event)
     const auto shown = buttons();
     if (m_selected < 0 || m_selected >= shown.size())
         return;
-    // A menu's popup is never the active window, so Qt draws no focus frame: this ring is it.
-    const auto *button = shown.at(m_selected);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-    painter.drawRoundedRect(QRectF(button->mapTo(this, QPoint(0, 0)), button->size()).adjusted(-2, -2, 2, 2), 4, 4);
+    KeyboardRing::paint(this, shown.at(m_selected));
 }
 
 QSize ServicesView::sizeHint() const

@@ -36,7 +36,7 @@ public:
     void toggle();
     // Toggles the service of this name on a worker, as a cell's button does; `done` follows on
     // the GUI thread, also when the toggle failed (which is logged), unless `context` went first.
-    static void toggleService(const QString &name, QObject *context = nullptr, std::function<void()> done = {});
+    static void toggleService(const QString &name, QObject *context = nullptr, const std::function<void()> &done = {});
     // Tells that the service is not installed; changes nothing.
     static void showMissingServiceAlert();
 
@@ -85,8 +85,9 @@ public:
 
     QSize sizeHint() const override;
 
-    // The service button chosen with the keyboard, framed; -1 for none. The menu chooses the
-    // first when the keyboard reaches the widget, and none when it leaves.
+    // The button chosen with the keyboard, framed: a service's, or after them the help button
+    // while it shows; -1 for none. The menu chooses the first when the keyboard reaches the
+    // widget, and none when it leaves.
     int keyboardSelection() const { return m_selected; }
     void setKeyboardSelection(int index);
 
@@ -96,7 +97,7 @@ protected:
 
 private:
     void refresh();
-    // The buttons of the cells that show one, in list order.
+    // The buttons of the cells that show one, in list order, then the help button while it shows.
     QList<QAbstractButton *> buttons() const;
 
     QPointer<ServicesManager> m_manager;

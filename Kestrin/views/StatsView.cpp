@@ -3,8 +3,10 @@
 #include "foundation/StringExtension.h"
 #include "views/HeaderView.h"
 #include "views/ImageSet.h"
+#include "views/KeyboardRing.h"
 #include "views/Palette.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -52,7 +54,7 @@ bool StatsView::isWarning(const QString &memoryLimit, const QString &maxPostSize
 }
 
 StatsView::StatsView(const QString &memoryLimit, const QString &maxPostSize, const QString &maxUploadSize,
-                     std::function<void()> openLimitsEditor, QWidget *parent)
+                     const std::function<void()> &openLimitsEditor, QWidget *parent)
     : QWidget(parent)
 {
     m_warning = isWarning(memoryLimit, maxPostSize, maxUploadSize);
@@ -105,6 +107,8 @@ void StatsView::addGear(QHBoxLayout *row, const std::function<void()> &openLimit
     m_gear->setFocusPolicy(Qt::StrongFocus);
     m_gear->setMinimumWidth(30);
     m_gear->setAutoRaise(false);
+    // The menu hands the gear the focus: the ring shows it (see paintEvent).
+    m_gear->installEventFilter(this);
     connect(m_gear, &QToolButton::clicked, this, [openLimitsEditor] {
         if (openLimitsEditor)
             openLimitsEditor();
@@ -123,7 +127,9 @@ void StatsView::buildWarning(const std::function<void()> &openLimitsEditor)
     font.setPixelSize(16);
     sign->setFont(font);
     row->addWidget(sign, 0, Qt::AlignVCenter);
+    // Title and steps together, in the middle of the height the menu gives the widget.
     auto *texts = new QVBoxLayout;
+    texts->addStretch(1);
     for (const char *key : {"warnings.limits_error.title", "warnings.limits_error.steps"}) {
         auto *label = new QLabel(localized(QString::fromLatin1(key)));
         label->setTextFormat(Qt::MarkdownText);
@@ -135,9 +141,24 @@ void StatsView::buildWarning(const std::function<void()> &openLimitsEditor)
         texts->addWidget(label);
         m_shown.append(label);
     }
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     // The editor is where the broken values get fixed: it stays in reach.
     addGear(row, openLimitsEditor);
+}
+
+bool StatsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_gear && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void StatsView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_gear && m_gear->hasFocus())
+        KeyboardRing::paint(this, m_gear);
 }
 
 QSize StatsView::sizeHint() const

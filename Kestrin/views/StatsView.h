@@ -19,7 +19,7 @@ class StatsView : public QWidget
 public:
     // The three values as the active installation formats them.
     StatsView(const QString &memoryLimit, const QString &maxPostSize, const QString &maxUploadSize,
-              std::function<void()> openLimitsEditor = {}, QWidget *parent = nullptr);
+              const std::function<void()> &openLimitsEditor = {}, QWidget *parent = nullptr);
 
     // The warning sign the installation shows for a value it could not read.
     static QString warningSign();
@@ -32,6 +32,10 @@ public:
     QToolButton *gearButton() const { return m_gear; }
 
     QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildNormal(const QStringList &values, const std::function<void()> &openLimitsEditor);

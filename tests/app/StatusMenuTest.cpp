@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -546,6 +547,15 @@ TEST_F(StatusMenuTest, EveryKeyEquivalentTheMenuShowsChoosesItsItemWhileTheMenuI
     MadeUpMachine::finishBackgroundWork();
 }
 
+// The linked PHP answers limits that are no sizes.
+const Machine brokenLimits{
+    "broken-limits", "valet4-php-81-82-83", [](TestableConfiguration &machine) {
+        for (const auto *key : {"memory_limit", "post_max_size", "upload_max_filesize"})
+            machine.commandOutput.insert(
+                QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('%1');").arg(QLatin1String(key)),
+                QStringLiteral("lots"));
+    }};
+
 // With limits that are no sizes and the large font of some desktops, the widget's warning reads
 // whole, and the limits editor opens from the keyboard: walking onto the widget and Return.
 TEST_F(StatusMenuTest, TheLimitsWarningReadsWholeAndTheEditorOpensFromTheKeyboard)
@@ -554,12 +564,7 @@ TEST_F(StatusMenuTest, TheLimitsWarningReadsWholeAndTheEditorOpensFromTheKeyboar
     QFont large = before;
     large.setPointSize(13);
     QApplication::setFont(large);
-    on({"broken-limits", "valet4-php-81-82-83", [](TestableConfiguration &machine) {
-            for (const auto *key : {"memory_limit", "post_max_size", "upload_max_filesize"})
-                machine.commandOutput.insert(
-                    QStringLiteral("/opt/homebrew/bin/php -r echo ini_get('%1');").arg(QLatin1String(key)),
-                    QStringLiteral("lots"));
-        }});
+    on(brokenLimits);
     auto *built = menu();
     QWidgetAction *limits = nullptr;
     for (auto *action : built->actions())
@@ -585,6 +590,28 @@ TEST_F(StatusMenuTest, TheLimitsWarningReadsWholeAndTheEditorOpensFromTheKeyboar
     EXPECT_NE(App::shared().phpConfigManagerWindowController, nullptr);
     EXPECT_FALSE(built->isVisible());
     QApplication::setFont(before);
+    App::resetShared();
+}
+
+// A panel's menu keeps the way to the limits editor where the limits cannot be read, as the
+// widget keeps its gear.
+TEST_F(StatusMenuTest, APanelsMenuOpensTheLimitsEditorWhereTheLimitsCannotBeRead)
+{
+    on(brokenLimits);
+    menu();
+    auto *desktop = MainMenu::shared().statusItem().desktopMenu();
+    const auto lines = menuOutline(desktop);
+    const auto title = lines.indexOf(QStringLiteral("Your PHP limits could not be read. (disabled)"));
+    ASSERT_GE(title, 0) << joined(lines);
+    EXPECT_EQ(lines.value(title + 1), QStringLiteral("Edit the PHP limits..."));
+    const auto actions = desktop->actions();
+    const auto edit = std::find_if(actions.begin(), actions.end(), [](const QAction *action) {
+        return action->text() == QStringLiteral("Edit the PHP limits...");
+    });
+    ASSERT_NE(edit, actions.end());
+    (*edit)->trigger();
+    drain();
+    EXPECT_NE(App::shared().phpConfigManagerWindowController, nullptr);
     App::resetShared();
 }
 

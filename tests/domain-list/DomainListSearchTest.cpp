@@ -201,4 +201,25 @@ TEST(DomainListSearchTest, SearchKeepsNamesHoldingEveryTermWithoutTheTopLevelDom
     EXPECT_TRUE(none.isEmpty());
 }
 
+// A search that keeps the rows of the one before hands out that list again, until new lists come.
+TEST(DomainListSearchTest, TheSameRowsAreTheSameListUntilNewListsCome)
+{
+    const auto make = [](const QString &name) {
+        return std::make_shared<ValetSite>(name, QStringLiteral("test"), QStringLiteral("/s/") + name, std::nullopt,
+                                           false);
+    };
+    const QList<std::shared_ptr<ValetSite>> first{make(QStringLiteral("blog")), make(QStringLiteral("shop"))};
+    DomainListSearch search;
+    search.setLists(first, {});
+    const auto blog = search.filtered(QStringLiteral("b"));
+    EXPECT_TRUE(search.filtered(QStringLiteral("bl")).isSharedWith(blog));
+    EXPECT_EQ(names(search.filtered(QStringLiteral("s"))), QStringList{QStringLiteral("shop")});
+
+    const QList<std::shared_ptr<ValetSite>> scanned{make(QStringLiteral("blog")), make(QStringLiteral("shop"))};
+    search.setLists(scanned, {});
+    const auto again = search.filtered(QStringLiteral("b"));
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.first(), scanned.first()) << "the new scan's row, not the old one";
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "DomainListFixture.h"
 
 #include "app/MainMenu.h"
+#include "domain-list/AddProxyVC.h"
+#include "domain-list/AddSiteVC.h"
 #include "domain-list/DomainListCells.h"
 #include "domain-list/SelectionVC.h"
 #include "domain-list/VersionPopoverView.h"
@@ -9,8 +11,10 @@
 #include "views/ActivityIndicator.h"
 #include "views/Palette.h"
 #include "views/UnavailableContentView.h"
+#include "support/TabChain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +22,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QSemaphore>
+#include <QToolBar>
 #include <QToolTip>
 
 namespace {
@@ -283,6 +288,45 @@ TEST_F(DomainListTest, TabMovesBetweenTheSearchFieldAndTheTableAndArrowsWithinIt
     EXPECT_EQ(table->currentIndex().row(), 1);
 }
 
+// Tab reaches every control of the window, the tool bar's buttons among them, and of each sheet.
+TEST_F(DomainListTest, TabReachesEveryControlOfTheWindowAndOfItsSheets)
+{
+    open();
+    auto *window = controller().window();
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> show;
+    } windows[] = {
+        {"window", [window]() -> QWidget * { return window; }},
+        {"selection sheet", []() -> QWidget * { return controller().showSelectionWindow(); }},
+        {"link sheet",
+         []() -> QWidget * { return controller().showAddSiteWindow(home + QStringLiteral("/Code/blog")); }},
+        {"proxy sheet", []() -> QWidget * { return controller().showAddProxyWindow(); }},
+    };
+    for (const auto &entry : windows) {
+        SCOPED_TRACE(entry.name);
+        auto *shown = entry.show();
+        ASSERT_NE(shown, nullptr);
+        settle();
+        QStringList controls;
+        const auto skipped = controlsTabSkips(shown, &controls);
+        EXPECT_TRUE(skipped.isEmpty()) << skipped.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(controls.isEmpty());
+        if (auto *sheet = qobject_cast<QDialog *>(shown))
+            sheet->reject();
+        settle();
+    }
+    const auto chain = tabChain(window);
+    auto *toolbar = window->findChild<QToolBar *>(QStringLiteral("toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    for (const auto *name : {"pressedAddLink", "pressedReload"}) {
+        auto *action = toolbar->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(chain.contains(toolbar->widgetForAction(action))) << name;
+    }
+}
+
 TEST_F(DomainListTest, RightClickSelectsTheRowUnderThePointerAndDoubleClickOpensIt)
 {
     auto &list = open();
@@ -389,6 +433,48 @@ TEST_F(DomainListTest, ASearchWithoutAMatchSaysSoAndKeepsTheField)
     settle(250);
     EXPECT_EQ(rowNames(), QStringList{QStringLiteral("shop")});
     EXPECT_FALSE(list.noResultsView->isVisibleTo(controller().window()));
+}
+
+// A keystroke that drops rows or brings them back tells the table only that: the selected row
+// and the keyboard's place in the table stay, and the table shows the list's rows in their order,
+// sorted ones too.
+TEST_F(DomainListTest, AKeystrokeTellsTheTableOnlyWhichRowsWentOrCameBack)
+{
+    auto &list = open();
+    int resets = 0;
+    QObject::connect(list.tableModel, &DomainListModel::modelReset, [&] { ++resets; });
+    const auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < list.tableModel->rowCount(); ++row)
+            names << list.tableModel->row(row)->getListableName();
+        return names;
+    };
+    select(QStringLiteral("shop"));
+    list.tableView->selectionModel()->setCurrentIndex(list.tableModel->index(rowOf(QStringLiteral("shop")), 1),
+                                                      QItemSelectionModel::NoUpdate);
+    for (const auto *typed : {"s", "sh", "s", "", ""}) {
+        SCOPED_TRACE(typed);
+        list.searchedFor(QString::fromLatin1(typed));
+        settle();
+        EXPECT_EQ(shown(), rowNames());
+        ASSERT_TRUE(list.selectedSite());
+        EXPECT_EQ(list.selectedSite()->name, QStringLiteral("shop"));
+        EXPECT_EQ(list.tableView->currentIndex().row(), rowOf(QStringLiteral("shop")));
+    }
+    EXPECT_EQ(resets, 0);
+
+    list.tableView->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    settle();
+    QStringList expected;
+    for (const auto &name : rowNames())
+        if (name.contains(QLatin1Char('s')))
+            expected << name;
+    resets = 0;
+    list.searchedFor(QStringLiteral("s"));
+    settle();
+    EXPECT_EQ(rowNames(), expected);
+    EXPECT_EQ(shown(), expected);
+    EXPECT_EQ(resets, 0);
 }
 
 TEST_F(DomainListTest, ReturnOpensTheSelectedRowAndTheSelectionOutlivesSortsSearchesAndScans)

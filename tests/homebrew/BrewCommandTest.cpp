@@ -180,14 +180,16 @@ protected:
         script = folder.filePath(QStringLiteral("homebrew.sh"));
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("echo '==> Fetching php@8.3'\nsleep 0.3\necho '==> Pouring php@8.3' >&2\nsleep 0.3\n"
+        // The second pause is the second argument's, 0.3 s when none is given.
+        file.write("echo '==> Fetching php@8.3'\nsleep 0.3\necho '==> Pouring php@8.3' >&2\nsleep \"${2:-0.3}\"\n"
                    "echo '==> Summary'\nexit \"$1\"\n");
     }
     void TearDown() override { ActiveShell::reset(); }
 
-    QString line(int status) const
+    QString line(int status, const QString &pause = QStringLiteral("0.3")) const
     {
-        return QStringLiteral("/bin/sh ") + shellQuote(script) + QLatin1Char(' ') + QString::number(status);
+        return QStringLiteral("/bin/sh ") + shellQuote(script) + QLatin1Char(' ') + QString::number(status)
+            + QLatin1Char(' ') + pause;
     }
 
     QTemporaryDir folder;
@@ -209,7 +211,8 @@ TEST_F(StreamedRunOnThisMachineTest, ReportsProgressAndTheStatusWithAndWithoutAT
 
 TEST_F(StreamedRunOnThisMachineTest, ARunPastItsTimeOutIsStoppedAndKeepsWhatItPrinted)
 {
-    const auto error = commandError([&] { running(line(0), 0.4).execute({}); });
+    // Its end would come long after the time-out, even on a machine slowed down.
+    const auto error = commandError([&] { running(line(0, QStringLiteral("5")), 0.4).execute({}); });
     ASSERT_GE(error.log().size(), 2);
     EXPECT_EQ(error.log().first(), "==> Fetching php@8.3\n");
     EXPECT_FALSE(error.log().contains(QStringLiteral("==> Summary\n"))) << "it was stopped before its end";

@@ -15,12 +15,18 @@
 #include "managers/PhpDoctorWindowController.h"
 #include "views/OnboardingWindowController.h"
 #include "views/PreferencesWindowController.h"
+#include "QZAlert/QZAlert.h"
+#include "managers/TerminalProgressWindowController.h"
+#include "support/TabChain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -189,39 +195,65 @@ TEST_F(ManagerWindowsTest, EscapeLeavesAManagerOpenWhileATaskRunsInIt)
     }
 }
 
-// Tab walks through every control a window shows: buttons, pickers and fields alike.
+// Tab walks through every control a window shows: buttons, pickers and fields alike, in each
+// pane of a window with panes, and the round help button of an alert.
 TEST_F(ManagerWindowsTest, TabReachesEveryControl)
 {
     PhpVersionManagerWindowController::show();
     PhpExtensionManagerWindowController::show();
     PhpDoctorWindowController::show();
+    PhpConfigManagerWindowController::show();
+    PreferencesWindowController::show();
+    OnboardingWindowController::show();
     auto &app = App::shared();
     ASSERT_TRUE(serveUntil([&] { return !app.phpVersionManagerWindowController->view->status().busy(); }));
-    for (auto *window : {app.phpVersionManagerWindowController->window(),
-                         app.phpExtensionManagerWindowController->window(), app.phpDoctorWindowController->window()}) {
-        SCOPED_TRACE(window->windowTitle().toStdString());
-        QList<QWidget *> chain;
-        for (auto *next = window->nextInFocusChain(); next != window; next = next->nextInFocusChain())
-            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(window) && next->isEnabled())
-                chain.append(next);
+    ASSERT_TRUE(serveUntil([&] { return !app.phpConfigManagerWindowController->view->loading(); }));
+    QPointer<TerminalProgressWindowController> composer =
+        TerminalProgressWindowController::display(localized(QStringLiteral("alert.composer_progress.title")),
+                                                  localized(QStringLiteral("alert.composer_progress.info")));
+    QZAlert alert;
+    alert.withInformation(QStringLiteral("Title"), QStringLiteral("Subtitle"), QStringLiteral("Description"))
+        .withPrimary(QStringLiteral("OK"), [](QZAlertVC &vc) { vc.close(QZAlertVC::FirstButton); })
+        .withSecondary(QStringLiteral("Cancel"))
+        .withTertiary(QString(), [](QZAlertVC &) {});
+    alert.windowController().show();
+    auto *preferences = app.preferencesWindowController();
+
+    const struct
+    {
+        const char *name;
+        QWidget *window;
+        // A step before the look, such as choosing a pane.
+        std::function<void()> prepare = [] {};
+    } windows[] = {
+        {"version manager", app.phpVersionManagerWindowController->window()},
+        {"extension manager", app.phpExtensionManagerWindowController->window()},
+        {"doctor", app.phpDoctorWindowController->window()},
+        {"limits editor", app.phpConfigManagerWindowController->window()},
+        {"onboarding", app.onboardingWindowController()->window()},
+        {"composer", composer ? composer->window() : nullptr},
+        {"alert with a help button", &alert.windowController()},
+        {"preferences, first pane", preferences->window(), [&] { preferences->tabView()->setCurrentIndex(0); }},
+        {"preferences, second pane", preferences->window(), [&] { preferences->tabView()->setCurrentIndex(1); }},
+        {"preferences, third pane", preferences->window(), [&] { preferences->tabView()->setCurrentIndex(2); }},
+        {"preferences, fourth pane", preferences->window(), [&] { preferences->tabView()->setCurrentIndex(3); }},
+    };
+    EXPECT_EQ(preferences->tabView()->count(), 4) << "a pane the table does not walk";
+    for (const auto &entry : windows) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_NE(entry.window, nullptr);
+        entry.prepare();
         QStringList controls;
-        for (auto *control : window->findChildren<QWidget *>()) {
-            if (!control->isVisibleTo(window) || !control->isEnabled())
-                continue;
-            if (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QComboBox *>(control)
-                && !qobject_cast<QLineEdit *>(control))
-                continue;
-            // A field's clear button is the field's own; a sheet on the window has its own chain.
-            if (qobject_cast<QLineEdit *>(control->parentWidget()) || control->window() != window)
-                continue;
-            controls.append(control->objectName());
-            const auto *button = qobject_cast<QAbstractButton *>(control);
-            EXPECT_TRUE(chain.contains(control))
-                << control->metaObject()->className() << " " << control->objectName().toStdString() << " "
-                << (button ? button->text().toStdString() : std::string());
-        }
+        const auto skipped = controlsTabSkips(entry.window, &controls);
+        EXPECT_TRUE(skipped.isEmpty()) << skipped.join(QStringLiteral(", ")).toStdString();
         EXPECT_FALSE(controls.isEmpty());
     }
+    EXPECT_TRUE(alert.windowController().buttonTertiary->property("helpButton").toBool());
+    EXPECT_TRUE(tabChain(&alert.windowController()).contains(alert.windowController().buttonTertiary));
+    alert.windowController().close(QZAlertVC::FirstButton);
+    if (composer)
+        composer->close();
+
     // The named ones of the version manager's action row and the extension manager's bar.
     auto *versions = app.phpVersionManagerWindowController->window();
     auto *action = versions->findChild<QWidget *>(QStringLiteral("updateAll"));

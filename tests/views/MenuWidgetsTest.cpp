@@ -178,6 +178,8 @@ TEST_F(ServicesViewTest, NoStatusShowsBeforeTheFirstReadAndEveryPublishedChangeR
     EXPECT_EQ(view.statusColorName(), QStringLiteral("StatusColorRed"));
 }
 
+// The help button explains, by a click or from the keyboard: Tab reaches it in a window, and in
+// the menu Right walks on to it after the last service.
 TEST_F(ServicesViewTest, TheHelpButtonAndTheMissingServiceExplainWithoutChangingAnything)
 {
     for (const auto &[statuses, stem] : QList<std::pair<QList<S>, QString>>{
@@ -194,6 +196,20 @@ TEST_F(ServicesViewTest, TheHelpButtonAndTheMissingServiceExplainWithoutChanging
                   localized(QStringLiteral("alert.") + stem + QStringLiteral(".title")));
         EXPECT_EQ(presenter->alerts.first().description,
                   localized(QStringLiteral("alert.") + stem + QStringLiteral(".desc")));
+
+        EXPECT_TRUE(view.helpButton()->focusPolicy() & Qt::TabFocus);
+        const auto press = [&](int key) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(&view, &event);
+        };
+        view.setKeyboardSelection(0);
+        for (int i = 0; i < 5; ++i)
+            press(Qt::Key_Right);
+        EXPECT_EQ(view.keyboardSelection(), 3) << "the help button, after the three services";
+        press(Qt::Key_Return);
+        ASSERT_EQ(presenter->alerts.size(), 2);
+        EXPECT_EQ(presenter->alerts.last().title, presenter->alerts.first().title);
+        EXPECT_EQ(manager.services(), services(statuses));
     }
 
     FakeServicesManager manager(webStack, Service::Status::active);
