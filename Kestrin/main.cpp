@@ -74,7 +74,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The made-up machine comes before Qt reads its own folders, which then are the demo's.
+    // The made-up machine comes before Qt reads its own folders, which then are the demo's; the
+    // configuration folder follows once Qt has read the desktop's look from the user's.
     std::unique_ptr<DemoMachine> demo;
     const bool demoRequested = DemoMachine::requested(rawArguments(argc, argv));
     if (demoRequested) {
@@ -83,6 +84,8 @@ int main(int argc, char **argv)
     }
 
     QApplication application(argc, argv);
+    if (demo)
+        demo->sealConfigurationFolder();
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setApplicationVersion(QString::fromLatin1(KestrinBuild::version));
     // Every window and alert shows it.

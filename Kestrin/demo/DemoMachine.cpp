@@ -21,9 +21,12 @@
 #include "homebrew/BrewPermissionFixer.h"
 #include "platform/AdminRunner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRecursiveMutex>
+
+#include <algorithm>
 
 struct DemoMachine::State
 {
@@ -284,16 +287,15 @@ void DemoMachine::sealEnvironment()
 {
     // Qt and the desktop keep their own files in these folders (the file dialog's history, the
     // login item): while the demo runs, they are folders of its own.
-    const QList<std::pair<const char *, QString>> folders{{"XDG_CONFIG_HOME", QStringLiteral(".config")},
-                                                          {"XDG_DATA_HOME", QStringLiteral(".local/share")},
+    const QList<std::pair<const char *, QString>> folders{{"XDG_DATA_HOME", QStringLiteral(".local/share")},
                                                           {"XDG_STATE_HOME", QStringLiteral(".local/state")},
                                                           {"XDG_CACHE_HOME", QStringLiteral(".cache")}};
-    for (const auto &[name, relative] : folders) {
-        m_environment.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
-        const QString folder = m_settingsFolder.filePath(relative);
-        QDir().mkpath(folder);
-        qputenv(name, folder.toLocal8Bit());
-    }
+    for (const auto &[name, relative] : folders)
+        pointInside(name, relative);
+    // The desktop's look (its theme's settings live in the configuration folder) is read while
+    // Qt starts: before that, the user's folder stays.
+    if (QCoreApplication::instance())
+        sealConfigurationFolder();
     // Without a session bus, the D-Bus library would start one itself and note its address under
     // ~/.dbus; on the demo there is then no bus at all.
     constexpr const char *bus = "DBUS_SESSION_BUS_ADDRESS";
@@ -301,6 +303,22 @@ void DemoMachine::sealEnvironment()
         m_environment.append({bus, std::nullopt});
         qputenv(bus, "disabled:");
     }
+}
+
+void DemoMachine::sealConfigurationFolder()
+{
+    pointInside("XDG_CONFIG_HOME", QStringLiteral(".config"));
+}
+
+void DemoMachine::pointInside(const char *name, const QString &relative)
+{
+    if (std::any_of(m_environment.begin(), m_environment.end(),
+                    [name](const auto &kept) { return qstrcmp(kept.first, name) == 0; }))
+        return;
+    m_environment.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    const QString folder = m_settingsFolder.filePath(relative);
+    QDir().mkpath(folder);
+    qputenv(name, folder.toLocal8Bit());
 }
 
 void DemoMachine::announceChangesTo(std::function<void(const QString &path)> handler)

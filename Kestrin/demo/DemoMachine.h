@@ -66,8 +66,14 @@ public:
 
     struct State;
 
+    // Points XDG_CONFIG_HOME into the temporary folder too; done by the constructor where the
+    // application object exists, else to be called once it does (once; later calls change nothing).
+    void sealConfigurationFolder();
+
 private:
     void sealEnvironment();
+    // Points the variable at this folder of the temporary folder, keeping its value for the end.
+    void pointInside(const char *name, const QString &relative);
 
     QTemporaryDir m_settingsFolder;
     QList<std::pair<const char *, std::optional<QByteArray>>> m_environment;
