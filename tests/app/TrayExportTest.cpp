@@ -247,6 +247,19 @@ protected:
         ASSERT_TRUE(connection->registerService(watcherName));
     }
 
+    // Waits until the run's icon is registered with the watcher and its exported menu shows the
+    // services' line; `menu` is then the item's bus name and its menu's path.
+    void waitForMenu(TrayRun &run, std::pair<QString, QString> &menu)
+    {
+        ASSERT_TRUE(waitUntil([&] { return !watcher.items.isEmpty(); })) << run.output().toStdString();
+        ASSERT_TRUE(run.waitFor(QStringLiteral("Kestrin is ready to serve!"))) << run.output().toStdString();
+        menu = item();
+        ASSERT_FALSE(menu.second.isEmpty());
+        ASSERT_TRUE(waitUntil([&] {
+            return rowStarting(layout(menu), QStringLiteral("All services are running.")) != nullptr;
+        })) << run.output().toStdString();
+    }
+
     // The registered item's bus name and its menu's path.
     std::pair<QString, QString> item()
     {
@@ -303,17 +316,12 @@ TEST_F(TrayExportTest, ThePanelsMenuIsWholeAndStaysLiveThroughRebuilds)
 {
     startWatcher();
     TrayRun run(display.name, bus.address);
-    ASSERT_TRUE(waitUntil([&] { return !watcher.items.isEmpty(); })) << run.output().toStdString();
-    ASSERT_TRUE(run.waitFor(QStringLiteral("Kestrin is ready to serve!"))) << run.output().toStdString();
-    const auto menu = item();
-    ASSERT_FALSE(menu.second.isEmpty());
+    std::pair<QString, QString> menu;
+    ASSERT_NO_FATAL_FAILURE(waitForMenu(run, menu));
     LayoutListener listener;
     ASSERT_TRUE(connection->connect(menu.first, menu.second, menuInterface, QStringLiteral("LayoutUpdated"), &listener,
                                     SLOT(layoutUpdated(uint, int))));
 
-    ASSERT_TRUE(waitUntil([&] {
-        return rowStarting(layout(menu), QStringLiteral("All services are running.")) != nullptr;
-    })) << run.output().toStdString();
     const auto first = layout(menu);
     EXPECT_EQ(findRow(first, [](const Row &row) { return row.label.startsWith(QLatin1Char('[')); }), nullptr)
         << "no placeholder of a widget";
@@ -351,13 +359,8 @@ TEST_F(TrayExportTest, ARowReadBeforeTheMenuIsRefilledStillChoosesItsItem)
 {
     startWatcher();
     TrayRun run(display.name, bus.address);
-    ASSERT_TRUE(waitUntil([&] { return !watcher.items.isEmpty(); })) << run.output().toStdString();
-    ASSERT_TRUE(run.waitFor(QStringLiteral("Kestrin is ready to serve!"))) << run.output().toStdString();
-    const auto menu = item();
-    ASSERT_FALSE(menu.second.isEmpty());
-    ASSERT_TRUE(waitUntil([&] {
-        return rowStarting(layout(menu), QStringLiteral("All services are running.")) != nullptr;
-    })) << run.output().toStdString();
+    std::pair<QString, QString> menu;
+    ASSERT_NO_FATAL_FAILURE(waitForMenu(run, menu));
     const Row read = layout(menu);
     const auto *switchTo = rowStarting(read, QStringLiteral("Switch to PHP 8.2"));
     const auto *quit = rowStarting(read, QStringLiteral("Quit Kestrin"));
