@@ -5,7 +5,13 @@
 #include "app/App.h"
 #include "app/AppDelegate.h"
 #include "demo/DemoMachine.h"
+#include "domain-list/DomainListVC.h"
+#include "domain-list/DomainListWindowController.h"
 #include "valet/ServicesManager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +70,22 @@ public:
         for (const auto &service : ServicesManager::shared().services())
             statuses.insert(service.formula.name(), Service::rawValue(service.status));
         return statuses;
+    }
+
+    // Until the domain list, when it is open, is idle again, the pause it ends its work with included.
+    static void idle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int quiet = 0;
+        while (quiet < 3 && clock.elapsed() < 10000) {
+            settle();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+            const auto &controller = App::shared().domainListWindowController;
+            quiet = controller && controller->contentViewController()->isBusy() ? 0 : quiet + 1;
+        }
+        settle();
     }
 
     std::optional<DemoMachine> demo;

@@ -126,22 +126,6 @@ protected:
         return find(menu.statusItem().menu());
     }
 
-    // Until the domain list, when it is open, is idle again, the pause it ends its work with included.
-    static void idle()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        int quiet = 0;
-        while (quiet < 3 && clock.elapsed() < 10000) {
-            settle();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(50);
-            const auto &controller = App::shared().domainListWindowController;
-            quiet = controller && controller->contentViewController()->isBusy() ? 0 : quiet + 1;
-        }
-        settle();
-    }
-
     QString memoryLimit() const
     {
         const auto install = PhpEnvironments::shared().currentInstall();

@@ -43,21 +43,6 @@ public:
     static DomainListWindowController &controller() { return *App::shared().domainListWindowController; }
     static DomainListVC &list() { return *controller().contentViewController(); }
 
-    // Until the list is idle again after what it was given, the pause it ends its work with included.
-    static void idle()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        int quiet = 0;
-        while (quiet < 3 && clock.elapsed() < 10000) {
-            settle();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(50);
-            quiet = list().isBusy() ? 0 : quiet + 1;
-        }
-        settle();
-    }
-
     static std::shared_ptr<ValetListable> row(const QString &name)
     {
         for (const auto &row : list().domains) {
